@@ -1,0 +1,41 @@
+// What a file looks like before a repair, without the engine.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace meshwright {
+
+enum class FileFormat {
+    Binary,      // binary STL, intact or damaged
+    TextStl,     // text-format STL: the engine does not read it
+    Html,        // a web page saved under an STL name
+    OtherText,   // text, but no STL
+    Empty,
+    HeaderOnly,  // no room for a single facet record after the header
+};
+
+const char* FormatName(FileFormat format);  // the JSON spelling
+
+struct FileFacts {
+    std::string path;
+    std::string readError;  // empty when the file could be read
+    std::uint64_t size = 0;
+    FileFormat format = FileFormat::Empty;
+    std::string header;                        // the printable part of the first 80 bytes
+    std::optional<std::uint32_t> storedCount;  // when the file reaches past the count field
+    std::optional<std::uint64_t> expectedSize; // 84 + 50 x stored count
+    std::string solidName;                     // text STL: the name after "solid"
+    std::uint64_t textFacets = 0;              // text STL: "facet normal" lines
+    bool textEnds = false;                     // text STL: "endsolid" near the end
+
+    bool SizeAgrees() const { return expectedSize && *expectedSize == size; }
+};
+
+FileFacts InspectFile(const std::string& path);
+
+std::string DescribeForPeople(const FileFacts& facts);  // several lines, each ending in "\n"
+std::string DescribeAsJson(const FileFacts& facts);     // one line, no "\n"
+
+}  // namespace meshwright
