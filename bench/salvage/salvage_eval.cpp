@@ -7,7 +7,7 @@
 //   precision = written records equal to an original record / records written
 //   foreign   = salvage records written that equal no original record
 //
-// Usage: salvage_eval [--real DIR]... [--seeds N] [--write DIR] [--speed MB] [--no-generated] [--only NAME] [--kind KIND] [--explain]
+// Usage: salvage_eval [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] [--no-generated] [--only NAME] [--kind KIND] [--explain]
 // (--write keeps the damaged files; --only measures the meshes whose name holds NAME;
 // --kind measures the damage kinds whose name holds KIND; --explain shows where the bytes of every foreign record came from)
 // Without --real, /usr/share is searched (e.g. after installing the Debian
@@ -83,6 +83,7 @@ struct Tally {
 };
 
 bool g_explain = false;
+std::string g_explaining;  // the damaged file whose foreign records are shown
 
 // Where the bytes of a written record that equals no original came from: pieces
 // of originals (record number and byte), zeroed or inserted bytes.
@@ -92,7 +93,7 @@ void ExplainForeign(const Originals& originals, const Damaged& d, const Bytes& r
     if (hit == d.bytes.end())
         return;
     const std::size_t p = static_cast<std::size_t>(hit - d.bytes.begin());
-    std::printf("    foreign at %zu:", p);
+    std::printf("    %s: foreign at %zu:", g_explaining.c_str(), p);
     std::size_t k = 0;
     while (k < 50) {
         const std::int64_t o = d.origin[p + k];
@@ -123,6 +124,31 @@ void ExplainForeign(const Originals& originals, const Damaged& d, const Bytes& r
     const double nl = std::sqrt(double(f[0]) * f[0] + double(f[1]) * f[1] + double(f[2]) * f[2]);
     std::printf("  n=(%g,%g,%g) cos=%.6f\n", f[0], f[1], f[2],
                 cl > 0 && nl > 0 ? (c[0] * f[0] + c[1] * f[1] + c[2] * f[2]) / (cl * nl) : 0.0);
+}
+
+// Records of the damaged file made of the first bytes of one original record
+// and the last bytes of another, on the grid of the first: what a deletion of
+// 50 x n bytes leaves where it cut through a record.
+std::uint64_t CountSplices(const Originals& originals, const Damaged& d)
+{
+    std::unordered_map<Bytes, std::int64_t, ByteHash> known;
+    for (Bytes& r : AllRecords(originals))
+        ++known[std::move(r)];
+    std::uint64_t n = 0;
+    for (std::size_t p = 0; p + 50 <= d.bytes.size(); ++p) {
+        const std::int64_t o = d.origin[p];
+        if (o < 84 || (o - 84) % 50 != 0)
+            continue;
+        bool joined = false, whole = true;
+        for (std::size_t k = 1; k < 50 && whole; ++k) {
+            whole = d.origin[p + k] >= 0;
+            joined = joined || d.origin[p + k] != o + static_cast<std::int64_t>(k);
+        }
+        if (whole && joined && !known.count(Bytes(d.bytes.begin() + static_cast<std::ptrdiff_t>(p),
+                                                  d.bytes.begin() + static_cast<std::ptrdiff_t>(p + 50))))
+            ++n;
+    }
+    return n;
 }
 
 Tally Measure(const Originals& originals, const Damaged& damaged, const Bytes& output, bool explain = false)
@@ -188,7 +214,7 @@ void SpeedTest(std::size_t megabytes, const std::string& dir)
 int main(int argc, char** argv)
 {
     std::vector<std::string> realFolders;
-    int seeds = 2;
+    int seeds = 2, firstSeed = 0;
     std::string writeDir;
     std::size_t speedMb = 0;
     bool generated = true;
@@ -199,6 +225,8 @@ int main(int argc, char** argv)
             realFolders.push_back(argv[++i]);
         else if (a == "--seeds" && i + 1 < argc)
             seeds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--first-seed" && i + 1 < argc)
+            firstSeed = std::max(0, std::atoi(argv[++i]));
         else if (a == "--write" && i + 1 < argc)
             writeDir = argv[++i];
         else if (a == "--speed" && i + 1 < argc)
@@ -212,7 +240,7 @@ int main(int argc, char** argv)
         else if (a == "--only" && i + 1 < argc)
             only = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--real DIR]... [--seeds N] [--write DIR] [--speed MB] [--no-generated] [--only NAME] [--kind KIND] [--explain]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] [--no-generated] [--only NAME] [--kind KIND] [--explain]\n", argv[0]);
             return 2;
         }
     }
@@ -246,6 +274,7 @@ int main(int argc, char** argv)
     std::map<DamageKind, Tally> strictBy, salvageBy;
     std::map<DamageKind, std::vector<std::string>> misses;
     double salvageSeconds = 0;
+    std::uint64_t splices = 0;
     std::uint64_t salvageBytes = 0;
     for (DamageKind kind : AllKinds()) {
         if (!kindFilter.empty() && std::string(KindName(kind)).find(kindFilter) == std::string::npos)
@@ -253,7 +282,7 @@ int main(int argc, char** argv)
         for (std::size_t m = 0; m < meshes.size(); ++m) {
             if (!only.empty() && meshes[m].name.find(only) == std::string::npos)
                 continue;
-            for (int s = 0; s < (kind == DamageKind::None ? 1 : seeds); ++s) {
+            for (int s = firstSeed; s < firstSeed + (kind == DamageKind::None ? 1 : seeds); ++s) {
                 std::mt19937 rng(static_cast<unsigned>(1000003 * m + 7919 * s + static_cast<unsigned>(kind)));
                 Originals o;
                 o.Add(meshes[m]);
@@ -266,8 +295,11 @@ int main(int argc, char** argv)
                              d.bytes);
                 const Tally strict = Measure(o, d, RunMode(KALVO_MODE_STRICT, src, dst));
                 double seconds = 0;
+                g_explaining = meshes[m].name + " seed " + std::to_string(s);
                 const Tally salvage = Measure(o, d, RunMode(KALVO_MODE_SALVAGE, src, dst, &seconds), g_explain);
                 salvageSeconds += seconds;
+                if (kind == DamageKind::DeletedRecords)
+                    splices += CountSplices(o, d);
                 salvageBytes += d.bytes.size();
                 strictBy[kind].Add(strict);
                 salvageBy[kind].Add(salvage);
@@ -301,6 +333,11 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(strictBy[DamageKind::None].files),
                 static_cast<unsigned long long>(salvageBy[DamageKind::None].identical),
                 static_cast<unsigned long long>(salvageBy[DamageKind::None].files));
+    if (splices)
+        std::printf("Records made of two in the files of 50 x n byte deletions: %llu; written: %llu\n",
+                    static_cast<unsigned long long>(splices),
+                    static_cast<unsigned long long>(salvageBy[DamageKind::DeletedRecords].written -
+                                                    salvageBy[DamageKind::DeletedRecords].correct));
     std::printf("Salvage throughput over the corpus: %.1f MB/s\n", salvageBytes / 1e6 / salvageSeconds);
     for (auto& [kind, list] : misses) {
         // Foreign records first: they are the faults; missed ones may be the rules' price.

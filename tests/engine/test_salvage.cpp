@@ -373,6 +373,17 @@ struct SpliceCase {
 
 Mesh SpliceTorus(Style style) { return Torus(16, 10, style); }
 
+// The torus with one vertex of every 33rd facet nudged by one unit in the last
+// place, as unwelded seams leave them: a few weak records with a vertex of their
+// own, so the mesh is not closed and weakness alone proves no splice.
+Mesh UnweldedTorus(Style style)
+{
+    Mesh m = Torus(16, 10, style);
+    for (std::size_t i = 5; i < m.facets.size(); i += 33)
+        m.facets[i].v3[0] = std::nextafter(m.facets[i].v3[0], INFINITY);
+    return m;
+}
+
 class SalvageSpliceTest : public SalvageTest, public ::testing::WithParamInterface<SpliceCase> {};
 
 TEST_P(SalvageSpliceTest, RecordMadeOfTwoIsNotWrittenAndEveryOtherIs)
@@ -407,7 +418,12 @@ INSTANTIATE_TEST_SUITE_P(
         SpliceCase{"NormalOfTheOtherSideOfAPlate", [] { return Plate(6, false); }, 40, 12, 2},
         // No normal to go by: a vertex of its own in a closed, welded mesh.
         SpliceCase{"InTheSecondVertexZeroNormals", [] { return SpliceTorus(Style::Zero); }, 90, 30, 3},
-        SpliceCase{"InTheThirdVertexZeroNormals", [] { return SpliceTorus(Style::Zero); }, 90, 43, 6}),
+        SpliceCase{"InTheThirdVertexZeroNormals", [] { return SpliceTorus(Style::Zero); }, 90, 43, 6},
+        // Whole vertices of two records: no vertex of its own, but an edge across the gap.
+        SpliceCase{"AtTheSecondVertexZeroNormals", [] { return SpliceTorus(Style::Zero); }, 90, 24, 9},
+        // Not closed: the cut vertex is the first bytes of one real vertex and the last of another,
+        // each joined by edges to the vertices on its side of the cut.
+        SpliceCase{"InTheSecondVertexUnweldedZeroNormals", [] { return UnweldedTorus(Style::Zero); }, 120, 31, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A normal that strays far from its vertices' normal, in a file whose layout

@@ -79,21 +79,27 @@
 //    alone);
 //  - its normal points against its vertices' normal (or along it) where all
 //    but one in a thousand of the file's strong normals point the other way;
-//  - it is weak, between two strong records, with a vertex no other candidate
-//    has, in a closed mesh: a file with at most 10 weak records, and at most 2
-//    such, per 1000 strong ones (closed, welded meshes have almost none; an open mesh's
-//    corners have such vertices, and so have unwelded or T-shaped seams, and
-//    there a splice cannot be told).
+//  - it is weak, between two records whose edges are shared, and has a vertex
+//    no other candidate has or an edge more than sqrt(2) times as long as its
+//    neighbours' longest (a splice joins vertices of records apart in the mesh),
+//    in a closed mesh: a file with at most 10 weak records, and at most 2 such,
+//    per 1000 strong ones (closed, welded meshes have almost none; an open
+//    mesh's corners have such vertices, and so have unwelded or T-shaped seams);
+//  - in any mesh, a vertex of its own is the first bytes of one real vertex and
+//    the last bytes of another, cut inside a float, each of the two joined by
+//    edges to the vertices on its side of the cut (see FindSplicedVertices).
 // A single such record in a file counts as rare (it may be the splice itself).
 // What the file is like is judged on the runs that keep their records without
 // conditions, as for attributes (a ghost grid turns a plane's normals round).
 // Nothing is in doubt where the layout is intact (length = header + count +
 // 50 x stored count: nothing was removed) or after a text-mode transfer.
 // Measured on real printer files and generated meshes, damaged: these doubts
-// cost up to 2 records in 10,000 and remove more than half of the splices of
-// 50 x n byte deletions. What stays: splices in files of zero normals or of
-// open or unwelded meshes, and splices of two coplanar records whose normals
-// match. Until 1024 strong records have shown the file's angles and
+// cost up to 3 records in 10,000 and remove seven in eight of the splices of
+// 50 x n byte deletions. What stays: splices cut in the normal whose normal
+// strays no further than the file's own do (often the two records' normals
+// differ in a low byte only), splices cut between floats in open or unwelded
+// meshes, and those whose real vertices lost the edges that would prove them
+// (their neighbours went with the deleted bytes). Until 1024 strong records have shown the file's angles and
 // orientation, every record whose normal strays by more than 1/16384 radian
 // (or points either way) is kept aside; after that only those beyond a quarter
 // of the limits so far, or against the way 19 in 20 of the file's normals
@@ -139,6 +145,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -170,7 +177,13 @@ constexpr float kStrayAngle = 1.0f / 16384;
 constexpr int kAngleMargin = 5;               // bins: 32 times as far as the file's normals stray
 constexpr std::uint64_t kAngleSample = 1024;  // strong records between two looks at the file's angles
 // Weak records with a vertex of their own, per thousand strong records, that show a file made so.
-constexpr std::uint64_t kLonelyPerMille = 2;
+constexpr std::uint64_t kAmidFirmPerMille = 2;
+// A weak record between two firm ones whose longest edge is more than sqrt(2) times
+// theirs (squares compared) joins vertices far apart: a splice's do, in a mesh
+// written in order of its surface.
+constexpr double kSpliceEdge = 2.0;
+// Weak records kept aside, per thousand strong ones, that show a file made so: no more are kept aside.
+constexpr std::uint64_t kWeakDoubtsPerMille = 64;
 // Weak records per thousand strong ones that show a mesh not closed.
 constexpr std::uint64_t kClosedPerMille = 10;
 constexpr std::uint64_t kTextTransferPairs = 4;  // CR LF pairs, with no lone LF, that show a text-mode transfer
@@ -399,18 +412,21 @@ static void Describe(const unsigned char* bytes, std::size_t behind, const unsig
                      std::size_t afterSize, bool atEnd, SalvageCandidate& out);
 
 // The vertex census keys of the record at bytes: its different vertices off
-// the origin. Returns how many.
-static std::uint8_t VertexKeys(const unsigned char* bytes, std::uint64_t keys[3])
+// the origin (which of the three each is, in at). Returns how many.
+static std::uint8_t VertexKeys(const unsigned char* bytes, std::uint64_t keys[3], std::uint8_t at[3] = nullptr)
 {
     static const unsigned char kOrigin[12] = {};
     std::uint8_t n = 0;
-    for (int i = 0; i < 3; ++i) {
+    for (std::uint8_t i = 0; i < 3; ++i) {
         const unsigned char* v = bytes + 12 + 12 * i;
         bool repeated = std::memcmp(v, kOrigin, 12) == 0;
         for (int j = 0; j < i && !repeated; ++j)
             repeated = std::memcmp(v, bytes + 12 + 12 * j, 12) == 0;
-        if (!repeated)
+        if (!repeated) {
+            if (at)
+                at[n] = i;
             keys[n++] = Mix(VertexHash(v) ^ 0x5851F42D4C957F2Dull);
+        }
     }
     return n;
 }
@@ -844,10 +860,10 @@ void CSalvageScanner::AcceptPending(Phase& phase)
     for (const Doubt& doubt : phase.doubts)
         if (doubt.at >= phase.pendingStart && doubt.at < end) {
             m_doubts.push_back(doubt);
-            if (doubt.what & kLonelyVertex) {
-                ++m_lonelyWeak;
-                ++phase.tally.lonely;
-            }
+            if (doubt.what & (kAmidFirm | kLonelyVertex))
+                ++m_weakDoubts;
+            if (doubt.what & kAmidFirm)
+                ++phase.tally.amidFirm;
         }
     phase.doubts.clear();
 }
@@ -856,14 +872,21 @@ void CSalvageScanner::AcceptPending(Phase& phase)
 // (the upper end of its bin), times 2^margin; infinite before any strong record.
 float CSalvageScanner::StrayLimit(int margin, unsigned perMille) const
 {
-    std::uint64_t total = 0;
-    for (std::uint64_t n : m_angles)
-        total += n;
+    std::uint64_t total = 0, soup = 0;
+    for (int i = 0; i < kSalvageAngleBins; ++i) {
+        total += m_angles[i];
+        soup += m_soupAngles[i];
+    }
+    // (Where the coordinates are of unit size, a ghost grid 4 bytes off reads
+    // vertices as normals and passes the soup rule: only a soup's records speak
+    // for the soup.)
+    const auto& angles = total >= soup ? m_angles : m_soupAngles;
+    total = std::max(total, soup);
     if (total == 0)
         return INFINITY;
     int usual = 0;
-    for (std::uint64_t below = 0; usual + 1 < kSalvageAngleBins && (below + m_angles[usual]) * 1000 < total * perMille;)
-        below += m_angles[usual++];
+    for (std::uint64_t below = 0; usual + 1 < kSalvageAngleBins && (below + angles[usual]) * 1000 < total * perMille;)
+        below += angles[usual++];
     return std::ldexp(1.0f, usual - 30 + margin);
 }
 
@@ -880,6 +903,21 @@ std::uint8_t CSalvageScanner::Strays(const SalvageCandidate& cur, const SalvageC
     if (alone && cur.angle > m_strayFlagAlone)
         return kStrays | kStraysAlone;
     return cur.angle > m_strayFlag ? kStrays : 0;
+}
+
+// The square of the longest edge of c.
+static double LongestEdge(const SalvageCandidate& c)
+{
+    float f[9];
+    std::memcpy(f, c.bytes + 12, 36);
+    double longest = 0;
+    for (int a = 0; a < 3; ++a) {
+        const int b = (a + 1) % 3;
+        const double dx = double(f[3 * a]) - f[3 * b], dy = double(f[3 * a + 1]) - f[3 * b + 1],
+                     dz = double(f[3 * a + 2]) - f[3 * b + 2];
+        longest = std::max(longest, dx * dx + dy * dy + dz * dz);
+    }
+    return longest;
 }
 
 // Whether a vertex of c is carried by no other candidate.
@@ -963,8 +1001,10 @@ void CSalvageScanner::Finalize(std::uint64_t p)
     // The soup rule stands in for edges only where no edge is shared: a record
     // with one damaged vertex keeps its direction but loses that vertex's edges.
     const auto soup = [](const SalvageCandidate* c) { return c && c->direction && c->shared == 0; };
-    const bool strong = cur.shared >= 2 || (cur.edges != 0 && cur.shared == cur.edges) ||
-                        (soup(&cur) && ((inRun && soup(prev)) || soup(next)));
+    const auto firm = [](const SalvageCandidate* c) {
+        return c && (c->shared >= 2 || (c->edges != 0 && c->shared == c->edges));
+    };
+    const bool strong = firm(&cur) || (soup(&cur) && ((inRun && soup(prev)) || soup(next)));
     const bool headExposed = !inRun && p != kFirstRecord;
     // At the end of the data nothing followed that could have overwritten the
     // record, unless zeroing reached the end (an intact layout is kept as it is).
@@ -974,16 +1014,16 @@ void CSalvageScanner::Finalize(std::uint64_t p)
         if (!last) {
             if (phase.pendingCount == 0)
                 phase.doubts.clear();
-            const auto firm = [](const SalvageCandidate* c) {
-                return c && (c->shared >= 2 || (c->edges != 0 && c->shared == c->edges));
-            };
             // (A splice sits between two real records of the mesh; a weak record
             // of an open or unwelded region mostly has weak neighbours.)
-            // Once the file clearly vouches for them, they are no doubt.
-            m_lonelyFile = m_lonelyFile || (m_strongRecords >= kAngleSample &&
-                                            m_lonelyWeak * 1000 >= m_strongRecords * 2 * kLonelyPerMille);
-            const bool lonely = !m_lonelyFile && firm(prev) && firm(next) && Lonely(cur);
-            const std::uint8_t what = Doubts(cur, prev, next) | (lonely ? kLonelyVertex : 0);
+            // Where they are common, the file is made so; keeping them all would
+            // cost memory in step with the records.
+            m_manyWeakDoubts = m_manyWeakDoubts || (m_strongRecords >= kAngleSample &&
+                                                    m_weakDoubts * 1000 >= m_strongRecords * kWeakDoubtsPerMille);
+            const bool lonely = !m_manyWeakDoubts && Lonely(cur);
+            const bool amid = !m_manyWeakDoubts && firm(prev) && firm(next) &&
+                              (lonely || LongestEdge(cur) > kSpliceEdge * std::max(LongestEdge(*prev), LongestEdge(*next)));
+            const std::uint8_t what = Doubts(cur, prev, next) | (amid ? kAmidFirm : 0) | (lonely ? kLonelyVertex : 0);
             if (what != 0)
                 phase.doubts.push_back({p, what, cur.angle});
             if (phase.pendingCount++ == 0)
@@ -1012,7 +1052,7 @@ void CSalvageScanner::Finalize(std::uint64_t p)
         }
     }
     if (strong && !headExposed && cur.angle >= 0.0f) {
-        ++m_angles[AngleBin(cur.angle)];
+        ++(firm(&cur) ? m_angles : m_soupAngles)[AngleBin(cur.angle)];
         // Until the file's angles are known, every stray normal is weighed in the end.
         if (++m_anglesCounted % kAngleSample == 0) {
             m_strayFlag = StrayLimit(kAngleMargin - 2, 999);
@@ -1064,6 +1104,220 @@ std::vector<std::size_t> CSalvageScanner::SureRuns(const std::vector<Stretch>& l
     return runs;
 }
 
+// What the runs that keep their records without conditions hold.
+CSalvageScanner::Tally CSalvageScanner::FileTally(const std::vector<Stretch>& list) const
+{
+    Tally file;
+    for (std::size_t run : SureRuns(list)) {
+        const Tally& t = m_runWeights[run].tally;
+        file.strong += t.strong;
+        file.weak += t.weak;
+        file.amidFirm += t.amidFirm;
+        file.along += t.along;
+        file.against += t.against;
+    }
+    return file;
+}
+
+// A closed, welded mesh has hardly any weak records and none with a vertex of
+// its own: there, those are the splices. (An open mesh's corners have such
+// vertices, and so have meshes with unwelded or T-shaped seams.)
+bool CSalvageScanner::ClosedFile(const Tally& file) const
+{
+    return !m_manyWeakDoubts && Rare(file.weak, file.strong, kClosedPerMille) &&
+           Rare(file.amidFirm, file.strong, kAmidFirmPerMille);
+}
+
+namespace {
+
+// A vertex as two words: bytes 0..8 and 8..12.
+struct VertexWords {
+    std::uint64_t lo;
+    std::uint64_t hi;
+    explicit VertexWords(const unsigned char* v)
+    {
+        std::uint32_t h;
+        std::memcpy(&lo, v, 8);
+        std::memcpy(&h, v + 8, 4);
+        hi = h;
+    }
+};
+
+// The cuts inside a float: after byte 1, 2 or 3 of one of the three.
+constexpr std::uint8_t kInnerCuts[] = {1, 2, 3, 5, 6, 7, 9, 10, 11};
+
+constexpr std::uint64_t LowBytes(unsigned n)  // mask of the first n bytes of a word
+{
+    return n >= 8 ? ~0ull : (1ull << (8 * n)) - 1;
+}
+
+// Keys of the bytes before the cut (side 0) and from the cut on (side 1).
+// Every vertex of every record kept is keyed 54 times, so a key is two
+// multiplications: a clash costs only a look at the sorted queries.
+inline __attribute__((always_inline)) std::uint64_t CutKey(const VertexWords& w, unsigned cut, unsigned side)
+{
+    const std::uint64_t loMask = LowBytes(cut), hiMask = cut > 8 ? LowBytes(cut - 8) : 0;
+    const std::uint64_t lo = side == 0 ? w.lo & loMask : w.lo & ~loMask;
+    const std::uint64_t hi = side == 0 ? w.hi & hiMask : w.hi & ~hiMask;
+    std::uint64_t h = (lo + 0x9E3779B97F4A7C15ull * (2 * cut + side + 1)) * 0xFF51AFD7ED558CCDull;
+    h ^= (hi + (h >> 29)) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 32);
+}
+
+}  // namespace
+
+// A splice's new vertex is the first bytes of one real vertex and the last
+// bytes of another, cut inside a float; the vertices before it are the first
+// record's, those after it the second's. Finds the lonely doubts that have a
+// vertex of their own made so: for one cut, a record the list keeps has a
+// vertex with its bytes before the cut (not all zero in the cut float) and
+// another float there, an edge to each vertex before it in the doubt, and one
+// has its bytes from the cut on and another float there, an edge to each
+// vertex after it. Measured on real printer files, about one real vertex in a
+// hundred looks so, and four in five splice vertices; only the few records a
+// damage leaves with a vertex of their own are asked about. Returns false
+// when the host stopped the scan.
+bool CSalvageScanner::FindSplicedVertices(Window& window, const std::vector<Stretch>& list, bool closedFile)
+{
+    std::vector<std::uint64_t> lonely;
+    for (const Doubt& d : m_doubts)
+        if ((d.what & kLonelyVertex) && !((d.what & kAmidFirm) && closedFile))
+            lonely.push_back(d.at);
+    if (lonely.empty())
+        return true;
+    std::sort(lonely.begin(), lonely.end());
+    lonely.erase(std::unique(lonely.begin(), lonely.end()), lonely.end());
+
+    struct Vertex {
+        unsigned char bytes[12];
+        std::uint64_t at;
+        std::uint8_t index;            // in its record
+        std::uint64_t others[3] = {};  // the hashes of the record's vertices
+        std::uint16_t cuts[2] = {};    // bit c: side 0 or 1 of cut c is found
+    };
+    std::vector<Vertex> vertices;
+    window.Rewind();
+    for (std::uint64_t at : lonely) {
+        std::size_t available, behind;
+        const unsigned char* bytes = window.At(at, available, behind);
+        if (available < kRecord)
+            break;
+        std::uint64_t keys[3];
+        std::uint8_t which[3];
+        const std::uint8_t n = VertexKeys(bytes, keys, which);
+        for (std::uint8_t v = 0; v < n; ++v)
+            if (m_vertexCensus.Count(keys[v]) < 2) {
+                Vertex& x = vertices.emplace_back();
+                std::memcpy(x.bytes, bytes + 12 + 12 * which[v], 12);
+                x.at = at;
+                x.index = which[v];
+                for (int i = 0; i < 3; ++i)
+                    x.others[i] = VertexHash(bytes + 12 + 12 * i);
+            }
+    }
+    if (vertices.empty())
+        return true;
+
+    struct Query {
+        std::uint64_t key;
+        std::uint32_t vertex;
+        std::uint8_t cut, side;
+        bool operator<(const Query& o) const { return key < o.key; }
+    };
+    std::vector<Query> queries;
+    queries.reserve(vertices.size() * std::size(kInnerCuts) * 2);
+    // Bytes every match needs (the first one or two before a cut, the last one
+    // or two after it): most vertices fail on them, before any key is made.
+    std::bitset<256> firstByte, lastByte;
+    std::vector<bool> firstTwo(1u << 16), lastTwo(1u << 16);
+    static const unsigned char kZeros[4] = {};
+    for (std::uint32_t i = 0; i < vertices.size(); ++i) {
+        const VertexWords w(vertices[i].bytes);
+        for (std::uint8_t c = 0; c < std::size(kInnerCuts); ++c) {
+            const unsigned cut = kInnerCuts[c];
+            // (Round numbers end in zero bytes: there the first bytes are everybody's.)
+            if (std::memcmp(vertices[i].bytes + 4 * (cut / 4), kZeros, cut % 4) == 0)
+                continue;
+            for (std::uint8_t side = 0; side < 2; ++side)
+                queries.push_back({CutKey(w, cut, side), i, c, side});
+            const unsigned char* b = vertices[i].bytes;
+            if (cut == 1)
+                firstByte.set(b[0]);
+            else
+                firstTwo[b[0] | b[1] << 8] = true;
+            if (cut == 11)
+                lastByte.set(b[11]);
+            else
+                lastTwo[b[10] | b[11] << 8] = true;
+        }
+    }
+    std::sort(queries.begin(), queries.end());
+    // Most vertices match no query: a bit per key hash first.
+    std::size_t bits = 1u << 12;
+    while (bits < queries.size() * 16)
+        bits <<= 1;
+    std::vector<std::uint64_t> filter(bits / 64);
+    for (const Query& q : queries)
+        filter[(q.key & (bits - 1)) >> 6] |= 1ull << (q.key & 63);
+
+    window.Rewind();
+    std::uint64_t read = 0;
+    for (const Stretch& x : list) {
+        for (std::uint64_t k = 0; k < x.count; ++k) {
+            if (++read % 4096 == 0 && m_comm.QueryAbort())
+                return false;
+            std::size_t available, behind;
+            const unsigned char* bytes = window.At(x.start + kRecord * k, available, behind);
+            if (available < kRecord)
+                break;
+            for (int v = 0; v < 3; ++v) {
+                const unsigned char* a = bytes + 12 + 12 * v;
+                const bool first[2] = {firstByte[a[0]], firstTwo[a[0] | a[1] << 8]};
+                const bool last[2] = {lastByte[a[11]], lastTwo[a[10] | a[11] << 8]};
+                if (!(first[0] || first[1] || last[0] || last[1]))
+                    continue;
+                const VertexWords w(a);
+                std::uint64_t hash = 0;  // (only for a vertex that matches)
+                for (std::uint8_t c = 0; c < std::size(kInnerCuts); ++c) {
+                    const unsigned cut = kInnerCuts[c], f = 4 * (cut / 4);
+                    for (std::uint8_t side = 0; side < 2; ++side) {
+                        if (side == 0 ? !first[cut == 1 ? 0 : 1] : !last[cut == 11 ? 0 : 1])
+                            continue;
+                        const std::uint64_t key = CutKey(w, cut, side);
+                        if (!(filter[(key & (bits - 1)) >> 6] & (1ull << (key & 63))))
+                            continue;
+                        for (auto q = std::lower_bound(queries.begin(), queries.end(), Query{key, 0, 0, 0});
+                             q != queries.end() && q->key == key; ++q) {
+                            Vertex& m = vertices[q->vertex];
+                            if (q->cut != c || q->side != side || (m.cuts[side] & (1u << c)))
+                                continue;
+                            const bool same = side == 0 ? std::memcmp(a, m.bytes, cut) == 0
+                                                        : std::memcmp(a + cut, m.bytes + cut, 12 - cut) == 0;
+                            if (!same || std::memcmp(a + f, m.bytes + f, 4) == 0)
+                                continue;
+                            if (hash == 0)
+                                hash = VertexHash(a) | 1;
+                            // An edge to each vertex of the doubt on the same side of the cut.
+                            const auto edge = [&](int j) { return m_census.Count(EdgeKey(VertexHash(a), m.others[j])) >= 1; };
+                            bool edges = true;
+                            for (int j = side == 0 ? 0 : m.index + 1; j < (side == 0 ? m.index : 3) && edges; ++j)
+                                edges = edge(j);
+                            if (edges)
+                                m.cuts[side] |= static_cast<std::uint16_t>(1u << c);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    for (const Vertex& m : vertices) {
+        if (m.cuts[0] & m.cuts[1])
+            m_spliced.push_back(m.at);
+    }
+    std::sort(m_spliced.begin(), m_spliced.end());
+    return true;
+}
+
 // The records in doubt that the file does not vouch for leave the stretches
 // (sorted by start) they stand in. Nothing was spliced where the layout is intact.
 void CSalvageScanner::DropDoubted(std::vector<Stretch>& list) const
@@ -1072,26 +1326,17 @@ void CSalvageScanner::DropDoubted(std::vector<Stretch>& list) const
         return;
     const float strayLimit = StrayLimit(kAngleMargin, 999), aloneLimit = StrayLimit(kAngleMargin, 990);
     // (Ghost grids turn a plane's normals round.)
-    Tally file;
-    for (std::size_t run : SureRuns(list)) {
-        const Tally& t = m_runWeights[run].tally;
-        file.strong += t.strong;
-        file.weak += t.weak;
-        file.lonely += t.lonely;
-        file.along += t.along;
-        file.against += t.against;
-    }
-    // A closed, welded mesh has hardly any weak records and none with a vertex
-    // of its own: there, those are the splices. (An open mesh's corners have
-    // such vertices, and so have meshes with unwelded or T-shaped seams.)
-    const bool closedFile = !m_lonelyFile && Rare(file.weak, file.strong, kClosedPerMille) &&
-                            Rare(file.lonely, file.strong, kLonelyPerMille);
+    const Tally file = FileTally(list);
+    const bool closedFile = ClosedFile(file);
     // A file whose normals all point one way (but one in a thousand) wrote none the other way.
     const bool alongOnly = Rare(file.against, file.along + file.against, 1);
     const bool againstOnly = Rare(file.along, file.along + file.against, 1);
     std::vector<std::uint64_t> dropped;
     for (const Doubt& d : m_doubts)
-        if (((d.what & kLonelyVertex) && closedFile) || ((d.what & kAgainst) && alongOnly) ||
+        if (((d.what & kAmidFirm) && closedFile) ||
+            ((d.what & kLonelyVertex) &&
+             std::binary_search(m_spliced.begin(), m_spliced.end(), d.at)) ||
+            ((d.what & kAgainst) && alongOnly) ||
             ((d.what & kAlong) && againstOnly) ||
             ((d.what & kStrays) && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit)))
             dropped.push_back(d.at);
@@ -1170,7 +1415,9 @@ std::vector<CSalvageScanner::Stretch> CSalvageScanner::Resolve(Window& window)
     // What the file vouches for, judged on the runs that keep records without
     // conditions (not on ghost grids that lost their bytes). A record it does
     // not vouch for has held its bytes against other grids all the same.
-    const auto written = [this](std::vector<Stretch> list) {
+    const auto written = [this, &window](std::vector<Stretch> list) {
+        if (!m_intactLayout && !FindSplicedVertices(window, list, ClosedFile(FileTally(list))))
+            m_stopped = true;
         DropDoubted(list);
         bool haveAttribute = false, mixedAttributes = false;
         std::uint16_t attribute = 0;
@@ -1393,7 +1640,8 @@ std::uint32_t CSalvageScanner::Run()
             const std::vector<Stretch> kept = Resolve(window);
             m_stretches.clear();
             m_stretches.shrink_to_fit();
-            Write(window, kept);
+            if (!m_stopped)
+                Write(window, kept);
         }
     }
     m_target.Flush();

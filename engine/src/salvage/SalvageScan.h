@@ -87,9 +87,10 @@ private:
     enum : std::uint8_t {
         kStrays = 1,        // its normal strays from its vertices' normal
         kStraysAlone = 2,   // (with kStrays) its grid neighbours' normals stray far less
-        kLonelyVertex = 4,  // weak, with a vertex no other candidate has
+        kAmidFirm = 4,      // weak, between two records whose edges are shared
         kAlong = 8,         // its normal points along its vertices' normal
         kAgainst = 16,      // its normal points against it
+        kLonelyVertex = 32,  // weak, with a vertex no other candidate has
     };
     struct Doubt {
         std::uint64_t at;
@@ -97,7 +98,7 @@ private:
         float angle;
     };
     struct Tally {  // of a run's accepted records
-        std::uint64_t strong = 0, weak = 0, lonely = 0;  // (lonely: weak, with a vertex of its own)
+        std::uint64_t strong = 0, weak = 0, amidFirm = 0;  // (amidFirm: weak, between firm records)
         std::uint64_t along = 0, against = 0;             // strong records whose normal points along or against
     };
     struct Phase {  // the run of plausible candidates on one 50-byte grid
@@ -147,6 +148,9 @@ private:
                 std::uint16_t attribute = 0);
     void AcceptPending(Phase& phase);
     std::vector<std::size_t> SureRuns(const std::vector<Stretch>& list) const;
+    Tally FileTally(const std::vector<Stretch>& list) const;
+    bool ClosedFile(const Tally& file) const;
+    bool FindSplicedVertices(Window& window, const std::vector<Stretch>& list, bool closedFile);
     void DropDoubted(std::vector<Stretch>& list) const;
     float StrayLimit(int margin, unsigned perMille) const;
     std::uint8_t Strays(const SalvageCandidate& cur, const SalvageCandidate* prev, const SalvageCandidate* next) const;
@@ -186,13 +190,16 @@ private:
     std::uint64_t m_transferGrid[2] = {};  // candidates with shared vertices off and on that grid
     // Exponents of the strong records' coordinates other than zero: the file's range of sizes.
     std::uint64_t m_exponents[256] = {};
-    // How far the strong records' normals stray from their vertices' normals.
-    std::array<std::uint64_t, kSalvageAngleBins> m_angles{};
+    // How far the strong records' normals stray from their vertices' normals:
+    // records strong by their edges, and by the soup rule alone.
+    std::array<std::uint64_t, kSalvageAngleBins> m_angles{}, m_soupAngles{};
     std::uint64_t m_anglesCounted = 0;
     float m_strayFlag = 0.0f, m_strayFlagAlone = 0.0f;  // records beyond them are weighed in the end
     std::vector<Doubt> m_doubts;  // of the records accepted
-    std::uint64_t m_strongRecords = 0, m_lonelyWeak = 0;  // (weak records with a vertex of their own)
-    bool m_lonelyFile = false;  // the file has shown that it has many
+    std::vector<std::uint64_t> m_spliced;  // (sorted) lonely doubts whose vertex is made of two real ones
+    bool m_stopped = false;                // the host stopped the scan after the deciding pass
+    std::uint64_t m_strongRecords = 0, m_weakDoubts = 0;  // (weak records kept aside)
+    bool m_manyWeakDoubts = false;  // the file has shown that it has many
     std::uint64_t m_along = 0, m_against = 0;  // strong records whose normal points along or against their vertices' normal
     std::uint32_t m_count = 0;
 };
