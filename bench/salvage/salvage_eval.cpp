@@ -122,8 +122,8 @@ void ExplainForeign(const Originals& originals, const Damaged& d, const Bytes& r
     const double c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
     const double cl = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
     const double nl = std::sqrt(double(f[0]) * f[0] + double(f[1]) * f[1] + double(f[2]) * f[2]);
-    std::printf("  n=(%g,%g,%g) cos=%.6f\n", f[0], f[1], f[2],
-                cl > 0 && nl > 0 ? (c[0] * f[0] + c[1] * f[1] + c[2] * f[2]) / (cl * nl) : 0.0);
+    std::printf("  n=(%g,%g,%g) cos=%.6f |n|-1=%.2g\n", f[0], f[1], f[2],
+                cl > 0 && nl > 0 ? (c[0] * f[0] + c[1] * f[1] + c[2] * f[2]) / (cl * nl) : 0.0, nl - 1);
 }
 
 // Records of the damaged file made of the first bytes of one original record
@@ -149,6 +149,25 @@ std::uint64_t CountSplices(const Originals& originals, const Damaged& d)
             ++n;
     }
     return n;
+}
+
+// How far from unit length the stored normals of a file's records are: the
+// largest, and the one 999 in 1000 stay within (zero normals left out).
+void ShowNormalLengths(const Originals& originals)
+{
+    std::vector<double> off;
+    for (const Bytes& r : AllRecords(originals)) {
+        float n[3];
+        std::memcpy(n, r.data(), 12);
+        const double l = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
+        if (l > 0)
+            off.push_back(std::fabs(l - 1));
+    }
+    if (off.empty())
+        return;
+    std::sort(off.begin(), off.end());
+    std::printf("    %s: normals off unit length by up to %.2g (999 in 1000: %.2g)\n", g_explaining.c_str(),
+                off.back(), off[off.size() * 999 / 1000]);
 }
 
 Tally Measure(const Originals& originals, const Damaged& damaged, const Bytes& output, bool explain = false)
@@ -298,6 +317,8 @@ int main(int argc, char** argv)
                 g_explaining = meshes[m].name + " seed " + std::to_string(s);
                 const Tally salvage = Measure(o, d, RunMode(KALVO_MODE_SALVAGE, src, dst, &seconds), g_explain);
                 salvageSeconds += seconds;
+                if (g_explain && salvage.written != salvage.correct)
+                    ShowNormalLengths(o);
                 if (kind == DamageKind::DeletedRecords)
                     splices += CountSplices(o, d);
                 salvageBytes += d.bytes.size();

@@ -12,7 +12,7 @@ using namespace enginetest;
 
 namespace {
 
-enum class Style { Exact, Reversed, Imprecise, Zero, Smoothed };
+enum class Style { Exact, Reversed, Imprecise, Zero, Smoothed, Rounded };
 
 // A closed torus grid: every edge in two facets, every vertex written identically.
 Mesh Torus(int rings, int sides, Style style, std::uint16_t attribute = 0, bool sliver = false)
@@ -44,6 +44,9 @@ Mesh Torus(int rings, int sides, Style style, std::uint16_t attribute = 0, bool 
         }
         case Style::Zero: f.n[0] = f.n[1] = f.n[2] = 0.0f; break;
         case Style::Smoothed: f.n[0] = 0.6f; f.n[1] = 0.0f; f.n[2] = 0.8f; break;
+        case Style::Rounded:  // four decimals, as a text file held them: lengths off 1 by up to 1e-4
+            for (float& x : f.n) x = static_cast<float>(std::round(x * 1e4) / 1e4);
+            break;
         }
         f.attribute = attribute;
         m.facets.push_back(f);
@@ -263,6 +266,15 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"PlaneAtZeroHeightWithGarbageInserted", [] { return Plate(6, true); },
                    [](const Bytes& f) { return Insert(f, kRec(20), Garbage(13, 2)); },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {}); }},
+        // Normal lengths all over the tolerance: the file's own, none in doubt.
+        DamageCase{"RoundedNormalsWithBytesDeleted", [] { return Torus(40, 30, Style::Rounded); },
+                   [](const Bytes& f) {
+                       Bytes b = f;
+                       b.erase(b.begin() + static_cast<std::ptrdiff_t>(kRec(1300) + 7),
+                               b.begin() + static_cast<std::ptrdiff_t>(kRec(1300) + 7 + 150));
+                       return b;
+                   },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {1300, 1301, 1302, 1303}); }},
         DamageCase{"ReversedNormalsWithBytesDeleted", [] { return Torus(12, 8, Style::Reversed); },
                    [](const Bytes& f) {
                        Bytes b = f;
@@ -414,6 +426,9 @@ INSTANTIATE_TEST_SUITE_P(
         SpliceCase{"InTheSecondVertexExact", [] { return SpliceTorus(Style::Exact); }, 90, 30, 5},
         SpliceCase{"InTheSecondVertexImprecise", [] { return SpliceTorus(Style::Imprecise); }, 90, 30, 7},
         SpliceCase{"InTheThirdVertexImprecise", [] { return SpliceTorus(Style::Imprecise); }, 90, 41, 3},
+        // Only the lowest byte of the first component is the other record's: the
+        // direction is as good as the file's, the length is not.
+        SpliceCase{"InTheNormalsLowByteImprecise", [] { return Torus(40, 30, Style::Imprecise); }, 1201, 1, 3},
         // A bottom facet's normal on a top facet's vertices: along the line, against the way.
         SpliceCase{"NormalOfTheOtherSideOfAPlate", [] { return Plate(6, false); }, 40, 12, 2},
         // No normal to go by: a vertex of its own in a closed, welded mesh.

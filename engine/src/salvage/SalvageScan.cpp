@@ -77,6 +77,10 @@
 //    grid neighbours' normals stray 32 times less, all but one in a hundred
 //    (real exporters write the odd bad normal in clusters, a splice's strays
 //    alone);
+//  - its normal's length is further from 1 than 16 times what all but one in a
+//    thousand of the file's strong records' are (float arithmetic normalizes
+//    to within a few units in the last place; a normal whose low bytes are
+//    another record's is as well directed as the file's, but not of unit length);
 //  - its normal points against its vertices' normal (or along it) where all
 //    but one in a thousand of the file's strong normals point the other way;
 //  - it is weak, between two records whose edges are shared, and has a vertex
@@ -94,16 +98,17 @@
 // Nothing is in doubt where the layout is intact (length = header + count +
 // 50 x stored count: nothing was removed) or after a text-mode transfer.
 // Measured on real printer files and generated meshes, damaged: these doubts
-// cost up to 3 records in 10,000 and remove seven in eight of the splices of
+// cost up to 3 records in 10,000 and remove nine in ten of the splices of
 // 50 x n byte deletions. What stays: splices cut in the normal whose normal
-// strays no further than the file's own do (often the two records' normals
-// differ in a low byte only), splices cut between floats in open or unwelded
-// meshes, and those whose real vertices lost the edges that would prove them
-// (their neighbours went with the deleted bytes). Until 1024 strong records have shown the file's angles and
-// orientation, every record whose normal strays by more than 1/16384 radian
-// (or points either way) is kept aside; after that only those beyond a quarter
-// of the limits so far, or against the way 19 in 20 of the file's normals
-// point so far.
+// is as near its vertices' normal and unit length as the file's own are (often
+// the two records' normals differ in a low bit or two only), splices cut
+// between floats in open or unwelded meshes, and those whose real vertices
+// lost the edges that would prove them (their neighbours went with the deleted
+// bytes). Until 1024 strong records have shown the file's angles, lengths and
+// orientation, every record whose normal strays by more than 1/16384 radian or
+// is off unit length by more than 2^-22 (or points either way) is kept aside;
+// after that only those beyond a quarter of the limits so far, or against the
+// way 19 in 20 of the file's normals point so far.
 //
 // A record must have all 50 bytes; a cut-off last record is not written.
 //
@@ -176,6 +181,11 @@ constexpr float kMaxCoordinate = 1e8f;
 constexpr float kStrayAngle = 1.0f / 16384;
 constexpr int kAngleMargin = 5;               // bins: 32 times as far as the file's normals stray
 constexpr std::uint64_t kAngleSample = 1024;  // strong records between two looks at the file's angles
+// A normal this far from unit length is weighed against the file's own: float
+// arithmetic normalizes to within a few units in the last place (1.2e-7 each);
+// a splice that took the low bytes of another normal is further off.
+constexpr float kStrayUnit = 1.0f / (1 << 22);
+constexpr int kUnitMargin = 4;  // bins: 16 times as far off as the file's normals
 // Weak records with a vertex of their own, per thousand strong records, that show a file made so.
 constexpr std::uint64_t kAmidFirmPerMille = 2;
 // A weak record between two firm ones whose longest edge is more than sqrt(2) times
@@ -521,6 +531,7 @@ static void Describe(const unsigned char* bytes, std::size_t behind, const unsig
     out.exact = false;
     out.direction = false;
     out.angle = -1.0f;
+    out.unitOff = -1.0f;
     out.against = false;
     if (!zeroNormal && proper) {
         out.exact = (Bits(f[0]) == Bits(u[0]) && Bits(f[1]) == Bits(u[1]) && Bits(f[2]) == Bits(u[2])) ||
@@ -533,6 +544,7 @@ static void Describe(const unsigned char* bytes, std::size_t behind, const unsig
                              e1[0] * e2[1] - e1[1] * e2[0]};
         const double cl = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
         const double nl = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
+        out.unitOff = static_cast<float>(std::fabs(nl - 1.0));
         if (cl > 0.0 && std::isfinite(cl)) {
             const double cosine = (c[0] * n.x + c[1] * n.y + c[2] * n.z) / (cl * nl);
             out.direction = std::fabs(cosine) >= kDirectionCos;
@@ -890,6 +902,21 @@ float CSalvageScanner::StrayLimit(int margin, unsigned perMille) const
     return std::ldexp(1.0f, usual - 30 + margin);
 }
 
+// How far from unit length 999 in 1000 strong records' normals stay (the upper
+// end of its bin), times 2^margin; infinite before any strong record.
+float CSalvageScanner::UnitLimit(int margin) const
+{
+    std::uint64_t total = 0;
+    for (std::uint64_t n : m_unitOffs)
+        total += n;
+    if (total == 0)
+        return INFINITY;
+    int usual = 0;
+    for (std::uint64_t below = 0; usual + 1 < kSalvageAngleBins && (below + m_unitOffs[usual]) * 1000 < total * 999;)
+        below += m_unitOffs[usual++];
+    return std::ldexp(1.0f, usual - 30 + margin);
+}
+
 // Whether the normal of cur strays far enough to be weighed in the end, and
 // whether it strays alone (its grid neighbours' normals 2^margin times closer).
 std::uint8_t CSalvageScanner::Strays(const SalvageCandidate& cur, const SalvageCandidate* prev,
@@ -938,6 +965,8 @@ std::uint8_t CSalvageScanner::Doubts(const SalvageCandidate& cur, const SalvageC
                                      const SalvageCandidate* next) const
 {
     std::uint8_t what = Strays(cur, prev, next);
+    if (cur.unitOff > std::max(m_unitFlag, kStrayUnit))
+        what |= kUnitStrays;
     if (cur.angle >= 0.0f && cur.angle < 1.0f) {  // (beyond a radian the angle alone tells)
         // (Where both ways are common, the file vouches for both: no doubt to keep.)
         const bool early = m_along + m_against < kAngleSample;
@@ -1025,7 +1054,7 @@ void CSalvageScanner::Finalize(std::uint64_t p)
                               (lonely || LongestEdge(cur) > kSpliceEdge * std::max(LongestEdge(*prev), LongestEdge(*next)));
             const std::uint8_t what = Doubts(cur, prev, next) | (amid ? kAmidFirm : 0) | (lonely ? kLonelyVertex : 0);
             if (what != 0)
-                phase.doubts.push_back({p, what, cur.angle});
+                phase.doubts.push_back({p, what, cur.angle, cur.unitOff});
             if (phase.pendingCount++ == 0)
                 phase.pendingStart = p;
         } else {
@@ -1053,10 +1082,12 @@ void CSalvageScanner::Finalize(std::uint64_t p)
     }
     if (strong && !headExposed && cur.angle >= 0.0f) {
         ++(firm(&cur) ? m_angles : m_soupAngles)[AngleBin(cur.angle)];
+        ++m_unitOffs[AngleBin(cur.unitOff)];
         // Until the file's angles are known, every stray normal is weighed in the end.
         if (++m_anglesCounted % kAngleSample == 0) {
             m_strayFlag = StrayLimit(kAngleMargin - 2, 999);
             m_strayFlagAlone = StrayLimit(kAngleMargin - 2, 990);
+            m_unitFlag = UnitLimit(kUnitMargin - 2);
         }
     }
     if (strong)
@@ -1082,7 +1113,7 @@ void CSalvageScanner::Finalize(std::uint64_t p)
     if (strong || tail != Tail::Doubtful) {
         Accept(phase, p, 1, needs, cur.Attribute());
         if (const std::uint8_t what = Doubts(cur, prev, next))
-            m_doubts.push_back({p, what, cur.angle});
+            m_doubts.push_back({p, what, cur.angle, cur.unitOff});
     }
     phase.pendingCount = 0;
     phase.anchored = true;
@@ -1325,6 +1356,7 @@ void CSalvageScanner::DropDoubted(std::vector<Stretch>& list) const
     if (m_intactLayout || m_doubts.empty())
         return;
     const float strayLimit = StrayLimit(kAngleMargin, 999), aloneLimit = StrayLimit(kAngleMargin, 990);
+    const float unitLimit = UnitLimit(kUnitMargin);
     // (Ghost grids turn a plane's normals round.)
     const Tally file = FileTally(list);
     const bool closedFile = ClosedFile(file);
@@ -1338,7 +1370,8 @@ void CSalvageScanner::DropDoubted(std::vector<Stretch>& list) const
              std::binary_search(m_spliced.begin(), m_spliced.end(), d.at)) ||
             ((d.what & kAgainst) && alongOnly) ||
             ((d.what & kAlong) && againstOnly) ||
-            ((d.what & kStrays) && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit)))
+            ((d.what & kStrays) && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit)) ||
+            ((d.what & kUnitStrays) && d.unitOff > unitLimit))
             dropped.push_back(d.at);
     if (dropped.empty())
         return;

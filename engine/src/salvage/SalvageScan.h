@@ -54,6 +54,7 @@ struct SalvageCandidate {
     bool zerosAfter = false;      // a long zero run starts less than 50 bytes after it, and missed it
     bool proper = false;          // three different vertices that make a normal
     float angle = -1.0f;          // radians between the stored normal's line and the vertices' normal; -1: none
+    float unitOff = -1.0f;        // how far the stored normal's length is from 1; -1: a zero normal
     bool against = false;         // (with an angle) the stored normal points against the vertices' normal
     std::uint8_t edges = 0;       // distinct edges between different vertices
     std::uint8_t evidence = 0;    // bit i: edge i may count as evidence (no end at the origin)
@@ -91,11 +92,13 @@ private:
         kAlong = 8,         // its normal points along its vertices' normal
         kAgainst = 16,      // its normal points against it
         kLonelyVertex = 32,  // weak, with a vertex no other candidate has
+        kUnitStrays = 64,    // its normal's length is further from 1 than the file's usually are
     };
     struct Doubt {
         std::uint64_t at;
         std::uint8_t what;
         float angle;
+        float unitOff;
     };
     struct Tally {  // of a run's accepted records
         std::uint64_t strong = 0, weak = 0, amidFirm = 0;  // (amidFirm: weak, between firm records)
@@ -153,6 +156,7 @@ private:
     bool FindSplicedVertices(Window& window, const std::vector<Stretch>& list, bool closedFile);
     void DropDoubted(std::vector<Stretch>& list) const;
     float StrayLimit(int margin, unsigned perMille) const;
+    float UnitLimit(int margin) const;
     std::uint8_t Strays(const SalvageCandidate& cur, const SalvageCandidate* prev, const SalvageCandidate* next) const;
     bool Lonely(const SalvageCandidate& c) const;
     std::uint8_t Doubts(const SalvageCandidate& cur, const SalvageCandidate* prev, const SalvageCandidate* next) const;
@@ -195,6 +199,9 @@ private:
     std::array<std::uint64_t, kSalvageAngleBins> m_angles{}, m_soupAngles{};
     std::uint64_t m_anglesCounted = 0;
     float m_strayFlag = 0.0f, m_strayFlagAlone = 0.0f;  // records beyond them are weighed in the end
+    // How far from unit length the strong records' normals are, binned as angles.
+    std::array<std::uint64_t, kSalvageAngleBins> m_unitOffs{};
+    float m_unitFlag = 0.0f;  // records beyond it are weighed in the end
     std::vector<Doubt> m_doubts;  // of the records accepted
     std::vector<std::uint64_t> m_spliced;  // (sorted) lonely doubts whose vertex is made of two real ones
     bool m_stopped = false;                // the host stopped the scan after the deciding pass
