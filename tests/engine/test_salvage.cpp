@@ -88,6 +88,19 @@ Mesh Plate(int cells, bool zeroNormals)
     return m;
 }
 
+// The torus with two degenerate facets (lines) that carry their neighbour's
+// unit normal, as some exporters write them.
+Mesh TorusWithLines()
+{
+    Mesh m = Torus(40, 30, Style::Exact);
+    for (std::size_t at : {std::size_t(900), std::size_t(100)}) {
+        Facet line = m.facets[at];
+        std::copy(line.v2, line.v2 + 3, line.v3);
+        m.facets.insert(m.facets.begin() + static_cast<std::ptrdiff_t>(at + 1), line);
+    }
+    return m;
+}
+
 std::vector<Bytes> Records(const Bytes& fixed)
 {
     std::vector<Bytes> out;
@@ -275,6 +288,15 @@ INSTANTIATE_TEST_SUITE_P(
                        return b;
                    },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {1300, 1301, 1302, 1303}); }},
+        // Two are the file's own: a splice would make one.
+        DamageCase{"LinesWithUnitNormalsAndBytesDeleted", [] { return TorusWithLines(); },
+                   [](const Bytes& f) {
+                       Bytes b = f;
+                       b.erase(b.begin() + static_cast<std::ptrdiff_t>(kRec(1500) + 20),
+                               b.begin() + static_cast<std::ptrdiff_t>(kRec(1501) + 5));
+                       return b;
+                   },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {1500, 1501}); }},
         DamageCase{"ReversedNormalsWithBytesDeleted", [] { return Torus(12, 8, Style::Reversed); },
                    [](const Bytes& f) {
                        Bytes b = f;
@@ -440,6 +462,33 @@ INSTANTIATE_TEST_SUITE_P(
         // each joined by edges to the vertices on its side of the cut.
         SpliceCase{"InTheSecondVertexUnweldedZeroNormals", [] { return UnweldedTorus(Style::Zero); }, 120, 31, 3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Where a splice cut between two vertices and the second record's last vertex
+// is the first one's second, the record is a line with a unit normal: its one
+// edge is real and shared, and no angle can be measured.
+TEST_F(SalvageTest, SpliceThatMakesALineWithAUnitNormalIsNotWritten)
+{
+    Mesh mesh = Torus(40, 30, Style::Exact);
+    const std::size_t k = 1201;
+    const auto same = [](const float* a, const float* b) { return std::memcmp(a, b, 12) == 0; };
+    std::size_t b = k + 1;
+    while (b < mesh.facets.size() && !same(mesh.facets[b].v3, mesh.facets[k].v2))
+        ++b;
+    ASSERT_LT(b, mesh.facets.size());
+    const Facet moved = mesh.facets[b];
+    mesh.facets.erase(mesh.facets.begin() + static_cast<std::ptrdiff_t>(b));
+    mesh.facets.insert(mesh.facets.begin() + static_cast<std::ptrdiff_t>(k + 3), moved);
+    const std::vector<Bytes> originals = Records(mesh);
+    Bytes source = mesh.File();
+    const auto from = source.begin() + static_cast<std::ptrdiff_t>(kRec(k) + 36);
+    source.erase(from, from + 150);
+    const std::vector<long> got = Which(Salvage(source), originals);
+    std::vector<long> expected;
+    for (long i = 0; i < static_cast<long>(originals.size()); ++i)
+        if (i < static_cast<long>(k) || i > static_cast<long>(k + 3))
+            expected.push_back(i);
+    EXPECT_EQ(got, expected) << Difference(got, expected);
+}
 
 // A normal that strays far from its vertices' normal, in a file whose layout
 // is intact: nothing can have been spliced, and it is the exporter's own.

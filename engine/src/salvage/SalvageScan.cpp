@@ -81,6 +81,9 @@
 //    thousand of the file's strong records' are (float arithmetic normalizes
 //    to within a few units in the last place; a normal whose low bytes are
 //    another record's is as well directed as the file's, but not of unit length);
+//  - it has a unit normal on vertices that make none (a line or a point), in a
+//    file with no other such record (exporters write degenerate facets with
+//    zero normals, or a few with their neighbours' normals);
 //  - its normal points against its vertices' normal (or along it) where all
 //    but one in a thousand of the file's strong normals point the other way;
 //  - it is weak, between two records whose edges are shared, and has a vertex
@@ -876,6 +879,8 @@ void CSalvageScanner::AcceptPending(Phase& phase)
                 ++m_weakDoubts;
             if (doubt.what & kAmidFirm)
                 ++phase.tally.amidFirm;
+            if (doubt.what & kDegenerate)
+                ++phase.tally.degenerate;
         }
     phase.doubts.clear();
 }
@@ -967,6 +972,8 @@ std::uint8_t CSalvageScanner::Doubts(const SalvageCandidate& cur, const SalvageC
     std::uint8_t what = Strays(cur, prev, next);
     if (cur.unitOff > std::max(m_unitFlag, kStrayUnit))
         what |= kUnitStrays;
+    if (!cur.zeroNormal && !cur.proper)
+        what |= kDegenerate;
     if (cur.angle >= 0.0f && cur.angle < 1.0f) {  // (beyond a radian the angle alone tells)
         // (Where both ways are common, the file vouches for both: no doubt to keep.)
         const bool early = m_along + m_against < kAngleSample;
@@ -1075,6 +1082,8 @@ void CSalvageScanner::Finalize(std::uint64_t p)
     if (strong && !headExposed) {
         ++m_strongRecords;
         ++phase.tally.strong;
+        if (!cur.zeroNormal && !cur.proper)
+            ++phase.tally.degenerate;
         if (cur.angle >= 0.0f && cur.angle < 1.0f) {
             ++(cur.against ? m_against : m_along);
             ++(cur.against ? phase.tally.against : phase.tally.along);
@@ -1144,6 +1153,7 @@ CSalvageScanner::Tally CSalvageScanner::FileTally(const std::vector<Stretch>& li
         file.strong += t.strong;
         file.weak += t.weak;
         file.amidFirm += t.amidFirm;
+        file.degenerate += t.degenerate;
         file.along += t.along;
         file.against += t.against;
     }
@@ -1202,12 +1212,14 @@ inline __attribute__((always_inline)) std::uint64_t CutKey(const VertexWords& w,
 // record's, those after it the second's. Finds the lonely doubts that have a
 // vertex of their own made so: for one cut, a record the list keeps has a
 // vertex with its bytes before the cut (not all zero in the cut float) and
-// another float there, an edge to each vertex before it in the doubt, and one
-// has its bytes from the cut on and another float there, an edge to each
-// vertex after it. Measured on real printer files, about one real vertex in a
-// hundred looks so, and four in five splice vertices; only the few records a
-// damage leaves with a vertex of their own are asked about. Returns false
-// when the host stopped the scan.
+// another float there, joined by an edge to each vertex before it in the
+// doubt, and one has its bytes from the cut on and another float there, joined
+// to each vertex after it. (Where the first or last vertex is cut, one side
+// has no vertex to be joined to, and its few bytes match some vertex by
+// chance; asking there for a tie to the grid neighbour's vertices cost
+// splices found and kept no real record more on the measured corpus.) Only the
+// few records a damage leaves with a vertex of their own are asked about.
+// Returns false when the host stopped the scan.
 bool CSalvageScanner::FindSplicedVertices(Window& window, const std::vector<Stretch>& list, bool closedFile)
 {
     std::vector<std::uint64_t> lonely;
@@ -1308,7 +1320,6 @@ bool CSalvageScanner::FindSplicedVertices(Window& window, const std::vector<Stre
                 if (!(first[0] || first[1] || last[0] || last[1]))
                     continue;
                 const VertexWords w(a);
-                std::uint64_t hash = 0;  // (only for a vertex that matches)
                 for (std::uint8_t c = 0; c < std::size(kInnerCuts); ++c) {
                     const unsigned cut = kInnerCuts[c], f = 4 * (cut / 4);
                     for (std::uint8_t side = 0; side < 2; ++side) {
@@ -1326,13 +1337,11 @@ bool CSalvageScanner::FindSplicedVertices(Window& window, const std::vector<Stre
                                                         : std::memcmp(a + cut, m.bytes + cut, 12 - cut) == 0;
                             if (!same || std::memcmp(a + f, m.bytes + f, 4) == 0)
                                 continue;
-                            if (hash == 0)
-                                hash = VertexHash(a) | 1;
                             // An edge to each vertex of the doubt on the same side of the cut.
-                            const auto edge = [&](int j) { return m_census.Count(EdgeKey(VertexHash(a), m.others[j])) >= 1; };
+                            const std::uint64_t h = VertexHash(a);
                             bool edges = true;
                             for (int j = side == 0 ? 0 : m.index + 1; j < (side == 0 ? m.index : 3) && edges; ++j)
-                                edges = edge(j);
+                                edges = m_census.Count(EdgeKey(h, m.others[j])) >= 1;
                             if (edges)
                                 m.cuts[side] |= static_cast<std::uint16_t>(1u << c);
                         }
@@ -1371,7 +1380,8 @@ void CSalvageScanner::DropDoubted(std::vector<Stretch>& list) const
             ((d.what & kAgainst) && alongOnly) ||
             ((d.what & kAlong) && againstOnly) ||
             ((d.what & kStrays) && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit)) ||
-            ((d.what & kUnitStrays) && d.unitOff > unitLimit))
+            ((d.what & kUnitStrays) && d.unitOff > unitLimit) ||
+            ((d.what & kDegenerate) && file.degenerate <= 1))
             dropped.push_back(d.at);
     if (dropped.empty())
         return;

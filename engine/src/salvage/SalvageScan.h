@@ -93,6 +93,7 @@ private:
         kAgainst = 16,      // its normal points against it
         kLonelyVertex = 32,  // weak, with a vertex no other candidate has
         kUnitStrays = 64,    // its normal's length is further from 1 than the file's usually are
+        kDegenerate = 128,   // a unit normal on vertices that make none
     };
     struct Doubt {
         std::uint64_t at;
@@ -103,6 +104,7 @@ private:
     struct Tally {  // of a run's accepted records
         std::uint64_t strong = 0, weak = 0, amidFirm = 0;  // (amidFirm: weak, between firm records)
         std::uint64_t along = 0, against = 0;             // strong records whose normal points along or against
+        std::uint64_t degenerate = 0;  // records with a unit normal on vertices that make none
     };
     struct Phase {  // the run of plausible candidates on one 50-byte grid
         bool open = false;
