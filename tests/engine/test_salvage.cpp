@@ -101,6 +101,64 @@ Mesh TorusWithLines()
     return m;
 }
 
+// A nearly flat closed pillow (heights off by up to 1e-3, the rim at zero)
+// whose normals are computed the way some exporters do it: single precision
+// throughout, divided by the length. The engine's own computation gives other
+// low bits for many of them.
+Mesh SinglePrecisionPillow(int cells)
+{
+    Mesh m;
+    const auto z = [cells](int i, int j, float side) {
+        const bool rim = i == 0 || j == 0 || i == cells || j == cells;
+        return rim ? 0.0f : side * static_cast<float>(1e-3 * std::sin(1.7 * i + 0.3 * j * j));
+    };
+    auto add = [&](float side, int ax, int ay, int bx, int by, int cx, int cy) {
+        Facet f{};
+        // (Positions off the integer grid, so that the ways of rounding differ.)
+        const auto x = [](int i, int j) { return static_cast<float>(i + 0.37 * std::sin(0.9 * j + i)); };
+        const auto y = [](int i, int j) { return static_cast<float>(j + 0.29 * std::cos(1.3 * i - j)); };
+        const float v[3][3] = {{x(ax, ay), y(ax, ay), z(ax, ay, side)},
+                               {x(bx, by), y(bx, by), z(bx, by, side)},
+                               {x(cx, cy), y(cx, cy), z(cx, cy, side)}};
+        std::copy(v[0], v[0] + 3, f.v1);
+        std::copy(v[1], v[1] + 3, f.v2);
+        std::copy(v[2], v[2] + 3, f.v3);
+        const float e1[3] = {v[1][0] - v[0][0], v[1][1] - v[0][1], v[1][2] - v[0][2]};
+        const float e2[3] = {v[2][0] - v[0][0], v[2][1] - v[0][1], v[2][2] - v[0][2]};
+        const float c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const float l = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+        for (int i = 0; i < 3; ++i)
+            f.n[i] = c[i] / l;
+        m.facets.push_back(f);
+    };
+    for (float side : {1.0f, -1.0f})
+        for (int i = 0; i < cells; ++i)
+            for (int j = 0; j < cells; ++j) {
+                if (side > 0) {
+                    add(side, i, j, i + 1, j, i + 1, j + 1);
+                    add(side, i, j, i + 1, j + 1, i, j + 1);
+                } else {
+                    add(side, i, j, i + 1, j + 1, i + 1, j);
+                    add(side, i, j, i, j + 1, i + 1, j + 1);
+                }
+            }
+    return m;
+}
+
+// The first record from the given one on whose normal single precision gives
+// bit for bit and the engine's first way does not.
+std::size_t OnlySinglePrecisionGives(const Bytes& file, std::size_t from)
+{
+    for (std::size_t i = from; 84 + 50 * (i + 1) <= file.size(); ++i) {
+        const std::size_t at = 84 + 50 * i;
+        kalvo::SalvageCandidate c;
+        kalvo::EvaluateCandidate(file.data() + at, at, file.data() + at + 50, file.size() - at - 50, true, c);
+        if ((c.exactWays & 1) == 0 && (c.exactWays & 2) != 0)
+            return i;
+    }
+    return SIZE_MAX;
+}
+
 std::vector<Bytes> Records(const Bytes& fixed)
 {
     std::vector<Bytes> out;
@@ -297,6 +355,11 @@ INSTANTIATE_TEST_SUITE_P(
                        return b;
                    },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {1500, 1501}); }},
+        // The record after the garbage is exposed: its normal, bit for bit what
+        // the file's way of computing gives, proves its first bytes.
+        DamageCase{"SinglePrecisionNormalsWithGarbageAtARecordStart", [] { return SinglePrecisionPillow(24); },
+                   [](const Bytes& f) { return Insert(f, kRec(OnlySinglePrecisionGives(f, 600)), Garbage(13, 4)); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {}); }},
         DamageCase{"ReversedNormalsWithBytesDeleted", [] { return Torus(12, 8, Style::Reversed); },
                    [](const Bytes& f) {
                        Bytes b = f;
@@ -451,6 +514,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the lowest byte of the first component is the other record's: the
         // direction is as good as the file's, the length is not.
         SpliceCase{"InTheNormalsLowByteImprecise", [] { return Torus(40, 30, Style::Imprecise); }, 1201, 1, 3},
+        // The lowest byte of a normal that differs from its neighbour's in the
+        // last bits: only the file's way of computing normals tells.
+        SpliceCase{"InTheNormalsLowByteSinglePrecision", [] { return SinglePrecisionPillow(24); }, 701, 1, 3},
         // A bottom facet's normal on a top facet's vertices: along the line, against the way.
         SpliceCase{"NormalOfTheOtherSideOfAPlate", [] { return Plate(6, false); }, 40, 12, 2},
         // No normal to go by: a vertex of its own in a closed, welded mesh.

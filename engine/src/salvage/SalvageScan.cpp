@@ -38,7 +38,8 @@
 // the three vertices (bytes 12..48); an exposed end keeps its record only where
 // the bytes the edges do not prove are proved too:
 //  - A run's first record (its normal, bytes 0..12): the normal is bit for bit
-//    the unit normal of the vertices or its negation; or a long zero run ends
+//    the unit normal of the vertices or its negation, computed in one of the
+//    ways exporters do (see ExactWays); or a long zero run ends
 //    less than 50 bytes before it (zeroing writes only zeros and does not shift
 //    the grid; a record whose first bytes continue the zeros is kept only with
 //    a zero normal, the next record's normal zero too); or it is zero, the next
@@ -81,6 +82,10 @@
 //    thousand of the file's strong records' are (float arithmetic normalizes
 //    to within a few units in the last place; a normal whose low bytes are
 //    another record's is as well directed as the file's, but not of unit length);
+//  - its normal is not bit for bit what the way of computing normals gives that
+//    all strong records' normals with shared edges but one in a thousand (or
+//    one) came out of (a tenth of real printer files compute them so; there a
+//    normal whose low bytes are another record's is told however close it is);
 //  - it has a unit normal on vertices that make none (a line or a point), in a
 //    file with no other such record (exporters write degenerate facets with
 //    zero normals, or a few with their neighbours' normals);
@@ -107,11 +112,12 @@
 // the two records' normals differ in a low bit or two only), splices cut
 // between floats in open or unwelded meshes, and those whose real vertices
 // lost the edges that would prove them (their neighbours went with the deleted
-// bytes). Until 1024 strong records have shown the file's angles, lengths and
-// orientation, every record whose normal strays by more than 1/16384 radian or
-// is off unit length by more than 2^-22 (or points either way) is kept aside;
-// after that only those beyond a quarter of the limits so far, or against the
-// way 19 in 20 of the file's normals point so far.
+// bytes). Until 1024 strong records have shown the file's angles, lengths,
+// way of computing normals and orientation, every record whose normal strays
+// by more than 1/16384 radian, is off unit length by more than 2^-22, misses
+// one of the ways (or points either way) is kept aside; after that only those
+// beyond a quarter of the limits so far, that miss the way 981 in 1000 of the
+// file's normals came out of so far, or against the way 19 in 20 of them point.
 //
 // A record must have all 50 bytes; a cut-off last record is not written.
 //
@@ -264,6 +270,43 @@ bool UnitNormal(const Vec3& v1, const Vec3& v2, const Vec3& v3, float u[3])
     for (int i = 0; i < 3; ++i)
         u[i] = static_cast<float>(c[i] / length);
     return true;
+}
+
+// Whether n is bit for bit u or its negation.
+bool SameOrNegated(const float n[3], const float u[3])
+{
+    return (Bits(n[0]) == Bits(u[0]) && Bits(n[1]) == Bits(u[1]) && Bits(n[2]) == Bits(u[2])) ||
+           (Bits(n[0]) == Bits(-u[0]) && Bits(n[1]) == Bits(-u[1]) && Bits(n[2]) == Bits(-u[2]));
+}
+
+// The ways of computing a unit normal from three float vertices by which the
+// stored normal n comes out bit for bit (or its negation); u is the first
+// way's (UnitNormal). Exporters differ: single precision throughout, with a
+// division or a multiplication by the inverse length, or double precision
+// throughout; each file sticks to its own.
+std::uint8_t ExactWays(const float n[3], const Vec3& v1, const Vec3& v2, const Vec3& v3, const float u[3])
+{
+    std::uint8_t ways = SameOrNegated(n, u) ? 1 : 0;
+    const float e1[3] = {v2.x - v1.x, v2.y - v1.y, v2.z - v1.z};
+    const float e2[3] = {v3.x - v1.x, v3.y - v1.y, v3.z - v1.z};
+    const float c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    const float length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    if (length > 0.0f && std::isfinite(length)) {
+        const float divided[3] = {c[0] / length, c[1] / length, c[2] / length};
+        const float inverse = 1.0f / length;
+        const float multiplied[3] = {c[0] * inverse, c[1] * inverse, c[2] * inverse};
+        ways |= (SameOrNegated(n, divided) ? 2 : 0) | (SameOrNegated(n, multiplied) ? 4 : 0);
+    }
+    const double d1[3] = {double(v2.x) - v1.x, double(v2.y) - v1.y, double(v2.z) - v1.z};
+    const double d2[3] = {double(v3.x) - v1.x, double(v3.y) - v1.y, double(v3.z) - v1.z};
+    const double dc[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2], d1[0] * d2[1] - d1[1] * d2[0]};
+    const double dl = std::sqrt(dc[0] * dc[0] + dc[1] * dc[1] + dc[2] * dc[2]);
+    if (dl > 0.0 && std::isfinite(dl)) {
+        const float inDouble[3] = {static_cast<float>(dc[0] / dl), static_cast<float>(dc[1] / dl),
+                                   static_cast<float>(dc[2] / dl)};
+        ways |= SameOrNegated(n, inDouble) ? 8 : 0;
+    }
+    return ways;
 }
 
 bool HasCrLf(const unsigned char* bytes, std::size_t size)
@@ -532,13 +575,14 @@ static void Describe(const unsigned char* bytes, std::size_t behind, const unsig
     std::memcpy(out.bytes, bytes, kRecord);
 
     out.exact = false;
+    out.exactWays = 0;
     out.direction = false;
     out.angle = -1.0f;
     out.unitOff = -1.0f;
     out.against = false;
     if (!zeroNormal && proper) {
-        out.exact = (Bits(f[0]) == Bits(u[0]) && Bits(f[1]) == Bits(u[1]) && Bits(f[2]) == Bits(u[2])) ||
-                    (Bits(f[0]) == Bits(-u[0]) && Bits(f[1]) == Bits(-u[1]) && Bits(f[2]) == Bits(-u[2]));
+        out.exactWays = ExactWays(f, v1, v2, v3, u);
+        out.exact = out.exactWays != 0;
     }
     if (!zeroNormal) {
         const double e1[3] = {double(v2.x) - v1.x, double(v2.y) - v1.y, double(v2.z) - v1.z};
@@ -907,6 +951,18 @@ float CSalvageScanner::StrayLimit(int margin, unsigned perMille) const
     return std::ldexp(1.0f, usual - 30 + margin);
 }
 
+// The way of computing normals (see ExactWays) that all strong records'
+// normals with a direction but perMille in a thousand (or one) came out of
+// bit for bit; -1 where none did.
+int CSalvageScanner::ExactWay(unsigned perMille) const
+{
+    int best = 0;
+    for (int way = 1; way < kWays; ++way)
+        if (m_exactCounts[way] > m_exactCounts[best])
+            best = way;
+    return m_exactCounted != 0 && Rare(m_exactCounted - m_exactCounts[best], m_exactCounted, perMille) ? best : -1;
+}
+
 // How far from unit length 999 in 1000 strong records' normals stay (the upper
 // end of its bin), times 2^margin; infinite before any strong record.
 float CSalvageScanner::UnitLimit(int margin) const
@@ -966,14 +1022,18 @@ bool CSalvageScanner::Lonely(const SalvageCandidate& c) const
 // What the file must vouch for before cur is written: how far its normal
 // strays, and which way it points where that is not the way the file's
 // normals point so far (until 1024 strong records have shown that, either way).
-std::uint8_t CSalvageScanner::Doubts(const SalvageCandidate& cur, const SalvageCandidate* prev,
+std::uint16_t CSalvageScanner::Doubts(const SalvageCandidate& cur, const SalvageCandidate* prev,
                                      const SalvageCandidate* next) const
 {
-    std::uint8_t what = Strays(cur, prev, next);
+    std::uint16_t what = Strays(cur, prev, next);
     if (cur.unitOff > std::max(m_unitFlag, kStrayUnit))
         what |= kUnitStrays;
     if (!cur.zeroNormal && !cur.proper)
         what |= kDegenerate;
+    // (Until the file's way is known, any record some way misses.)
+    if (cur.angle >= 0.0f &&
+        (m_exactWay >= 0 ? !(cur.exactWays >> m_exactWay & 1) : m_anglesCounted < kAngleSample && cur.exactWays != kAllWays))
+        what |= kInexact;
     if (cur.angle >= 0.0f && cur.angle < 1.0f) {  // (beyond a radian the angle alone tells)
         // (Where both ways are common, the file vouches for both: no doubt to keep.)
         const bool early = m_along + m_against < kAngleSample;
@@ -1059,9 +1119,9 @@ void CSalvageScanner::Finalize(std::uint64_t p)
             const bool lonely = !m_manyWeakDoubts && Lonely(cur);
             const bool amid = !m_manyWeakDoubts && firm(prev) && firm(next) &&
                               (lonely || LongestEdge(cur) > kSpliceEdge * std::max(LongestEdge(*prev), LongestEdge(*next)));
-            const std::uint8_t what = Doubts(cur, prev, next) | (amid ? kAmidFirm : 0) | (lonely ? kLonelyVertex : 0);
+            const std::uint16_t what = Doubts(cur, prev, next) | (amid ? kAmidFirm : 0) | (lonely ? kLonelyVertex : 0);
             if (what != 0)
-                phase.doubts.push_back({p, what, cur.angle, cur.unitOff});
+                phase.doubts.push_back({p, what, cur.exactWays, cur.angle, cur.unitOff});
             if (phase.pendingCount++ == 0)
                 phase.pendingStart = p;
         } else {
@@ -1092,8 +1152,16 @@ void CSalvageScanner::Finalize(std::uint64_t p)
     if (strong && !headExposed && cur.angle >= 0.0f) {
         ++(firm(&cur) ? m_angles : m_soupAngles)[AngleBin(cur.angle)];
         ++m_unitOffs[AngleBin(cur.unitOff)];
+        // (Only records whose edges are shared: a ghost grid of unit-size
+        // coordinates passes the soup rule with normals no way computes.)
+        if (firm(&cur)) {
+            ++m_exactCounted;
+            for (int way = 0; way < kWays; ++way)
+                m_exactCounts[way] += cur.exactWays >> way & 1;
+        }
         // Until the file's angles are known, every stray normal is weighed in the end.
         if (++m_anglesCounted % kAngleSample == 0) {
+            m_exactWay = ExactWay(19);
             m_strayFlag = StrayLimit(kAngleMargin - 2, 999);
             m_strayFlagAlone = StrayLimit(kAngleMargin - 2, 990);
             m_unitFlag = UnitLimit(kUnitMargin - 2);
@@ -1121,8 +1189,8 @@ void CSalvageScanner::Finalize(std::uint64_t p)
                                (tail == Tail::Doubtful ? kBlocker : 0);
     if (strong || tail != Tail::Doubtful) {
         Accept(phase, p, 1, needs, cur.Attribute());
-        if (const std::uint8_t what = Doubts(cur, prev, next))
-            m_doubts.push_back({p, what, cur.angle, cur.unitOff});
+        if (const std::uint16_t what = Doubts(cur, prev, next))
+            m_doubts.push_back({p, what, cur.exactWays, cur.angle, cur.unitOff});
     }
     phase.pendingCount = 0;
     phase.anchored = true;
@@ -1366,6 +1434,7 @@ void CSalvageScanner::DropDoubted(std::vector<Stretch>& list) const
         return;
     const float strayLimit = StrayLimit(kAngleMargin, 999), aloneLimit = StrayLimit(kAngleMargin, 990);
     const float unitLimit = UnitLimit(kUnitMargin);
+    const int exactWay = ExactWay(1);
     // (Ghost grids turn a plane's normals round.)
     const Tally file = FileTally(list);
     const bool closedFile = ClosedFile(file);
@@ -1381,7 +1450,8 @@ void CSalvageScanner::DropDoubted(std::vector<Stretch>& list) const
             ((d.what & kAlong) && againstOnly) ||
             ((d.what & kStrays) && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit)) ||
             ((d.what & kUnitStrays) && d.unitOff > unitLimit) ||
-            ((d.what & kDegenerate) && file.degenerate <= 1))
+            ((d.what & kDegenerate) && file.degenerate <= 1) ||
+            ((d.what & kInexact) && exactWay >= 0 && !(d.exactWays >> exactWay & 1)))
             dropped.push_back(d.at);
     if (dropped.empty())
         return;

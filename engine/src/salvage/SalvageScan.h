@@ -48,6 +48,7 @@ struct SalvageCandidate {
     bool needsZeroStyle = false;  // a zero normal right after a long zero run
     bool direction = false;       // unit normal along (or against) the vertices' normal
     bool exact = false;           // normal bit for bit the vertices' unit normal, or its negation
+    std::uint8_t exactWays = 0;   // (bit i: computed the i-th way; see ExactWays)
     bool crlf = false;            // holds a CR LF byte pair
     bool crAtEnd = false;         // ends in CR and an LF follows
     bool zerosBefore = false;     // a long zero run ends less than 50 bytes before it
@@ -85,7 +86,7 @@ public:
 
 private:
     // A record the grid accepted that is written only if the whole file vouches for it.
-    enum : std::uint8_t {
+    enum : std::uint16_t {
         kStrays = 1,        // its normal strays from its vertices' normal
         kStraysAlone = 2,   // (with kStrays) its grid neighbours' normals stray far less
         kAmidFirm = 4,      // weak, between two records whose edges are shared
@@ -94,10 +95,12 @@ private:
         kLonelyVertex = 32,  // weak, with a vertex no other candidate has
         kUnitStrays = 64,    // its normal's length is further from 1 than the file's usually are
         kDegenerate = 128,   // a unit normal on vertices that make none
+        kInexact = 256,      // its normal is not bit for bit what the file's way of computing them gives
     };
     struct Doubt {
         std::uint64_t at;
-        std::uint8_t what;
+        std::uint16_t what;
+        std::uint8_t exactWays;
         float angle;
         float unitOff;
     };
@@ -161,7 +164,8 @@ private:
     float UnitLimit(int margin) const;
     std::uint8_t Strays(const SalvageCandidate& cur, const SalvageCandidate* prev, const SalvageCandidate* next) const;
     bool Lonely(const SalvageCandidate& c) const;
-    std::uint8_t Doubts(const SalvageCandidate& cur, const SalvageCandidate* prev, const SalvageCandidate* next) const;
+    std::uint16_t Doubts(const SalvageCandidate& cur, const SalvageCandidate* prev, const SalvageCandidate* next) const;
+    int ExactWay(unsigned perMille) const;
     std::vector<Stretch> Resolve(Window& window);
     bool Write(Window& window, const std::vector<Stretch>& stretches);
     void Progress(int pass, std::uint64_t position);
@@ -204,6 +208,13 @@ private:
     // How far from unit length the strong records' normals are, binned as angles.
     std::array<std::uint64_t, kSalvageAngleBins> m_unitOffs{};
     float m_unitFlag = 0.0f;  // records beyond it are weighed in the end
+    // How many strong records' normals came out of each way of computing them,
+    // and the way nearly all did so far (-1: none, or not known yet).
+    static constexpr int kWays = 4;
+    static constexpr std::uint8_t kAllWays = (1u << kWays) - 1;
+    std::array<std::uint64_t, kWays> m_exactCounts{};
+    std::uint64_t m_exactCounted = 0;
+    int m_exactWay = -1;
     std::vector<Doubt> m_doubts;  // of the records accepted
     std::vector<std::uint64_t> m_spliced;  // (sorted) lonely doubts whose vertex is made of two real ones
     bool m_stopped = false;                // the host stopped the scan after the deciding pass
