@@ -150,10 +150,16 @@ inline Mesh RandomMesh(std::size_t n, unsigned seed = 1)
     return m;
 }
 
-// Damage as it looks: bytes inserted at an offset, a range zeroed, noise.
+// Damage as it looks: bytes inserted at an offset, a range deleted or zeroed, noise.
 inline Bytes Insert(Bytes b, std::size_t at, const Bytes& what)
 {
     b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), what.begin(), what.end());
+    return b;
+}
+
+inline Bytes Erase(Bytes b, std::size_t from, std::size_t to)
+{
+    b.erase(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(to));
     return b;
 }
 

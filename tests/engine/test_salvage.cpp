@@ -339,21 +339,11 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const Bytes&, std::size_t n) { return AllBut(n, {}); }},
         // Normal lengths all over the tolerance: the file's own, none in doubt.
         DamageCase{"RoundedNormalsWithBytesDeleted", [] { return Torus(40, 30, Style::Rounded); },
-                   [](const Bytes& f) {
-                       Bytes b = f;
-                       b.erase(b.begin() + static_cast<std::ptrdiff_t>(kRec(1300) + 7),
-                               b.begin() + static_cast<std::ptrdiff_t>(kRec(1300) + 7 + 150));
-                       return b;
-                   },
+                   [](const Bytes& f) { return Erase(f, kRec(1300) + 7, kRec(1300) + 7 + 150); },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {1300, 1301, 1302, 1303}); }},
         // Two are the file's own: a splice would make one.
         DamageCase{"LinesWithUnitNormalsAndBytesDeleted", [] { return TorusWithLines(); },
-                   [](const Bytes& f) {
-                       Bytes b = f;
-                       b.erase(b.begin() + static_cast<std::ptrdiff_t>(kRec(1500) + 20),
-                               b.begin() + static_cast<std::ptrdiff_t>(kRec(1501) + 5));
-                       return b;
-                   },
+                   [](const Bytes& f) { return Erase(f, kRec(1500) + 20, kRec(1501) + 5); },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {1500, 1501}); }},
         // The record after the garbage is exposed: its normal, bit for bit what
         // the file's way of computing gives, proves its first bytes.
@@ -361,27 +351,14 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const Bytes& f) { return Insert(f, kRec(OnlySinglePrecisionGives(f, 600)), Garbage(13, 4)); },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {}); }},
         DamageCase{"ReversedNormalsWithBytesDeleted", [] { return Torus(12, 8, Style::Reversed); },
-                   [](const Bytes& f) {
-                       Bytes b = f;
-                       b.erase(b.begin() + static_cast<std::ptrdiff_t>(kRec(30) + 20),
-                               b.begin() + static_cast<std::ptrdiff_t>(kRec(31) + 5));
-                       return b;
-                   },
+                   [](const Bytes& f) { return Erase(f, kRec(30) + 20, kRec(31) + 5); },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {30, 31}); }},
         // The first sector ends inside record 8 (84 + 8 x 50 = 484 < 512 < 534).
         DamageCase{"ZeroedSector", [] { return Torus(12, 8, Style::Imprecise); },
-                   [](const Bytes& f) {
-                       Bytes b = f;
-                       std::fill(b.begin() + 1024, b.begin() + 1536, 0);
-                       return b;
-                   },
+                   [](const Bytes& f) { return Zero(f, 1024, 1536); },
                    [](const Bytes& f, std::size_t n) { return Unchanged(f, n, 1024, 1536); }},
         DamageCase{"ZeroedSectorInZeroNormalMesh", [] { return Torus(12, 8, Style::Zero); },
-                   [](const Bytes& f) {
-                       Bytes b = f;
-                       std::fill(b.begin() + 4096, b.begin() + 8192, 0);
-                       return b;
-                   },
+                   [](const Bytes& f) { return Zero(f, 4096, 8192); },
                    [](const Bytes& f, std::size_t n) { return Unchanged(f, n, 4096, 8192); }},
         DamageCase{"CutInsideTheLastRecord", [] { return Torus(12, 8, Style::Exact); },
                    [](const Bytes& f) { return Bytes(f.begin(), f.end() - 20); },
