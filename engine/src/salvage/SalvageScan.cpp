@@ -148,7 +148,7 @@
 // and later records then rest on the grid and soup rules. The stretches (32
 // bytes each, and 40 per run) grow with the number of breaks the damage made,
 // not with the number of records; so do the disputed pieces and the doubts
-// (16 bytes each; beyond the first 1024 strong records only the rare ones the
+// (24 bytes each; beyond the first 1024 strong records only the rare ones the
 // file may not vouch for). The vertex census holds one slot per 50 bytes of
 // source, also at most 128 MiB. The rest is fixed: a 1 MiB read window, a ring
 // of 128 candidates and the candidates of one 4 KiB block (at most 4096).
