@@ -921,8 +921,10 @@ void CSalvageScanner::AcceptPending(Phase& phase)
             m_doubts.push_back(doubt);
             if (doubt.what & (kAmidFirm | kLonelyVertex))
                 ++m_weakDoubts;
-            if (doubt.what & kAmidFirm)
+            if (doubt.what & kAmidFirm) {
                 ++phase.tally.amidFirm;
+                ++m_amidFirmAll;
+            }
             if (doubt.what & kDegenerate)
                 ++phase.tally.degenerate;
         }
@@ -1116,8 +1118,12 @@ void CSalvageScanner::Finalize(std::uint64_t p)
             // cost memory in step with the records.
             m_manyWeakDoubts = m_manyWeakDoubts || (m_strongRecords >= kAngleSample &&
                                                     m_weakDoubts * 1000 >= m_strongRecords * kWeakDoubtsPerMille);
+            // Once the file clearly has them (ghost grids' counted too), they
+            // are no doubt: the file is not closed.
+            m_openFile = m_openFile || (m_strongRecords >= kAngleSample &&
+                                        m_amidFirmAll * 1000 >= m_strongRecords * 2 * kAmidFirmPerMille);
             const bool lonely = !m_manyWeakDoubts && Lonely(cur);
-            const bool amid = !m_manyWeakDoubts && firm(prev) && firm(next) &&
+            const bool amid = !m_openFile && !m_manyWeakDoubts && firm(prev) && firm(next) &&
                               (lonely || LongestEdge(cur) > kSpliceEdge * std::max(LongestEdge(*prev), LongestEdge(*next)));
             const std::uint16_t what = Doubts(cur, prev, next) | (amid ? kAmidFirm : 0) | (lonely ? kLonelyVertex : 0);
             if (what != 0)
@@ -1233,7 +1239,7 @@ CSalvageScanner::Tally CSalvageScanner::FileTally(const std::vector<Stretch>& li
 // vertices, and so have meshes with unwelded or T-shaped seams.)
 bool CSalvageScanner::ClosedFile(const Tally& file) const
 {
-    return !m_manyWeakDoubts && Rare(file.weak, file.strong, kClosedPerMille) &&
+    return !m_openFile && !m_manyWeakDoubts && Rare(file.weak, file.strong, kClosedPerMille) &&
            Rare(file.amidFirm, file.strong, kAmidFirmPerMille);
 }
 

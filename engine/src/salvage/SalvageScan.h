@@ -220,6 +220,8 @@ private:
     bool m_stopped = false;                // the host stopped the scan after the deciding pass
     std::uint64_t m_strongRecords = 0, m_weakDoubts = 0;  // (weak records kept aside)
     bool m_manyWeakDoubts = false;  // the file has shown that it has many
+    std::uint64_t m_amidFirmAll = 0;  // weak records between firm ones kept aside, on every grid
+    bool m_openFile = false;          // the file has shown that it has such records: it is not closed
     std::uint64_t m_along = 0, m_against = 0;  // strong records whose normal points along or against their vertices' normal
     std::uint32_t m_count = 0;
 };
