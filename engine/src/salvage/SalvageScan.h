@@ -47,7 +47,7 @@ struct SalvageCandidate {
     bool zeroNormal = false;
     bool needsZeroStyle = false;  // a zero normal right after a long zero run
     bool direction = false;       // unit normal along (or against) the vertices' normal
-    bool exact = false;           // normal bit for bit the vertices' unit normal, or its negation
+    bool exact = false;           // normal bit for bit the vertices' unit normal, or its negation, some way
     std::uint8_t exactWays = 0;   // (bit i: computed the i-th way; see ExactWays)
     bool crlf = false;            // holds a CR LF byte pair
     bool crAtEnd = false;         // ends in CR and an LF follows
@@ -208,8 +208,9 @@ private:
     // How far from unit length the strong records' normals are, binned as angles.
     std::array<std::uint64_t, kSalvageAngleBins> m_unitOffs{};
     float m_unitFlag = 0.0f;  // records beyond it are weighed in the end
-    // How many strong records' normals came out of each way of computing them,
-    // and the way nearly all did so far (-1: none, or not known yet).
+    // How many strong records with shared edges have normals that came out of
+    // each way of computing them, and the way nearly all did so far (-1: none,
+    // or not known yet).
     static constexpr int kWays = 4;
     static constexpr std::uint8_t kAllWays = (1u << kWays) - 1;
     std::array<std::uint64_t, kWays> m_exactCounts{};
