@@ -156,7 +156,8 @@ std::size_t OnlySinglePrecisionGives(const Bytes& file, std::size_t from)
         if ((c.exactWays & 1) == 0 && (c.exactWays & 2) != 0)
             return i;
     }
-    return SIZE_MAX;
+    ADD_FAILURE() << "no record from " << from << " on that only single precision gives";
+    return from;
 }
 
 std::vector<Bytes> Records(const Bytes& fixed)

@@ -281,10 +281,12 @@ bool SameOrNegated(const float n[3], const float u[3])
 
 // The ways of computing a unit normal from three float vertices by which the
 // stored normal n comes out bit for bit (or its negation); u is the first
-// way's (UnitNormal). Exporters differ: single precision throughout, with a
+// way's (UnitNormal), dc and dl the cross product of the edges from v1 and its
+// length in double precision. Exporters differ: single precision throughout, with a
 // division or a multiplication by the inverse length, or double precision
 // throughout; each file sticks to its own.
-std::uint8_t ExactWays(const float n[3], const Vec3& v1, const Vec3& v2, const Vec3& v3, const float u[3])
+std::uint8_t ExactWays(const float n[3], const Vec3& v1, const Vec3& v2, const Vec3& v3, const float u[3],
+                       const double dc[3], double dl)
 {
     std::uint8_t ways = SameOrNegated(n, u) ? 1 : 0;
     const float e1[3] = {v2.x - v1.x, v2.y - v1.y, v2.z - v1.z};
@@ -297,10 +299,6 @@ std::uint8_t ExactWays(const float n[3], const Vec3& v1, const Vec3& v2, const V
         const float multiplied[3] = {c[0] * inverse, c[1] * inverse, c[2] * inverse};
         ways |= (SameOrNegated(n, divided) ? 2 : 0) | (SameOrNegated(n, multiplied) ? 4 : 0);
     }
-    const double d1[3] = {double(v2.x) - v1.x, double(v2.y) - v1.y, double(v2.z) - v1.z};
-    const double d2[3] = {double(v3.x) - v1.x, double(v3.y) - v1.y, double(v3.z) - v1.z};
-    const double dc[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2], d1[0] * d2[1] - d1[1] * d2[0]};
-    const double dl = std::sqrt(dc[0] * dc[0] + dc[1] * dc[1] + dc[2] * dc[2]);
     if (dl > 0.0 && std::isfinite(dl)) {
         const float inDouble[3] = {static_cast<float>(dc[0] / dl), static_cast<float>(dc[1] / dl),
                                    static_cast<float>(dc[2] / dl)};
@@ -580,10 +578,6 @@ static void Describe(const unsigned char* bytes, std::size_t behind, const unsig
     out.angle = -1.0f;
     out.unitOff = -1.0f;
     out.against = false;
-    if (!zeroNormal && proper) {
-        out.exactWays = ExactWays(f, v1, v2, v3, u);
-        out.exact = out.exactWays != 0;
-    }
     if (!zeroNormal) {
         const double e1[3] = {double(v2.x) - v1.x, double(v2.y) - v1.y, double(v2.z) - v1.z};
         const double e2[3] = {double(v3.x) - v1.x, double(v3.y) - v1.y, double(v3.z) - v1.z};
@@ -592,6 +586,10 @@ static void Describe(const unsigned char* bytes, std::size_t behind, const unsig
         const double cl = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
         const double nl = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
         out.unitOff = static_cast<float>(std::fabs(nl - 1.0));
+        if (proper) {
+            out.exactWays = ExactWays(f, v1, v2, v3, u, c, cl);
+            out.exact = out.exactWays != 0;
+        }
         if (cl > 0.0 && std::isfinite(cl)) {
             const double cosine = (c[0] * n.x + c[1] * n.y + c[2] * n.z) / (cl * nl);
             out.direction = std::fabs(cosine) >= kDirectionCos;
@@ -931,6 +929,21 @@ void CSalvageScanner::AcceptPending(Phase& phase)
     phase.doubts.clear();
 }
 
+// The value perMille of a thousand binned values stay within (the upper end
+// of its bin, bins as AngleBin makes them), times 2^margin; infinite for none.
+static float BinLimit(const std::array<std::uint64_t, kSalvageAngleBins>& bins, int margin, unsigned perMille)
+{
+    std::uint64_t total = 0;
+    for (std::uint64_t n : bins)
+        total += n;
+    if (total == 0)
+        return INFINITY;
+    int usual = 0;
+    for (std::uint64_t below = 0; usual + 1 < kSalvageAngleBins && (below + bins[usual]) * 1000 < total * perMille;)
+        below += bins[usual++];
+    return std::ldexp(1.0f, usual - 30 + margin);
+}
+
 // The angle that perMille of a thousand strong records' normals stay within
 // (the upper end of its bin), times 2^margin; infinite before any strong record.
 float CSalvageScanner::StrayLimit(int margin, unsigned perMille) const
@@ -943,18 +956,11 @@ float CSalvageScanner::StrayLimit(int margin, unsigned perMille) const
     // (Where the coordinates are of unit size, a ghost grid 4 bytes off reads
     // vertices as normals and passes the soup rule: only a soup's records speak
     // for the soup.)
-    const auto& angles = total >= soup ? m_angles : m_soupAngles;
-    total = std::max(total, soup);
-    if (total == 0)
-        return INFINITY;
-    int usual = 0;
-    for (std::uint64_t below = 0; usual + 1 < kSalvageAngleBins && (below + angles[usual]) * 1000 < total * perMille;)
-        below += angles[usual++];
-    return std::ldexp(1.0f, usual - 30 + margin);
+    return BinLimit(total >= soup ? m_angles : m_soupAngles, margin, perMille);
 }
 
-// The way of computing normals (see ExactWays) that all strong records'
-// normals with a direction but perMille in a thousand (or one) came out of
+// The way of computing normals (see ExactWays) that the normals of all strong
+// records with shared edges but perMille in a thousand (or one) came out of
 // bit for bit; -1 where none did.
 int CSalvageScanner::ExactWay(unsigned perMille) const
 {
@@ -969,15 +975,7 @@ int CSalvageScanner::ExactWay(unsigned perMille) const
 // end of its bin), times 2^margin; infinite before any strong record.
 float CSalvageScanner::UnitLimit(int margin) const
 {
-    std::uint64_t total = 0;
-    for (std::uint64_t n : m_unitOffs)
-        total += n;
-    if (total == 0)
-        return INFINITY;
-    int usual = 0;
-    for (std::uint64_t below = 0; usual + 1 < kSalvageAngleBins && (below + m_unitOffs[usual]) * 1000 < total * 999;)
-        below += m_unitOffs[usual++];
-    return std::ldexp(1.0f, usual - 30 + margin);
+    return BinLimit(m_unitOffs, margin, 999);
 }
 
 // Whether the normal of cur strays far enough to be weighed in the end, and
