@@ -145,6 +145,8 @@ TTarqMainForm::TTarqMainForm(const TMainFormStartup& Startup, QWidget* parent)
 TTarqMainForm::~TTarqMainForm()
 {
     FormDestroy();
+    // The list outlives this class's members while the widget tears down its children.
+    FileList->model()->disconnect(this);
 }
 
 void TTarqMainForm::CreateComponents()
@@ -509,6 +511,7 @@ void TTarqMainForm::ConnectHandlers()
     connect(btnRemoveFiles, &QPushButton::clicked, this, guarded(&TTarqMainForm::btnRemoveFilesClick));
     connect(btnRemoveAll, &QPushButton::clicked, this, guarded(&TTarqMainForm::btnRemoveAllClick));
     connect(BatchTimer, &QTimer::timeout, this, guarded(&TTarqMainForm::BatchTimerTimer));
+    ConnectBatchList();
 
     txtEpsilon->installEventFilter(this);
     connect(btnMoreDir, &QPushButton::clicked, this, guarded(&TTarqMainForm::btnMoreDirClick));

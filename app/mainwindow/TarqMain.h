@@ -10,6 +10,7 @@
 #include "platform/SkinTextList.h"
 #include "repair/TarqMainThread.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -73,6 +74,23 @@ TMainFormStartup DefaultStartup();
 bool ApplicationTerminated();
 void TerminateApplication();
 void ResetApplicationTerminated();
+
+// What became of a batch entry, shown in its status column.
+enum class TBatchStatus { NotRepaired, Successful, Failed, Aborted, Skipped };
+
+// The answers of one batch run: per kind of warning, whether it was answered
+// Yes to All or No to All; and whether the user cancelled the batch.
+struct TBatchAnswers {
+    enum TKind { DstFileExt, PathNotExist, FileExist, FreeSpace, KindCount };
+    bool YesToAll[KindCount] = {};
+    bool NoToAll[KindCount] = {};
+    bool Cancel = false;
+};
+
+// The log's text of a result message: markup removed, escaped names as they are.
+QString MessageToLogText(const QString& Msg);
+// The mount point holding Path, the nearest thing to a drive here.
+QString DriveOf(const QString& Path);
 
 class TTarqMainForm : public QWidget, public TRepairHost {
     Q_OBJECT
@@ -147,13 +165,27 @@ public:
     void vsbRepairLogChange();
     void btnSaveLogClick();
 
-    // --- the batch page: its workflow is not part of the program yet ---
+    // --- the batch page ---
     void btnRepairFilesClick();
     void btnAddFilesClick();
     void btnSearchFilesClick();
     void btnRemoveFilesClick();
     void btnRemoveAllClick();
     void BatchTimerTimer();
+    // Adds Path at the end of the list with its proposed target, unless an
+    // entry already names it (in any letter case): then an error box, nothing added.
+    void AddFileToList(const QString& Path);
+    // Delete removes the selected entries, Shift+Delete all; true when the key was taken.
+    bool FileListKeyDown(int Key, Qt::KeyboardModifiers Shift);
+    // Files dropped onto the list, in the order dropped.
+    void FileListDropFiles(const QStringList& Files);
+    TBatchStatus BatchEntryStatus(int Index) const;
+    // Repairs entry Index of a running batch: its warnings, the engine run and
+    // its log lines; sets and returns its status. Answers carries the batch's
+    // "to all" answers; its Cancel set means the batch ends here.
+    virtual TBatchStatus RepairBatchEntry(int Index, TBatchAnswers& Answers);
+    void MarkFileSkipped(int Index, const QString& Source);
+    void MarkFileAborted(int Index, const QString& Source);
 
     // --- the options page ---
     // Checks the precision text when the focus leaves it; false when it was refused.
@@ -332,6 +364,11 @@ private:
     void LayoutFooter();
     void InitAboutInfo();
     void SyncLogScrollBar();
+    void ConnectBatchList();
+    void SetBatchStatus(int Index, TBatchStatus Status);
+    void ApplyBatchStatusTexts();
+    void ApplyBatchAccessibleNames();
+    void FinishBatch();
     void EnsureIdleAfterRepair();
     bool AskWarning(const QString& Text);
     void LogAbort(const QString& SrcText);
@@ -347,4 +384,6 @@ private:
     bool FCloseAfterRepair = false;
     bool FEpsilonCheckPending = false;
     bool FLangChangeAttached = false;
+    // The list's sources, case-folded, so that a duplicate is found at once.
+    QSet<QString> FBatchKeys;
 };

@@ -196,6 +196,7 @@ void TTarqMainForm::ApplyLangStrings()
                       labBatchConsumedTime);
     SetLabel(labBatchFileListPrompt, SBatchFileListPromptLabel);
     FileList->setHeaderLabels({SBatchSrcFileNameColumn, SBatchDstFileNameColumn, SBatchRepairStatusColumn});
+    ApplyBatchStatusTexts();
     btnBatchSaveLog->setText(SSaveLogCaption);
     FitButtonLeftwards(btnBatchSaveLog, 130);
 
@@ -244,6 +245,7 @@ void TTarqMainForm::ApplyLangStrings()
     btnSearchFiles->setToolTip(SbtnSearchFilesHint);
     btnRemoveFiles->setToolTip(SbtnRemoveFilesHint);
     btnRemoveAll->setToolTip(SbtnRemoveAllHint);
+    ApplyBatchAccessibleNames();
 
     // 12.
     if (!FInRepair)

@@ -15,11 +15,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 void TTarqMainForm::LoadSettings()
 {
@@ -60,6 +62,13 @@ bool TTarqMainForm::eventFilter(QObject* watched, QEvent* e)
                 Guarded([this] { txtEpsilonExit(); });
             });
         }
+    }
+    if (watched == FileList && e->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        bool taken = false;
+        Guarded([&] { taken = FileListKeyDown(key->key(), key->modifiers()); });
+        if (taken)
+            return true;
     }
     return QWidget::eventFilter(watched, e);
 }

@@ -36,25 +36,6 @@ QString Expanded(const QString& path)
     return QFileInfo(path).absoluteFilePath();
 }
 
-// The mount point holding path, the nearest thing to a drive here.
-QString DriveOf(const QString& path)
-{
-    const QStorageInfo storage(QFileInfo(path).absolutePath());
-    return storage.isValid() ? storage.rootPath() : QString();
-}
-
-// The log's text of a result message: its markup removed; names that were
-// escaped for the markup read as they are.
-QString MessageToLogText(const QString& msg)
-{
-    QString text = HtmlToPlainText(msg);
-    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    return text;
-}
-
 // A switch is "-" and a name, or "/" and a name of letters only: paths start
 // with "/" here, and a path is never taken for a switch.
 bool IsSwitch(const QString& argument)
@@ -94,6 +75,23 @@ private:
 
 } // namespace
 
+QString DriveOf(const QString& Path)
+{
+    const QStorageInfo storage(QFileInfo(Path).absolutePath());
+    return storage.isValid() ? storage.rootPath() : QString();
+}
+
+// Names that were escaped for the markup read as they are.
+QString MessageToLogText(const QString& Msg)
+{
+    QString text = HtmlToPlainText(Msg);
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return text;
+}
+
 // ---- the engine's messages --------------------------------------------------------
 
 intptr_t TTarqMainForm::FormWndProc(uint32_t Msg, uintptr_t WParam, intptr_t)
@@ -128,6 +126,8 @@ void TTarqMainForm::SetProgress(int Value, QProgressBar* Gauge, QLabel* Label)
     if (Label) {
         Label->setText(Format(SGaugePercentCompleted, static_cast<unsigned>(Value)));
         Label->adjustSize();
+        // A gauge is read out by the percent its label shows.
+        Gauge->setAccessibleName(Label->text());
     }
 }
 
