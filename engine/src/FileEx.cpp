@@ -32,16 +32,20 @@ bool CFileEx::Open(const char16_t* fileName, unsigned openFlags, CFileException*
     m_nPosition = 0;
     if (!CFile::Open(fileName, openFlags, error))
         return false;
-    // Only data that has a length and a position can be scanned.
-    const mode_t mode = Status().st_mode;
-    if (!S_ISREG(mode) && !S_ISBLK(mode)) {
+    // The scan ends at the length the source had now: a medium whose reads fail
+    // everywhere, past its end too, would otherwise deliver zeros for ever.
+    const off_t end = os::Current().lseek(m_hFile, 0, SEEK_END);
+    if (end < 0 || os::Current().lseek(m_hFile, 0, SEEK_SET) < 0) {
+        const int osError = errno;
         CFile::Abort();
         if (error) {
-            error->m_cause = CFileException::invalidFile;
+            error->m_cause = CFileException::OsErrorToCause(osError);
+            error->m_lOsError = osError;
             error->m_strFileName = m_strFileName;
         }
         return false;
     }
+    m_nLength = static_cast<std::uint64_t>(end);
     const unsigned size = os::Current().sectorSize(m_hFile);
     m_nSectorSize = size != 0 ? size : 512;
     return true;
@@ -55,7 +59,7 @@ std::uint64_t CFileEx::Seek(std::int64_t offset, unsigned from)
     else if (from == current)
         next = m_nPosition + static_cast<std::uint64_t>(offset);
     else if (from == end)
-        next = CFile::Seek(0, end) + static_cast<std::uint64_t>(offset);
+        next = m_nLength + static_cast<std::uint64_t>(offset);
     if (next != m_nPosition)
         m_bShortRead = false;
     m_nPosition = next;
@@ -65,6 +69,7 @@ std::uint64_t CFileEx::Seek(std::int64_t offset, unsigned from)
 void CFileEx::SetLength(std::uint64_t length)
 {
     CFile::SetLength(length);
+    m_nLength = length;
     m_nPosition = 0;
     m_bShortRead = false;
 }
@@ -122,8 +127,10 @@ const ReadWindow& CFileEx::RefillWindow()
 
 std::uint32_t CFileEx::ReadAt(std::uint32_t count, unsigned char* destination)
 {
-    if (count == 0)
+    if (count == 0 || m_nPosition >= m_nLength)
         return 0;
+    // Nothing past the length the file had at open is delivered.
+    const std::uint32_t limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, m_nLength - m_nPosition));
     const os::Api& api = os::Current();
     if (m_nPosition > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
         api.lseek(m_hFile, static_cast<off_t>(m_nPosition), SEEK_SET) < 0)
@@ -135,10 +142,10 @@ std::uint32_t CFileEx::ReadAt(std::uint32_t count, unsigned char* destination)
     // so every byte the caller gets is what the split reads give.
     ssize_t whole;
     do {
-        whole = api.read(m_hFile, destination, count);
+        whole = api.read(m_hFile, destination, limit);
     } while (whole < 0 && errno == EINTR);
-    if (whole == static_cast<ssize_t>(count))
-        return count;
+    if (whole == static_cast<ssize_t>(limit))
+        return limit;
     if (api.lseek(m_hFile, static_cast<off_t>(m_nPosition), SEEK_SET) < 0)
         return 0;
 
@@ -152,8 +159,9 @@ std::uint32_t CFileEx::ReadAt(std::uint32_t count, unsigned char* destination)
     const std::uint32_t tail = (count - head) % sector;
     const std::uint32_t chunks = (head != 0) + sectors + (tail != 0);
     std::uint32_t total = 0;
-    for (std::uint32_t i = 0; i < chunks; ++i) {
-        const std::uint32_t chunk = (i == 0 && head != 0) ? head : (i == chunks - 1 && tail != 0) ? tail : sector;
+    for (std::uint32_t i = 0; i < chunks && total < limit; ++i) {
+        std::uint32_t chunk = (i == 0 && head != 0) ? head : (i == chunks - 1 && tail != 0) ? tail : sector;
+        chunk = std::min(chunk, limit - total);
         ssize_t n;
         do {
             n = api.read(m_hFile, destination + total, chunk);
@@ -186,6 +194,7 @@ void CFileEx::Write(const void* buffer, unsigned count)
             m_nPosition = static_cast<std::uint64_t>(now);
         if (m_nPosition != before)
             m_bShortRead = false;
+        m_nLength = std::max(m_nLength, m_nPosition);
     };
     try {
         CFile::Write(buffer, count);

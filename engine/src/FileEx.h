@@ -28,6 +28,8 @@ public:
 
     bool Open(const char16_t* fileName, unsigned openFlags, CFileException* error = nullptr) override;
     std::uint64_t GetPosition() const override { return m_nPosition; }
+    // The length the file had when it was opened, as this object changed it since.
+    std::uint64_t GetLength() const override { return m_nLength; }
     std::uint64_t Seek(std::int64_t offset, unsigned from) override;
     void SetLength(std::uint64_t length) override;
     unsigned Read(void* buffer, unsigned count) override;
@@ -102,6 +104,7 @@ private:
     ReadWindow* m_pWindowA = nullptr;
     ReadWindow* m_pWindowB = nullptr;
     std::uint64_t m_nPosition = 0;
+    std::uint64_t m_nLength = 0;
     std::uint32_t m_nSectorSize = 512;
     ReadWindow m_windows[2];
 };

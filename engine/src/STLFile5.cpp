@@ -124,8 +124,9 @@ bool OpenTarget(CFile& target, const CFileEx& source, const char16_t* targetPath
                      CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::shareDenyWrite |
                          CFile::typeBinary))
         return false;
-    // A target that is the source (also through a link) would empty the source.
-    if (target.IsSameFile(source)) {
+    // A target that is the source (also through a link) would empty the source;
+    // a device cannot take the count written back at its start.
+    if (target.IsSameFile(source) || !S_ISREG(target.Status().st_mode)) {
         target.Abort();
         return false;
     }

@@ -415,16 +415,4 @@ TEST_F(RepairJobTest, DiskFullDuringTheScanReportsFormatTenNamingTheTarget)
     EXPECT_EQ(ReadFile(dst), expected);
 }
 
-TEST_F(RepairJobTest, DiskFullOnADeviceThatIsAlwaysFull)
-{
-    if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "no /dev/full";
-    WriteFile(src, RandomMesh(3, 1).File());
-    const JobResult r = Repair(src, "/dev/full");
-    EXPECT_EQ(r.result, 0);
-    EXPECT_EQ(r.recorder.Texts(EM_ERROR),
-              std::vector<std::u16string>{u"Error 1: Cannot open the file to be repaired. Disk full while accessing /dev/full."});
-    EXPECT_EQ(r.recorder.Texts(EM_SHOW_MESSAGE), r.recorder.Texts(EM_ERROR));
-}
-
 }  // namespace

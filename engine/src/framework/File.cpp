@@ -52,7 +52,9 @@ bool CFile::Open(const char16_t* fileName, unsigned openFlags, CFileException* e
     }
     m_strFileName = FullPath(*path);
 
-    int flags = O_CLOEXEC | O_NOCTTY;
+    // Non-blocking, so that a FIFO or a device cannot hold the open forever; it is
+    // refused below, and the flag means nothing for the files that are kept.
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (openFlags & 3) {
     case modeWrite: flags |= O_WRONLY; break;
     case modeReadWrite: flags |= O_RDWR; break;
@@ -81,6 +83,12 @@ bool CFile::Open(const char16_t* fileName, unsigned openFlags, CFileException* e
         return fail(CFileException::OsErrorToCause(errno), errno);
     if (S_ISDIR(st.st_mode))
         return fail(CFileException::accessDenied, EISDIR);
+    // Only data with a length and a position can be read or written as a file.
+    if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode))
+        return fail(CFileException::invalidFile, 0);
+    const int fdFlags = ::fcntl(fd, F_GETFL);
+    if (fdFlags >= 0)
+        ::fcntl(fd, F_SETFL, fdFlags & ~O_NONBLOCK);
 
     // Linux has no mandatory share modes; an OFD lock over the whole file makes
     // two jobs respect each other: readers share, a writer excludes everyone.
