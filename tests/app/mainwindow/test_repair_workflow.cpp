@@ -10,6 +10,9 @@
 #include <QStorageInfo>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 const QString Sep(56, u'-');
@@ -349,14 +352,24 @@ TEST_F(MainWindowTest, AnEngineErrorMessageIsShownBeforeTheFailure)
 {
     Start();
     const QString src = WriteModel(QStringLiteral("model.stl"), 10);
-    // A device that refuses every write: the engine reports the failure itself.
-    const QString target = QStringLiteral("/dev/full");
+    // A file-size limit fails the engine's writes past the header: the engine
+    // reports the failure itself. The target exists and has another extension,
+    // so that both warnings are asked.
+    const QString target = WriteModel(QStringLiteral("existing.bin"), 1);
     Form->FreeSpaceProbe = [](const QString&) { return std::optional<int64_t>(); };
     Form->txtSrcFile->setText(src);
     Form->txtDstFile->setText(target);
     Messages.Answer({mrYes, mrYes});
 
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = old;
+    limited.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     Form->btnRepair->click();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
 
     ASSERT_EQ(Messages.Asked.size(), 4) << AskedTexts().join(u'\n').toStdString();
     EXPECT_TRUE(Messages.Asked[0].Text.startsWith(QStringLiteral("Warning 2:")));
