@@ -183,10 +183,12 @@ TRegistryStore TRegistryStore::Parse(const QByteArray& content)
     if (decoder.hasError())
         return store;
     TSection* current = nullptr;
-    for (QStringView line : QStringView(text).split(u'\n')) {
+    // A byte-order mark can only open the file; anywhere else it belongs to a name.
+    QStringView body(text);
+    if (body.startsWith(QChar(0xFEFF)))
+        body = body.mid(1);
+    for (QStringView line : body.split(u'\n')) {
         line = line.trimmed();
-        if (line.startsWith(QChar(0xFEFF)))
-            line = line.mid(1).trimmed();
         if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
             continue;
         if (line.startsWith(u'[')) {

@@ -221,6 +221,35 @@ TEST_F(Registry, NamesThatWouldBreakTheFileAreRefused)
     EXPECT_FALSE(QFile::exists(StoreFile()));
 }
 
+// A byte-order mark opens a file only; inside the file it is part of a name, and
+// a name that starts with one must neither lose it nor hide the values after it.
+TEST_F(Registry, NamesBeginningWithAByteOrderMarkSurviveASave)
+{
+    const QString bom(QChar(0xFEFF));
+    const QStringList names = {bom + QStringLiteral("Plain"), bom + QStringLiteral("[Bracket"),
+                               bom + QStringLiteral(";Semicolon"), QStringLiteral("In") + bom + QStringLiteral("side")};
+    {
+        TRegistryIniFile reg(QStringLiteral("\\Software\\tarq"));
+        for (int i = 0; i < names.size(); ++i)
+            reg.WriteString("Misc", names[i], QString::number(i));
+        reg.WriteString("Misc", "After", "kept");
+        ASSERT_TRUE(reg.UpdateFile());
+    }
+    TRegistryIniFile reg(QStringLiteral("\\Software\\tarq"));
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(reg.ReadString("Misc", names[i], "lost"), QString::number(i)) << i;
+    EXPECT_EQ(reg.ReadString("Misc", "After", "lost"), "kept");
+    EXPECT_FALSE(reg.ValueExists("Misc", "Plain"));
+    EXPECT_EQ(reg.ReadSection("Misc").size(), names.size() + 1);
+}
+
+TEST_F(Registry, AByteOrderMarkAtTheStartOfTheFileIsSkipped)
+{
+    WriteStore("\xEF\xBB\xBF[Software\\tarq\\Misc]\nLanguage=\"DEU\"\n");
+    TRegistryIniFile reg(QStringLiteral("\\Software\\tarq"));
+    EXPECT_EQ(reg.ReadString("Misc", "Language", "ENU"), "DEU");
+}
+
 // A write that fails halfway (here: the file-size limit) must leave the old
 // store whole and no temporary file behind.
 TEST_F(Registry, FailedSaveLeavesPreviousFileWhole)
