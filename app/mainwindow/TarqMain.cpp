@@ -651,12 +651,14 @@ void TTarqMainForm::closeEvent(QCloseEvent* e)
     // repair has ended and its state is restored.
     if (FInRepair || FInBatchRepair) {
         e->ignore();
-        const QString question = FInRepair ? SAbortRepairWarning : SAbortBatchRepairWarning;
+        // A batch runs its entries as single repairs: stopping it is stopping the batch.
+        const bool batch = FInBatchRepair;
+        const QString question = batch ? SAbortBatchRepairWarning : SAbortRepairWarning;
         if (bsSkinMessage.MessageDlg(question, TMsgDlgType::mtWarning, mbYesNo()) == mrYes) {
-            if (FInRepair)
-                FIsStopping = true;
-            else
+            if (batch)
                 FIsBatchStopping = true;
+            else
+                FIsStopping = true;
             FCloseAfterRepair = true;
         }
         return;

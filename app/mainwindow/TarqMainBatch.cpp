@@ -202,11 +202,178 @@ void TTarqMainForm::FileListDropFiles(const QStringList& Files)
 
 // ---- the batch run ---------------------------------------------------------------------
 
-void TTarqMainForm::btnRepairFilesClick() {}
-
-TBatchStatus TTarqMainForm::RepairBatchEntry(int, TBatchAnswers&)
+void TTarqMainForm::btnRepairFilesClick()
 {
-    return TBatchStatus::NotRepaired;
+    if (FInBatchRepair) {
+        if (bsSkinMessage.MessageDlg(SAbortBatchRepairWarning, TMsgDlgType::mtWarning, mbYesNo()) == mrYes)
+            FIsBatchStopping = true;
+        return;
+    }
+    // One repair at a time: the single repair keeps this button disabled, but
+    // a click may still be queued.
+    if (FInRepair)
+        return;
+    const int count = FileList->topLevelItemCount();
+    if (count == 0) {
+        bsSkinMessage.MessageDlg(SAddFileToList, TMsgDlgType::mtInformation, mbOKOnly());
+        return;
+    }
+
+    FInBatchRepair = true;
+    FIsBatchStopping = false;
+    btnRepairFiles->setText(SStopRepairCaption);
+    SetSkinElement(btnRepairFiles, QStringLiteral("stopbutton"));
+    btnRepair->setEnabled(false);
+    ClearLog();
+    TBatchAnswers answers;
+    SetInputControlsEnabled(false);
+    FBatchStartTime = DateTimeNow();
+    BatchTimer->start();
+    int successful = 0;
+    try {
+        BatchGauge->setValue(0);
+        labBatchProgress->setText(Format(SGaugePercentCompleted, 0u));
+        labBatchProgress->adjustSize();
+        BatchGauge->setAccessibleName(labBatchProgress->text());
+        labBatchConsumedTime->setText(FormatElapsedTime(SConsumedTimeLabel, 0));
+        labBatchConsumedTime->adjustSize();
+        for (int row = 0; row < count; ++row)
+            SetBatchStatus(row, TBatchStatus::NotRepaired);
+        AddLogLine(SBatchRepairStart);
+        AddLogLine(SeparatorLine);
+        AddLogLine(Format(SBatchRepairFileCount, count));
+        AddLogLine(SeparatorLine);
+        AddLogLine(QString());
+
+        for (int row = 0; row < count; ++row) {
+            if (FIsBatchStopping)
+                break;
+            const TBatchStatus status = RepairBatchEntry(row, answers);
+            if (answers.Cancel)
+                break;
+            if (status == TBatchStatus::Skipped)
+                continue;
+            if (status == TBatchStatus::Successful)
+                ++successful;
+            if (FileList->topLevelItemCount() > 0)
+                SetProgress(static_cast<int>((row + 1) * 100.0 / FileList->topLevelItemCount()), BatchGauge,
+                            labBatchProgress);
+            QCoreApplication::processEvents();
+        }
+        SetProgress(100, BatchGauge, labBatchProgress);
+    } catch (...) {
+        FinishBatch();
+        EnsureIdleAfterRepair();
+        throw;
+    }
+    FinishBatch();
+
+    const QString repaired = Format(SNumberOfFilesRepaired, successful);
+    AddLogLine(repaired);
+    bsSkinMessage.MessageDlg(repaired, TMsgDlgType::mtInformation, mbOKOnly());
+    EnsureIdleAfterRepair();
+}
+
+// The idle state of the page and the batch trailer, however the run ended.
+void TTarqMainForm::FinishBatch()
+{
+    FInBatchRepair = false;
+    FIsBatchStopping = false;
+    btnRepairFiles->setText(SStartRepairCaption);
+    SetSkinElement(btnRepairFiles, QStringLiteral("startbutton"));
+    btnRepair->setEnabled(true);
+    SetInputControlsEnabled(true);
+    BatchTimer->stop();
+    // An entry left in the middle by an exception must not keep the Repair
+    // page believing a repair runs.
+    if (FInRepair)
+        EndRepair();
+    AddLogLine(SeparatorLine);
+    AddLogLine(FormatElapsedTime(SBatchConsumedTime, DateTimeNow() - FBatchStartTime));
+    AddLogLine(SeparatorLine);
+    AddLogLine(SBatchRepairEnd);
+    AddLogLine(SeparatorLine);
+}
+
+TBatchStatus TTarqMainForm::RepairBatchEntry(int Index, TBatchAnswers& Answers)
+{
+    const QTreeWidgetItem* item = FileList->topLevelItem(Index);
+    if (!item)
+        return TBatchStatus::NotRepaired;
+    const QString source = item->text(ColSource);
+    const QString target = item->text(ColTarget);
+    const QString targetName = QFileInfo(target).fileName();
+    const QString expandedTarget = QFileInfo(target).absoluteFilePath();
+
+    enum class TAnswer { Proceed, Skip, Cancel };
+    const auto ask = [&](TBatchAnswers::TKind kind, const QString& text) {
+        const bool proceed =
+            ConfirmOverwrite(&bsSkinMessage, text, Answers.YesToAll[kind], Answers.NoToAll[kind], Answers.Cancel);
+        if (Answers.Cancel) {
+            MarkFileAborted(Index, source);
+            return TAnswer::Cancel;
+        }
+        if (!proceed) {
+            MarkFileSkipped(Index, source);
+            return TAnswer::Skip;
+        }
+        return TAnswer::Proceed;
+    };
+    const auto declined = [&](TAnswer answer) {
+        return answer == TAnswer::Cancel ? TBatchStatus::Aborted : TBatchStatus::Skipped;
+    };
+
+    // Warning 2: the target's extension.
+    if (!IsValidDstFileExt(target)) {
+        if (const TAnswer answer = ask(TBatchAnswers::DstFileExt, Format(SDstFileExtWarning, targetName));
+            answer != TAnswer::Proceed)
+            return declined(answer);
+    }
+    // Warning 4: the target's folder.
+    const QString folder = QFileInfo(expandedTarget).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        if (const TAnswer answer = ask(TBatchAnswers::PathNotExist, Format(SPathNotExistWarning, folder, targetName));
+            answer != TAnswer::Proceed)
+            return declined(answer);
+        if (!QDir().mkpath(folder)) {
+            bsSkinMessage.MessageDlg(Format(SCreateDirError, folder), TMsgDlgType::mtError, mbOKOnly());
+            MarkFileSkipped(Index, source);
+            return TBatchStatus::Skipped;
+        }
+    }
+    // Warning 1: overwriting.
+    if (DstFileExists(target)) {
+        if (const TAnswer answer = ask(TBatchAnswers::FileExist, Format(SFileExistWarning, targetName));
+            answer != TAnswer::Proceed)
+            return declined(answer);
+    }
+    // Warning 3: free space.
+    if (!HasEnoughFreeSpace(source, target)) {
+        if (const TAnswer answer = ask(TBatchAnswers::FreeSpace,
+                                       Format(SFreeSpacesNotEnoughForDstWarning, DriveOf(expandedTarget), target));
+            answer != TAnswer::Proceed)
+            return declined(answer);
+    }
+
+    BeginRepair(source, target);
+    const bool success = RunRepair(source, target);
+    WriteRepairEndLog();
+    const bool aborted = FIsStopping || FIsBatchStopping;
+    QString msg;
+    bool plain = true;
+    GetResultMessage(source, target, success, aborted, msg, plain);
+    if (!msg.trimmed().isEmpty())
+        AddLogLine(MessageToLogText(msg));
+    AddLogLine(SeparatorLine);
+    AddLogLine(QString());
+    EndRepair();
+
+    // A stopped run wrote only part of what it could have: it is aborted,
+    // even when the engine had already written some facets.
+    const TBatchStatus status =
+        aborted ? TBatchStatus::Aborted : (success ? TBatchStatus::Successful : TBatchStatus::Failed);
+    SetBatchStatus(Index, status);
+    return status;
 }
 
 void TTarqMainForm::MarkFileSkipped(int Index, const QString& Source)
@@ -226,8 +393,6 @@ void TTarqMainForm::MarkFileAborted(int Index, const QString& Source)
     AddLogLine(QString());
     SetBatchStatus(Index, TBatchStatus::Aborted);
 }
-
-void TTarqMainForm::FinishBatch() {}
 
 void TTarqMainForm::BatchTimerTimer()
 {

@@ -2,6 +2,7 @@
 // drops), the duplicate test, removing by buttons and keys, statuses across
 // languages, and the page's accessible names and keyboard reach.
 #include "main_window_fixture.h"
+#include "../platform/QtPrinters.h"
 
 #include "settings/Setting.h"
 #include "support/TarqPanel.h"
