@@ -6,6 +6,7 @@
 #include "Language.h"
 #include "Precision.h"
 #include "Reporter.h"
+#include "StagedTarget.h"
 #include "TargetPlan.h"
 #include "Utf.h"
 
@@ -62,15 +63,27 @@ int RunRepairCommand(const RepairOptions& options)
             return kExitInterrupted;
         }
         reporter.BeginJob(job, i, plan.jobs.size());
-        JobOutcome outcome = RunRepair(job, jobSettings, reporter);
+        StagedTarget staged(job.target);
+        PlannedJob run = job;
+        run.target = staged.Path();
+        run.target16 = Utf8ToUtf16(run.target).value_or(job.target16);
+        JobOutcome outcome = RunRepair(run, jobSettings, reporter);
+        outcome.targetExisted = staged.TargetExisted();
 
         // The engine says nothing when it cannot open a file; the checks before
         // the run make that rare, but the file system can change in between.
         std::vector<std::string> notes;
         struct stat st;
-        if (::stat(job.target.c_str(), &st) != 0) {
+        if (::stat(staged.Path().c_str(), &st) != 0) {
             outcome.targetMissing = true;
             notes.push_back("the target " + Quoted(job.target) + " could not be created");
+        }
+        // A stopped job's file is well-formed and holds what was found: it is kept.
+        if (ResultOf(outcome) == JobResult::Failed) {
+            staged.Discard();
+        } else if (std::string reason; !staged.Commit(reason)) {
+            outcome.targetMissing = true;
+            notes.push_back("the target " + Quoted(job.target) + " could not be put in place: " + reason);
         }
         reporter.EndJob(job, outcome, notes);
 

@@ -30,6 +30,7 @@ struct JobOutcome {
     std::uint32_t facetsWritten = 0;
     bool stoppedByRequest = false;  // the engine was told to stop
     bool targetMissing = false;     // no target file after the job
+    bool targetExisted = false;     // a file had the target's name before the job
     std::vector<std::string> errors;
     std::vector<std::string> messages;
     std::vector<std::string> log;

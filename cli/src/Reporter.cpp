@@ -230,8 +230,9 @@ void Reporter::EndJob(const PlannedJob& job, const JobOutcome& outcome, const st
     case JobResult::Failed:
         if (outcome.errors.empty())
             break;  // a note above says why
-        PrintLines("meshwright: ", Quoted(job.source) + ": the repair failed (" + Grouped(outcome.facetsWritten) +
-                                       " facets counted); " + Quoted(job.target) + " may be incomplete");
+        PrintLines("meshwright: ", Quoted(job.source) + ": the repair failed and nothing was written; " +
+                                       (outcome.targetExisted ? Quoted(job.target) + " keeps its previous content"
+                                                              : "no " + Quoted(job.target) + " was left behind"));
         break;
     case JobResult::Repaired:
         if (!m_settings.quiet && !m_settings.json) {

@@ -262,7 +262,7 @@ inline std::map<std::string, std::string> Snapshot(const fs::path& root)
 {
     std::map<std::string, std::string> entries;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string name = fs::relative(it->path(), root).string();
+        const std::string name = it->path().lexically_relative(root).string();  // not through links
         if (it->is_symlink())
             entries[name] = "link -> " + fs::read_symlink(it->path()).string();
         else if (it->is_directory())

@@ -258,7 +258,53 @@ TEST(Repair, AnEngineErrorIsShownOnceAndFailsTheFile)
     for (std::size_t at = r.err.find(error); at != std::string::npos; at = r.err.find(error, at + 1))
         ++shown;
     EXPECT_EQ(shown, 1u) << "the message-box copy of the error is not repeated\n" << r;
-    EXPECT_NE(r.err.find("'part_fixed.stl' may be incomplete"), std::string::npos) << r;
+    EXPECT_NE(r.err.find("nothing was written; no 'part_fixed.stl' was left behind"), std::string::npos) << r;
+    EXPECT_FALSE(fs::exists(dir / "part_fixed.stl"));
+}
+
+// A job that fails halfway, here on a file-size limit, leaves the folder as it
+// was: no partial target, an earlier target whole, no temporary file.
+TEST(Repair, AFailedJobLeavesThePreviousTargetWhole)
+{
+    TempDir dir;
+    WriteFile(dir / "part.stl", Stl(kRecords));
+    WriteFile(dir / "part_fixed.stl", Bytes(1000, 'x'));
+    const auto before = Snapshot(dir.Path());
+    const RunResult r = RunProgram({"repair", "--overwrite", "part.stl"}, dir.Path().string(), {}, [] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{2000, 2000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_EQ(r.status, 1) << r;
+    EXPECT_NE(r.err.find("nothing was written; 'part_fixed.stl' keeps its previous content"), std::string::npos) << r;
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+// The finished target replaces the old one under its name, with its permissions,
+// and through a link the file the link names; nothing else is left in the folder.
+TEST(Repair, TheTargetIsPutInPlaceWhole)
+{
+    TempDir dir;
+    WriteFile(dir / "part.stl", Stl(kRecords));
+    fs::create_directory(dir / "real");
+    WriteFile((dir.Path() / "real" / "fixed.stl").string(), Bytes(10, 'x'));
+    ::chmod((dir.Path() / "real" / "fixed.stl").c_str(), 0640);
+    fs::create_symlink("real/fixed.stl", dir / "link.stl");
+
+    const RunResult r = RunProgram({"repair", "--overwrite", "-o", "link.stl", "part.stl"}, dir.Path().string());
+    EXPECT_EQ(r.status, 0) << r;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.stl"));
+    EXPECT_EQ(ReadFile((dir.Path() / "real" / "fixed.stl").string()), Stl(kRecords));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.Path() / "real" / "fixed.stl").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    const RunResult fresh = RunProgram({"repair", "part.stl"}, dir.Path().string());
+    EXPECT_EQ(fresh.status, 0) << fresh;
+    std::vector<std::string> names;
+    for (const auto& [name, what] : Snapshot(dir.Path()))
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"link.stl", "part.stl", "part_fixed.stl", "real", "real/fixed.stl"}));
 }
 
 // ---- precision ----
