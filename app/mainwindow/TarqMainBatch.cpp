@@ -102,6 +102,9 @@ void TTarqMainForm::ConnectBatchList()
 
 void TTarqMainForm::AddFileToList(const QString& Path)
 {
+    // No file named: nothing to repair.
+    if (Path.isEmpty())
+        return;
     if (FBatchKeys.contains(SourceKey(Path))) {
         bsSkinMessage.MessageDlg(SFileExistInList, TMsgDlgType::mtError, mbOKOnly());
         return;

@@ -59,6 +59,7 @@ TEST_F(MainWindowTest, AnAddedFileGetsItsProposedTargetAndTheFirstStatus)
     Form->AddFileToList(QStringLiteral("/models/part.stl"));
     Form->AddFileToList(QStringLiteral("/models/x.STL"));
     Form->AddFileToList(QStringLiteral("/models/noext"));
+    Form->AddFileToList(QString());
     EXPECT_TRUE(Messages.Asked.isEmpty());
     EXPECT_EQ(Column(Form->FileList, 0), (QStringList{QStringLiteral("/models/part.stl"),
                                                       QStringLiteral("/models/x.STL"),
