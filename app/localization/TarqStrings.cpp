@@ -50,6 +50,7 @@ QString SCreateDirError = QStringLiteral("Cannot create the directory '%s'!");
 QString SEmptySrcFileError = QStringLiteral("Please select or input the file to be repaired!");
 QString SSrcFileNotExistError = QStringLiteral("'%s' does not exist! Please select an existing file!");
 QString SEmptyDstFileError = QStringLiteral("Please input the fixed file name!");
+QString SSaveLogError = QStringLiteral("Cannot save the log to '%s': %s");
 QString SFOpenRunError = QStringLiteral("Cannot open the fixed file '%s'!");
 QString SAddFileToList = QStringLiteral("Please add files to the list first!");
 QString SFileExistInList = QStringLiteral("File already exists in the list!");
@@ -225,6 +226,7 @@ const TStringEntry kEntries[] = {
     {"ErrorMessages", "SEmptySrcFileError", &SEmptySrcFileError, u"Please select or input the file to be repaired!"},
     {"ErrorMessages", "SSrcFileNotExistError", &SSrcFileNotExistError, u"'%s' does not exist! Please select an existing file!"},
     {"ErrorMessages", "SEmptyDstFileError", &SEmptyDstFileError, u"Please input the fixed file name!"},
+    {"ErrorMessages", "SSaveLogError", &SSaveLogError, u"Cannot save the log to '%s': %s"},
     {"MiscMessages", "SFOpenRunError", &SFOpenRunError, u"Cannot open the fixed file '%s'!"},
     {"BatchRepair", "SAddFileToList", &SAddFileToList, u"Please add files to the list first!"},
     {"BatchRepair", "SFileExistInList", &SFileExistInList, u"File already exists in the list!"},

@@ -68,6 +68,7 @@ extern QString SCreateDirError;
 extern QString SEmptySrcFileError;
 extern QString SSrcFileNotExistError;
 extern QString SEmptyDstFileError;
+extern QString SSaveLogError;
 // [MiscMessages]
 extern QString SFOpenRunError;
 // [BatchRepair]

@@ -38,6 +38,7 @@ class TClickLabel;
 class TDragEdit;
 class TLangIniFile;
 class TMessageWindow;
+class TSaveLogDialog;
 class TSetting;
 class TTarqPanel;
 
@@ -164,6 +165,8 @@ public:
     QStringList LogLines() const;
     void vsbRepairLogChange();
     void btnSaveLogClick();
+    // The report: system and setting information, then the log.
+    void BuildLogWithSystemInfo(QStringList& Lines);
 
     // --- the batch page ---
     void btnRepairFilesClick();
@@ -310,6 +313,7 @@ public:
 
     QFileDialog* OpenDialog;
     QFileDialog* SaveDialog;
+    TSaveLogDialog* SaveLogDialog = nullptr;  // made at the first save, kept for the run
     QTimer* Timer;
     QTimer* BatchTimer;
     QAction* HelpContents;

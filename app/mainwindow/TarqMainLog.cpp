@@ -1,6 +1,13 @@
 // The repair log: one read-only memo on the Repair page with a separate
-// vertical scroll bar, shared by both repair pages.
+// vertical scroll bar, shared by both repair pages, and its saving.
 #include "mainwindow/TarqMain.h"
+
+#include "localization/TarqStrings.h"
+#include "mainwindow/DialogFilter.h"
+#include "platform/Format.h"
+#include "support/SystemInfo.h"
+#include "support/TextFileSave.h"
+#include "support/logdlg.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -97,6 +104,33 @@ void TTarqMainForm::vsbRepairLogChange()
 
 void TTarqMainForm::btnSaveLogClick()
 {
-    // Saving the log, with or without system information, comes with its own
-    // dialog; until then the button does nothing.
+    if (!SaveLogDialog) {
+        SaveLogDialog = new TSaveLogDialog(this);
+        SaveLogDialog->setObjectName(QStringLiteral("SaveLogDialog"));
+        SaveLogDialog->setDefaultSuffix(QStringLiteral("log"));
+        SetDialogFilter(SaveLogDialog, QStringLiteral("Log files (*.log)|*.log"));
+        SaveLogDialog->MessageBox = &bsSkinMessage;
+    }
+    if (!SaveLogDialog->Execute())
+        return;
+    QStringList lines;
+    if (SaveLogDialog->IncludeSysInfo())
+        BuildLogWithSystemInfo(lines);
+    else
+        lines = LogLines();
+    QString reason;
+    if (!SaveTextFile(SaveLogDialog->FileName(), lines, reason))
+        bsSkinMessage.MessageDlg(Format(SSaveLogError, SaveLogDialog->FileName(), reason), TMsgDlgType::mtError,
+                                 mbOKOnly());
+}
+
+void TTarqMainForm::BuildLogWithSystemInfo(QStringList& Lines)
+{
+    Lines << SeparatorLine << SInfoSectionTitle << SeparatorLine;
+    AddSystemInfo(Lines, ReadSystemFacts(Startup().ProgramPath), SeparatorLine);
+    GetSettingInfo(Lines);
+    Lines << QString() << QString();
+    Lines << SeparatorLine << SLogSectionTitle << SeparatorLine;
+    Lines << LogLines();
+    Lines << SeparatorLine;
 }
