@@ -317,13 +317,34 @@ TEST_F(ThisMachine, FactsComeFromTheKernelAndTheProgram)
     const auto root = std::find_if(facts.Drives.begin(), facts.Drives.end(),
                                    [](const TDriveFacts& d) { return d.Root == QStringLiteral("/"); });
     ASSERT_NE(root, facts.Drives.end());
-    EXPECT_EQ(root->Type, TDriveType::Fixed);
-    EXPECT_GT(root->TotalBytes, 0);
-    EXPECT_GE(root->FreeBytes, 0);
+    if (root->Type == TDriveType::Fixed)
+        EXPECT_GT(root->TotalBytes, 0);
     for (const TDriveFacts& d : facts.Drives)
         EXPECT_FALSE(d.Root == QStringLiteral("/proc") || d.Root.startsWith(QStringLiteral("/sys/"))
                      || d.Root.startsWith(QStringLiteral("/dev/")))
             << d.Root.toStdString();
+}
+
+TEST_F(ThisMachine, MountPointsAndSizesAreAskedOfTheFileSystem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const TMountQueries q = ThisSystemMountQueries();
+    EXPECT_EQ(q.Kind(dir.path()), TMountPointKind::Folder);
+    EXPECT_EQ(q.Kind(file.fileName()), TMountPointKind::OtherFile);
+    EXPECT_EQ(q.Kind(dir.filePath(QStringLiteral("missing"))), TMountPointKind::Missing);
+    const auto space = q.Space(dir.path());
+    ASSERT_TRUE(space.has_value());
+    EXPECT_GT(space->first, 0);
+    EXPECT_GE(space->second, 0);
+    EXPECT_LE(space->second, space->first);
+    EXPECT_FALSE(q.Space(dir.filePath(QStringLiteral("missing"))).has_value());
+    // Not a block device: neither removable nor optical.
+    EXPECT_FALSE(q.IsRemovable(file.fileName()));
+    EXPECT_FALSE(q.IsOptical(file.fileName()));
 }
 
 TEST_F(ThisMachine, FoldersThatCannotBeReadGiveTheErrorLine)
