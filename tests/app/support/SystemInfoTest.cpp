@@ -317,8 +317,9 @@ TEST_F(ThisMachine, FactsComeFromTheKernelAndTheProgram)
     const auto root = std::find_if(facts.Drives.begin(), facts.Drives.end(),
                                    [](const TDriveFacts& d) { return d.Root == QStringLiteral("/"); });
     ASSERT_NE(root, facts.Drives.end());
-    if (root->Type == TDriveType::Fixed)
+    if (root->Type == TDriveType::Fixed) {
         EXPECT_GT(root->TotalBytes, 0);
+    }
     for (const TDriveFacts& d : facts.Drives)
         EXPECT_FALSE(d.Root == QStringLiteral("/proc") || d.Root.startsWith(QStringLiteral("/sys/"))
                      || d.Root.startsWith(QStringLiteral("/dev/")))
