@@ -1,13 +1,20 @@
 // tarq: the desktop program that repairs damaged STL files.
+#include "mainwindow/Artwork.h"
 #include "mainwindow/MainFrm.h"
+#include "platform/CommandLineInfo.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 
 int main(int argc, char** argv)
 {
+    if (const auto status = AnswerInformationOption(argc, argv, stdout))
+        return *status;
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Lets the desktop match the window to its entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TARQ_DESKTOP_ID));
+    QApplication::setWindowIcon(PaintProgramIcon(256));
 
     TMainForm form;
     form.FormCreate();

@@ -1,5 +1,7 @@
 #include "localization/AppLang.h"
 
+#include "platform/Application.h"
+
 #include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -147,8 +149,7 @@ QString ExecutableFilePath()
 QString PerLanguageFile(const QString& exeFilePath, const QString& subFolder, const QString& LangStr,
                         const QString& extension)
 {
-    const QFileInfo program(exeFilePath);
-    const QString stem = program.absolutePath() + u'/' + subFolder + u'/' + ProgramBaseName(exeFilePath) + u'_';
+    const QString stem = ResourceFolder(exeFilePath) + u'/' + subFolder + u'/' + ProgramBaseName(exeFilePath) + u'_';
     const QString localized = stem + LangStr + extension;
     if (QFileInfo::exists(localized))
         return localized;

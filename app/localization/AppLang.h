@@ -84,10 +84,10 @@ public:
     // The skin is a style sheet; bsCompressedStoredSkin keeps its text on any failure.
     void LoadSkinFromResource(QString* bsCompressedStoredSkin, const QString& ResName) const;
 
-    // Beside the program: Lang/<base>_<code>.ini, else the ENU name.
+    // In the resource folder: Lang/<base>_<code>.ini, else the ENU name.
     QString GetLangIniFileName() const;
     QString GetLangIniFileName(const QString& exeFilePath) const;
-    // Beside the program: Help/<base>_<code>.html, else the ENU name.
+    // In the resource folder: Help/<base>_<code>.html, else the ENU name.
     QString GetHelpFileName() const;
     QString GetHelpFileName(const QString& exeFilePath) const;
 

@@ -19,6 +19,27 @@ QString ApplicationFilePath()
     return QCoreApplication::applicationFilePath();
 }
 
+#ifndef TARQ_RELATIVE_DATADIR
+#define TARQ_RELATIVE_DATADIR "../share/meshwright"
+#endif
+
+QString ResourceFolder(const QString& programPath)
+{
+    const QString programFolder = QFileInfo(programPath).absolutePath();
+    if (QFileInfo(programFolder + QStringLiteral("/Lang")).isDir())
+        return programFolder;
+    // Relative to the program, so that a staged (DESTDIR) or moved tree works too.
+    const QString installed = QDir::cleanPath(programFolder + u'/' + QStringLiteral(TARQ_RELATIVE_DATADIR));
+    if (QFileInfo(installed).isDir())
+        return installed;
+    return programFolder;
+}
+
+QString ApplicationResourceFolder()
+{
+    return ResourceFolder(ApplicationFilePath());
+}
+
 QString ApplicationHelpFile()
 {
     return HelpFile();

@@ -7,6 +7,13 @@
 // The running program's full path.
 QString ApplicationFilePath();
 
+// The folder that holds the run-time files (Lang/, Help/, ...): beside the
+// program when that holds a Lang folder (the build folder, an unpacked copy),
+// else the installed data folder relative to the program (../share/meshwright
+// in the usual layout), else beside the program.
+QString ResourceFolder(const QString& programPath);
+QString ApplicationResourceFolder();
+
 // The help file F1 and the help buttons open; the main window sets it for the
 // current language.
 QString ApplicationHelpFile();

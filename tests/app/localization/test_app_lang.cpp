@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QIODevice>
 #include <QTemporaryDir>
@@ -284,6 +285,17 @@ TEST_F(LangFileNameTest, HelpFileFollowsTheSameRules)
     // A language file does not stand in for a help file.
     Touch("Lang/tarq_JPN.ini");
     EXPECT_EQ(In("JPN").GetHelpFileName(Program("tarq")), FDir.path() + QStringLiteral("/Help/tarq_ENU.html"));
+}
+
+TEST_F(LangFileNameTest, InstalledProgramReadsTheFilesOfTheDataFolder)
+{
+    // bin/tarq with its files under the installed data folder, nothing beside it.
+    const QString data = QDir::cleanPath(FDir.path() + QStringLiteral("/bin/" TARQ_RELATIVE_DATADIR));
+    WriteFile(data + QStringLiteral("/Lang/tarq_DEU.ini"), "x");
+    WriteFile(data + QStringLiteral("/Help/tarq_ENU.html"), "x");
+    EXPECT_EQ(In("DEU").GetLangIniFileName(Program("bin/tarq")), data + QStringLiteral("/Lang/tarq_DEU.ini"));
+    EXPECT_EQ(In("FRA").GetLangIniFileName(Program("bin/tarq")), data + QStringLiteral("/Lang/tarq_ENU.ini"));
+    EXPECT_EQ(In("DEU").GetHelpFileName(Program("bin/tarq")), data + QStringLiteral("/Help/tarq_ENU.html"));
 }
 
 TEST(ProgramBaseNameTest, ExtensionAndTrailing64AreRemoved)
