@@ -2,6 +2,7 @@
 #include "mainwindow/Artwork.h"
 #include "mainwindow/MainFrm.h"
 #include "platform/CommandLineInfo.h"
+#include "search/SearchFrm.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
     form.FormCreate();
     if (ApplicationTerminated())
         return 0;
+    // Created after the main window and kept for the whole run.
+    TSearchForm searchForm;
     form.show();
     const int result = QApplication::exec();
     form.FormDestroy();

@@ -7,6 +7,7 @@
 #include "localization/TarqStrings.h"
 #include "platform/Format.h"
 #include "platform/ModalShow.h"
+#include "search/SearchFrm.h"
 #include "settings/Setting.h"
 
 #include <QCheckBox>
@@ -115,5 +116,7 @@ void TTarqMainForm::cmbLangChange()
     CurrentAppLang->SetCurLangInfo(GetLangComboBoxInfo(cmbLang));
     LoadLangStrings();
     ApplyLangStrings();
+    if (SearchForm)
+        SearchForm->InitUI();
     LanguageChanged();
 }

@@ -194,11 +194,6 @@ void TTarqMainForm::btnDstMoreClick()
     txtDstFile->setText(file);
 }
 
-void TTarqMainForm::btnSrcSearchClick()
-{
-    // The search window is not part of the program yet; nothing to show.
-}
-
 void TTarqMainForm::TimerTimer()
 {
     if (FInRepair) {

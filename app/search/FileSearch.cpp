@@ -543,7 +543,9 @@ private:
         }
 
         TFoundFileData data;
-        data.CreateDate = LocalDateTime((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime);
+        // Some file systems report a birth time of 0 for files they got without one.
+        const bool hasBirth = (sx.stx_mask & STATX_BTIME) && (sx.stx_btime.tv_sec != 0 || sx.stx_btime.tv_nsec != 0);
+        data.CreateDate = LocalDateTime(hasBirth ? sx.stx_btime : sx.stx_ctime);
         data.LastAccess = LocalDateTime(sx.stx_atime);
         data.LastModified = LocalDateTime(sx.stx_mtime);
         const TSearchDateChecks& checks = FOwner.CheckDates;
