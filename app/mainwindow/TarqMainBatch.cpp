@@ -168,8 +168,6 @@ void TTarqMainForm::btnAddFilesClick()
         AddFileToList(file);
 }
 
-void TTarqMainForm::btnSearchFilesClick() {}
-
 void TTarqMainForm::btnRemoveFilesClick()
 {
     for (int row = FileList->topLevelItemCount() - 1; row >= 0; --row) {

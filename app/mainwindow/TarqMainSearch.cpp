@@ -1,5 +1,5 @@
 // The two openers of the file search window: the Repair page takes one found
-// file as its source.
+// file as its source, the Batch Repair page adds every file chosen.
 #include "mainwindow/TarqMain.h"
 
 #include "platform/ModalShow.h"
@@ -19,4 +19,18 @@ void TTarqMainForm::btnSrcSearchClick()
     const QStringList files = SearchForm->SelectedFiles();
     if (!files.isEmpty())
         txtSrcFile->setText(files.first());
+}
+
+void TTarqMainForm::btnSearchFilesClick()
+{
+    if (!SearchForm)
+        return;
+    SearchForm->SetSkins(&bsSkinData, &bsSkinData, &bsDialogSkinData, &bsSkinHint);
+    SearchForm->SetMultiSelect(true);
+    SearchForm->Tag = 0;
+    ShowModal(SearchForm);
+    if (SearchForm->Tag == 0)
+        return;
+    for (const QString& file : SearchForm->SelectedFiles())
+        AddFileToList(file);
 }

@@ -8,6 +8,7 @@
 #include "search/SearchFrm.h"
 
 #include <QItemSelectionModel>
+#include <QTreeWidget>
 #include <QTreeView>
 
 namespace {
@@ -96,6 +97,42 @@ TEST_F(SearchOpenerTest, TheRepairPageTakesTheOneFileChosen)
     WhileShown([&](TSearchForm& form) { form.btnAddSelected->click(); });
     Form->btnSrcSearch->click();
     EXPECT_EQ(Form->txtSrcFile->text(), a);
+}
+
+TEST_F(SearchOpenerTest, TheBatchPageAddsEveryFileChosenInRowOrder)
+{
+    const QString a = WriteModel(QStringLiteral("a.stl"), 3);
+    const QString b = WriteModel(QStringLiteral("b.stl"), 3);
+    const QString c = WriteModel(QStringLiteral("c.stl"), 3);
+    const QString folder = QFileInfo(a).absolutePath();
+    Form->MainTabChange(Form->btnBatchRepairTab);
+    Form->AddFileToList(b);
+
+    // Closed without adding: the list stays as it was.
+    WhileShown([&](TSearchForm& form) {
+        SearchIn(form, folder);
+        form.btnSelectAll->click();
+        form.btnClose->click();
+    });
+    Form->btnSearchFiles->click();
+    EXPECT_TRUE(MultiWhenShown);
+    EXPECT_EQ(Form->FileList->topLevelItemCount(), 1);
+
+    Messages.Asked.clear();
+    WhileShown([&](TSearchForm& form) {
+        form.fl->clearSelection();
+        Select(form, {2, 0, 1});
+        form.btnAddSelected->click();
+    });
+    Form->btnSearchFiles->click();
+    EXPECT_EQ(TagWhenShown, 0);
+    QStringList listed;
+    for (int i = 0; i < Form->FileList->topLevelItemCount(); ++i)
+        listed << Form->FileList->topLevelItem(i)->text(0);
+    EXPECT_EQ(listed, (QStringList{b, a, c}));
+    // The file already listed is refused once, with the batch list's own message.
+    ASSERT_EQ(Messages.Asked.size(), 1);
+    EXPECT_EQ(Messages.Asked[0].Text, SFileExistInList);
 }
 
 TEST_F(SearchOpenerTest, ALanguageSwitchReappliesTheTextsAndResetsTheFolderBox)
