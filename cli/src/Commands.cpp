@@ -85,6 +85,13 @@ int RunRepairCommand(const RepairOptions& options)
             outcome.targetMissing = true;
             notes.push_back("the target " + Quoted(job.target) + " could not be put in place: " + reason);
         }
+        if (!options.salvage && !outcome.stoppedByRequest && outcome.errors.empty() && !outcome.targetMissing) {
+            // The whole source, so that the estimate is a count, not a guess.
+            InspectOptions census;
+            census.censusRecords = kAllRecords;
+            census.stop = [] { return g_stopRequested.load(); };
+            outcome.salvageLikely = SalvageWouldRecover(outcome.facetsWritten, InspectFile(job.source, census));
+        }
         reporter.EndJob(job, outcome, notes);
 
         const JobResult result = ResultOf(outcome);

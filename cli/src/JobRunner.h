@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct JobOutcome {
     std::vector<std::string> messages;
     std::vector<std::string> log;
     double seconds = 0;
+    // Strict mode: the facets salvage mode would likely recover, when that is
+    // clearly more than this repair kept.
+    std::optional<std::uint64_t> salvageLikely;
 };
 
 struct JobSettings {

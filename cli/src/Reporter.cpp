@@ -246,6 +246,13 @@ void Reporter::EndJob(const PlannedJob& job, const JobOutcome& outcome, const st
         break;
     }
 
+    if (outcome.salvageLikely && !m_settings.quiet)
+        PrintLines("meshwright: ", Quoted(job.source) + ": the strict repair kept " + Grouped(outcome.facetsWritten) +
+                                       " of " + Grouped(*outcome.salvageLikely) +
+                                       " intact-looking facet records; the others carry imperfect, zero or "
+                                       "reversed stored normals. 'meshwright repair --salvage' would likely "
+                                       "recover about " + Grouped(*outcome.salvageLikely) + " facets");
+
     if (m_settings.json) {
         std::vector<std::string> warnings = m_runWarnings;
         warnings.insert(warnings.end(), notes.begin(), notes.end());
@@ -261,7 +268,9 @@ void Reporter::EndJob(const PlannedJob& job, const JobOutcome& outcome, const st
             .Add("errors", outcome.errors)
             .Add("messages", outcome.messages)
             .Add("log", outcome.log)
-            .Add("warnings", warnings);
+            .Add("warnings", warnings)
+            .Add("salvage_recommended", outcome.salvageLikely.has_value())
+            .Add("salvage_likely_facets", outcome.salvageLikely);
         std::fprintf(m_out, "%s\n", object.Text().c_str());
     }
     std::fflush(m_out);

@@ -359,6 +359,8 @@ TEST(Repair, JsonGivesOneObjectPerFileAndNothingElse)
     EXPECT_TRUE(first["messages"].Items().empty());
     EXPECT_EQ(first["log"].Strings(),
               (std::vector<std::string>{"Total count of processed facets: 120.", "Final data processing."}));
+    EXPECT_FALSE(first["salvage_recommended"].Bool()) << "every record it holds was kept";
+    EXPECT_TRUE(first["salvage_likely_facets"].IsNull());
     ASSERT_EQ(first["warnings"].Items().size(), 1u);
     EXPECT_NE(first["warnings"].Items()[0].String().find("'junk'"), std::string::npos);
 
@@ -557,6 +559,13 @@ TEST(Repair, SalvageKeepsRecordsWhateverTheirStoredNormal)
     EXPECT_EQ(strict.status, 1) << strict;
     EXPECT_EQ(JsonLines(strict.out).at(0)["mode"].String(), "strict");
     EXPECT_EQ(JsonLines(strict.out).at(0)["facets_written"].Number(), 0);
+    // The strict run says what it left behind, and what salvage mode would keep.
+    EXPECT_TRUE(JsonLines(strict.out).at(0)["salvage_recommended"].Bool());
+    EXPECT_EQ(JsonLines(strict.out).at(0)["salvage_likely_facets"].Number(), 300);
+    EXPECT_NE(strict.err.find("'plate.stl': the strict repair kept 0 of 300 intact-looking facet records"),
+              std::string::npos) << strict;
+    EXPECT_NE(strict.err.find("'meshwright repair --salvage' would likely recover about 300 facets"),
+              std::string::npos) << strict;
 
     const RunResult salvage =
         RunProgram({"repair", "--salvage", "--json", "-o", "salvaged.stl", "plate.stl"}, dir.Path().string());
@@ -564,5 +573,8 @@ TEST(Repair, SalvageKeepsRecordsWhateverTheirStoredNormal)
     const Json object = JsonLines(salvage.out).at(0);
     EXPECT_EQ(object["mode"].String(), "salvage");
     EXPECT_EQ(object["facets_written"].Number(), 300);
+    EXPECT_FALSE(object["salvage_recommended"].Bool());
+    EXPECT_TRUE(object["salvage_likely_facets"].IsNull());
+    EXPECT_EQ(salvage.err.find("would likely recover"), std::string::npos) << salvage;
     EXPECT_EQ(ReadFile(dir / "salvaged.stl"), source);
 }
