@@ -8,9 +8,12 @@
 #include "repair/MainThread.h"
 #include "settings/Setting.h"
 #include "support/MsgFrm.h"
+#include "support/TarqPanel.h"
 #include "support/TarqUtils.h"
 
 #include <QCheckBox>
+#include <QColor>
+#include <QPalette>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -50,6 +53,19 @@ QString ExtensionWithDot(const QString& path)
 TMainForm::TMainForm(const TMainFormStartup& Startup, QWidget* parent)
     : TTarqMainForm(Startup, parent), FreeSpaceProbe(BytesAvailable)
 {
+    chkSalvage = new QCheckBox(palOptionsSubTab);
+    chkSalvage->setObjectName(QStringLiteral("chkSalvage"));
+    chkSalvage->setGeometry(32, 150, 740, 22);
+    // The hint stays on the page, so that it is read before the box is used.
+    labSalvageHint = new QLabel(palOptionsSubTab);
+    labSalvageHint->setObjectName(QStringLiteral("labSalvageHint"));
+    labSalvageHint->setWordWrap(true);
+    labSalvageHint->setGeometry(52, 176, 700, 60);
+    QPalette hintPalette = labSalvageHint->palette();
+    hintPalette.setColor(QPalette::WindowText, QColor(0x55, 0x55, 0x55));
+    labSalvageHint->setPalette(hintPalette);
+    QWidget::setTabOrder(txtEpsilon, chkSalvage);
+    connect(chkSalvage, &QCheckBox::toggled, this, [this] { Guarded([this] { chkSalvageClick(); }); });
 }
 
 TMainForm::~TMainForm()
@@ -104,7 +120,10 @@ bool TMainForm::HasEnoughFreeSpace(const QString& SrcFile, const QString& DstFil
 
 bool TMainForm::RunRepair(const QString& SrcFile, const QString& DstFile)
 {
+    FLastRun = TRunFacts();
     const auto thread = std::make_unique<TMainThread>(this, SrcFile, DstFile);
+    FSalvageOnce = false;
+    FLastRun.Salvage = thread->Mode() == KALVO_MODE_SALVAGE;
     thread->start(QThread::TimeCriticalPriority);
     // Sleeps until the worker ends or something arrives for the window; the
     // worker's messages are handled in here, and so is the stop button.
@@ -115,14 +134,69 @@ bool TMainForm::RunRepair(const QString& SrcFile, const QString& DstFile)
     }
     thread->Terminate();
     thread->wait();
+    FLastRun.Facets = thread->FacetCount();
+    FLastRun.Source = thread->SourceFacts();
     return thread->IsSuccessful();
 }
 
 QString TMainForm::GetSuccessMessage(const QString& SrcFile, const QString& DstFile)
 {
     // The names go into markup, so they are escaped: a name is shown, never obeyed.
-    return Format(SRepairSuccessMessage, QFileInfo(SrcFile).fileName().toHtmlEscaped(),
-                  QFileInfo(DstFile).fileName().toHtmlEscaped());
+    QString msg = Format(SRepairSuccessMessage, QFileInfo(SrcFile).fileName().toHtmlEscaped(),
+                         QFileInfo(DstFile).fileName().toHtmlEscaped());
+    if (FLastRun.Facets)
+        msg += Format(FLastRun.Salvage ? SRepairFacetCountSalvage : SRepairFacetCount, double(*FLastRun.Facets))
+                   .toHtmlEscaped()
+               + QStringLiteral("<BR><BR>");
+    return msg;
+}
+
+void TMainForm::GetResultMessage(const QString& SrcFile, const QString& DstFile, bool Success, bool Aborted,
+                                 QString& Msg, bool& Plain)
+{
+    TTarqMainForm::GetResultMessage(SrcFile, DstFile, Success, Aborted, Msg, Plain);
+    if (Aborted)
+        return;
+    QStringList facts;
+    if (!Success && FLastRun.Source && FLastRun.Source->readError.empty()) {
+        switch (FLastRun.Source->format) {
+        case meshwright::FileFormat::TextStl: facts << SSrcTextStlError; break;
+        case meshwright::FileFormat::Html: facts << SSrcHtmlError; break;
+        case meshwright::FileFormat::OtherText: facts << SSrcOtherTextError; break;
+        case meshwright::FileFormat::Empty: facts << SSrcEmptyError; break;
+        case meshwright::FileFormat::HeaderOnly: facts << SSrcHeaderOnlyError; break;
+        case meshwright::FileFormat::Binary: break;
+        }
+    }
+    if (const std::optional<uint64_t> likely = SalvageLikely())
+        facts << Format(SSalvageRecommended, double(FLastRun.Facets.value_or(0)), double(*likely), double(*likely));
+    for (const QString& fact : facts)
+        Msg += Plain ? u' ' + fact : fact.toHtmlEscaped() + QStringLiteral("<BR><BR>");
+}
+
+std::optional<uint64_t> TMainForm::SalvageLikely() const
+{
+    if (FLastRun.Salvage || !FLastRun.Source)
+        return std::nullopt;
+    return meshwright::SalvageWouldRecover(FLastRun.Facets.value_or(0), *FLastRun.Source);
+}
+
+bool TMainForm::GetRepairAgainOffer(const QString&, const QString& DstFile, QString& Question)
+{
+    if (!SalvageLikely())
+        return false;
+    Question = Format(SRepairAgainInSalvagePrompt, QFileInfo(DstFile).fileName());
+    return true;
+}
+
+void TMainForm::PrepareRepairAgain()
+{
+    FSalvageOnce = true;
+}
+
+uint32_t TMainForm::GetRepairMode()
+{
+    return FSalvageOnce || chkSalvage->isChecked() ? KALVO_MODE_SALVAGE : KALVO_MODE_STRICT;
 }
 
 QDialog* TMainForm::CreateSuccessForm(const QString& Msg)
@@ -142,6 +216,17 @@ void TMainForm::ApplyLangStrings()
     chkOpenFixed->setText(SOpenFixedFileOption);
     labEpsilonPrompt->setText(SEpsilonPrompt);
     labEpsilonPrompt->adjustSize();
+    chkSalvage->setText(SSalvageOption);
+    chkSalvage->setToolTip(SSalvageHint);
+    chkSalvage->setAccessibleDescription(SSalvageHint);
+    labSalvageHint->setText(SSalvageHint);
+    labSalvageHint->setFixedHeight(labSalvageHint->heightForWidth(labSalvageHint->width()));
+}
+
+void TMainForm::chkSalvageClick()
+{
+    // Salvage mode does not use the precision.
+    txtEpsilon->setEnabled(!chkSalvage->isChecked());
 }
 
 void TMainForm::LoadSettings()
@@ -152,6 +237,8 @@ void TMainForm::LoadSettings()
     TTarqMainForm::LoadSettings();
     chkOpenFixed->setChecked(FSetting->OpenFixed);
     txtEpsilon->setText(FSetting->Epsilon);
+    chkSalvage->setChecked(FSetting->Salvage);
+    chkSalvageClick();
 }
 
 void TMainForm::SaveSettings()
@@ -161,6 +248,7 @@ void TMainForm::SaveSettings()
     TTarqMainForm::SaveSettings();
     FSetting->OpenFixed = chkOpenFixed->isChecked();
     FSetting->Epsilon = txtEpsilon->text();
+    FSetting->Salvage = chkSalvage->isChecked();
     if (!FSetting->SaveSetting())
         qWarning("The settings could not be written; the previous ones are kept.");
     delete FSetting;
@@ -173,6 +261,8 @@ void TMainForm::GetSettingInfo(QStringList& Lines)
     Lines << chkOpenFixed->text() + QStringLiteral(": ")
                  + (chkOpenFixed->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
     Lines << labEpsilonPrompt->text() + u' ' + txtEpsilon->text();
+    Lines << chkSalvage->text() + QStringLiteral(": ")
+                 + (chkSalvage->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
     Lines << labTempDir->text() + u' ' + txtTempDir->text();
     Lines << labBufSize->text() + u' ' + QString::number(txtBufSize->value());
     Lines << SeparatorLine;

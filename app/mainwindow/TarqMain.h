@@ -129,6 +129,10 @@ public:
                                   QString& Msg, bool& Plain);
     virtual QDialog* CreateSuccessForm(const QString& Msg) = 0;
     virtual void ShowSuccessMessage(const QString& Msg);
+    // After a result: whether to offer the same repair again in another way,
+    // with the question to ask; and, when the user agrees, readying that run.
+    virtual bool GetRepairAgainOffer(const QString&, const QString&, QString&) { return false; }
+    virtual void PrepareRepairAgain() {}
     virtual void ReadLangStrings(const TLangIniFile* IniFile);
     virtual void ApplyLangStrings();
     virtual void LoadSettings();

@@ -356,22 +356,37 @@ void TTarqMainForm::btnRepairClick()
         return;
     }
 
-    const bool success = RunRepair(srcFile, dstFile);
-    WriteRepairEndLog();
-    const bool aborted = FIsStopping || FIsBatchStopping;
-    QString msg;
-    bool plain = true;
-    GetResultMessage(srcText, dstText, success, aborted, msg, plain);
-    if (!msg.trimmed().isEmpty()) {
-        AddLogLine(MessageToLogText(msg));
-        if (plain)
-            bsSkinMessage.MessageDlg(msg, TMsgDlgType::mtInformation, mbOKOnly());
-        else
-            ShowSuccessMessage(msg);
-    }
-    if (success && !aborted && chkOpenFixed->isChecked()) {
-        if (ExecuteFile(this, dstText) <= 32)
-            bsSkinMessage.MessageDlg(Format(SFOpenRunError, dstText), TMsgDlgType::mtError, mbOKOnly());
+    for (;;) {
+        const bool success = RunRepair(srcFile, dstFile);
+        WriteRepairEndLog();
+        const bool aborted = FIsStopping || FIsBatchStopping;
+        QString msg;
+        bool plain = true;
+        GetResultMessage(srcText, dstText, success, aborted, msg, plain);
+        QString question;
+        const bool offer = !aborted && GetRepairAgainOffer(srcFile, dstFile, question);
+        if (!msg.trimmed().isEmpty()) {
+            AddLogLine(MessageToLogText(msg));
+            if (offer) {
+                // The result and the offer in one box: Yes repairs the same
+                // source to the same target again, without the warnings.
+                const QString text = MessageToLogText(msg).trimmed() + QStringLiteral("\n\n") + question;
+                if (bsSkinMessage.MessageDlg(text, TMsgDlgType::mtConfirmation, mbYesNo()) == mrYes) {
+                    PrepareRepairAgain();
+                    BeginRepair(srcFile, dstFile);
+                    continue;
+                }
+            } else if (plain) {
+                bsSkinMessage.MessageDlg(msg, TMsgDlgType::mtInformation, mbOKOnly());
+            } else {
+                ShowSuccessMessage(msg);
+            }
+        }
+        if (success && !aborted && chkOpenFixed->isChecked()) {
+            if (ExecuteFile(this, dstText) <= 32)
+                bsSkinMessage.MessageDlg(Format(SFOpenRunError, dstText), TMsgDlgType::mtError, mbOKOnly());
+        }
+        return;
     }
 }
 

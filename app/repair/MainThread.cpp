@@ -3,12 +3,43 @@
 #include "repair/MessageWindow.h"
 #include "repair/Zarnik.h"
 
+#include <QFile>
+
+void TMainThread::Execute()
+{
+    TTarqMainThread::Execute();
+    if (Terminated())
+        return;
+    const bool strict = FMode != KALVO_MODE_SALVAGE;
+    if (!strict && FSuccessful)
+        return;
+    // Read here, off the user-interface thread: a whole census reads the
+    // source once more, which the engine has just brought into the cache.
+    meshwright::InspectOptions options;
+    if (strict)
+        options.censusRecords = meshwright::kAllRecords;
+    options.stop = [this] { return Terminated(); };
+    meshwright::FileFacts facts = meshwright::InspectFile(QFile::encodeName(FSrcFile).toStdString(), options);
+    if (!Terminated())
+        FSourceFacts = std::move(facts);
+}
+
 int32_t TMainThread::CallEngine(const QString& SrcFile, const QString& DstFile, TOptionsStruct* Options)
 {
     // The engine gets the address of this variable; it outlives the call.
     TTarqMainThread* thread = this;
-    return EngineRepairFile(reinterpret_cast<const char16_t*>(SrcFile.utf16()), Options, 0,
-                            reinterpret_cast<const char16_t*>(DstFile.utf16()), MainThreadCallback, &thread);
+    const auto* source = reinterpret_cast<const char16_t*>(SrcFile.utf16());
+    const auto* target = reinterpret_cast<const char16_t*>(DstFile.utf16());
+    if (FMode == KALVO_MODE_SALVAGE) {
+        KalvoJobOptions options{};
+        options.StructSize = sizeof options;
+        options.Version = KALVO_JOB_OPTIONS_VERSION;
+        options.Mode = KALVO_MODE_SALVAGE;
+        options.wLangID = Options ? Options->wLangID : 0;
+        options.lpszEpsilon = Options ? Options->lpszEpsilon : nullptr;
+        return EngineRepairFileEx(source, &options, target, MainThreadCallback, &thread);
+    }
+    return EngineRepairFile(source, Options, 0, target, MainThreadCallback, &thread);
 }
 
 int32_t MainThreadCallback(uint32_t Msg, uintptr_t Value, void* Context)
@@ -20,6 +51,8 @@ int32_t MainThreadCallback(uint32_t Msg, uintptr_t Value, void* Context)
         return 0;
     if (Msg == EM_QUERY_ABORT)
         return thread->Terminated() ? -1 : 0;
+    if (Msg == EM_FACET_COUNT && Value)
+        thread->SetFacetCount(*reinterpret_cast<const uint32_t*>(Value));
     if (TRepairHost* host = thread->MainForm()) {
         if (TMessageWindow* wnd = host->GetHFormWnd())
             wnd->SendMessage(Msg, Value, 0);

@@ -5,8 +5,10 @@
 TTarqMainThread::TTarqMainThread(TRepairHost* MainForm, const QString& SrcFile, const QString& DstFile)
     : FMainForm(MainForm), FSrcFile(SrcFile), FDstFile(DstFile)
 {
-    if (FMainForm)
+    if (FMainForm) {
         FMainForm->GetRepairOptionsStruct(&FOptionsStruct);
+        FMode = FMainForm->GetRepairMode();
+    }
     FSuccessful = false;
 }
 

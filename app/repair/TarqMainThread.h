@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 class TMessageWindow;
 
@@ -20,6 +21,9 @@ public:
     virtual void GetRepairOptionsStruct(TOptionsStruct* lpOptions) = 0;
     // The hidden window that receives the engine's messages.
     virtual TMessageWindow* GetHFormWnd() const = 0;
+    // The engine's mode for the job (KALVO_MODE_STRICT or KALVO_MODE_SALVAGE);
+    // taken with the options.
+    virtual uint32_t GetRepairMode() { return KALVO_MODE_STRICT; }
 
 protected:
     ~TRepairHost() = default;
@@ -47,6 +51,15 @@ public:
     const QString& SrcFile() const { return FSrcFile; }
     const QString& DstFile() const { return FDstFile; }
     const TOptionsStruct& OptionsStruct() const { return FOptionsStruct; }
+    uint32_t Mode() const { return FMode; }
+
+    // The facets the engine reported writing, once it has (EM_FACET_COUNT).
+    void SetFacetCount(uint32_t Count) { FFacetCount.store(int64_t(Count)); }
+    std::optional<uint32_t> FacetCount() const
+    {
+        const int64_t count = FFacetCount.load();
+        return count < 0 ? std::nullopt : std::optional<uint32_t>(uint32_t(count));
+    }
 
 protected:
     void run() final;
@@ -57,7 +70,9 @@ protected:
     QString FSrcFile;
     QString FDstFile;
     TOptionsStruct FOptionsStruct{};
+    uint32_t FMode = KALVO_MODE_STRICT;
     std::atomic<bool> FSuccessful{false};
+    std::atomic<int64_t> FFacetCount{-1};
 
 private:
     std::atomic<bool> FTerminated{false};

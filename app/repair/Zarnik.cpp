@@ -8,6 +8,7 @@ const uint8_t ZarnikJobKey = RepairJobKey;
 namespace {
 
 std::atomic<TRunRepairJobEntry> g_Entry{nullptr};
+std::atomic<TRunRepairJobExEntry> g_EntryEx{nullptr};
 
 } // namespace
 
@@ -34,4 +35,17 @@ int32_t EngineRepairFile(const char16_t* SourcePath, const TOptionsStruct* Optio
 TRunRepairJobEntry SetRunRepairJobEntry(TRunRepairJobEntry entry)
 {
     return g_Entry.exchange(entry);
+}
+
+int32_t EngineRepairFileEx(const char16_t* SourcePath, const KalvoJobOptions* Options, const char16_t* TargetPath,
+                           EngineCallback Callback, void* Context)
+{
+    const KalvoJobEx job{SourcePath, Options, TargetPath, Callback, Context};
+    const TRunRepairJobExEntry entry = g_EntryEx.load();
+    return entry ? entry(&job) : RunRepairJobEx(&job);
+}
+
+TRunRepairJobExEntry SetRunRepairJobExEntry(TRunRepairJobExEntry entry)
+{
+    return g_EntryEx.exchange(entry);
 }

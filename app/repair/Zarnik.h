@@ -20,3 +20,12 @@ int32_t EngineRepairFile(const char16_t* SourcePath, const TOptionsStruct* Optio
 // restores the library's.
 using TRunRepairJobEntry = int32_t (*)(const void* block);
 TRunRepairJobEntry SetRunRepairJobEntry(TRunRepairJobEntry entry);
+
+// Runs one job through the engine's second entry, with versioned options (not
+// scrambled): salvage or strict mode. Returns the engine's result.
+int32_t EngineRepairFileEx(const char16_t* SourcePath, const KalvoJobOptions* Options, const char16_t* TargetPath,
+                           EngineCallback Callback, void* Context);
+
+// The second entry EngineRepairFileEx calls, replaceable the same way.
+using TRunRepairJobExEntry = int32_t (*)(const KalvoJobEx* job);
+TRunRepairJobExEntry SetRunRepairJobExEntry(TRunRepairJobExEntry entry);

@@ -24,6 +24,7 @@ void TSetting::LoadSetting()
     const TRegistryIniFile reg(ProductKey());
     OpenFixed = reg.ReadBool(MiscSection, QStringLiteral("OpenFixed"), true);
     Epsilon = reg.ReadString(MiscSection, QStringLiteral("Epsilon"), QStringLiteral("1e-6"));
+    Salvage = reg.ReadBool(MiscSection, QStringLiteral("Salvage"), false);
 }
 
 bool TSetting::SaveSetting()
@@ -32,6 +33,7 @@ bool TSetting::SaveSetting()
     TRegistryIniFile reg(ProductKey());
     reg.WriteBool(MiscSection, QStringLiteral("OpenFixed"), OpenFixed);
     reg.WriteString(MiscSection, QStringLiteral("Epsilon"), Epsilon);
+    reg.WriteBool(MiscSection, QStringLiteral("Salvage"), Salvage);
     reg.WriteString(MiscSection, QStringLiteral("TempDir"), TempDir);
     reg.WriteInteger(MiscSection, QStringLiteral("BufSize"), BufSize);
     const bool product = reg.UpdateFile();

@@ -1,5 +1,5 @@
-// The repair product's own options: opening the fixed file when done and the
-// precision handed to the engine. They live below \Software\ + the program
+// The repair product's own options: opening the fixed file when done, the
+// precision handed to the engine and salvage mode. They live below \Software\ + the program
 // file's name without extension (a 64-bit build keeps its own), subkey Misc.
 #pragma once
 
@@ -14,6 +14,8 @@ public:
     // is stored separately under the framework key.
     bool OpenFixed = false;
     QString Epsilon;
+    // Repair in salvage mode: keep every intact record, whatever its stored normal.
+    bool Salvage = false;
 
     QString GetDefaultOpenDirectory() override;
     bool SaveSetting() override;

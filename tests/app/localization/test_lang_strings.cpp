@@ -64,7 +64,7 @@ TEST_F(CatalogueTest, KeysAreUniqueWithinTheirSectionAndEachHasItsOwnVariable)
         EXPECT_FALSE(variables.contains(entry.Variable)) << entry.Key;
         variables.insert(entry.Variable);
     }
-    EXPECT_EQ(SpecStringEntries().size(), 7u);
+    EXPECT_EQ(SpecStringEntries().size(), 19u);
 }
 
 TEST_F(CatalogueTest, EmptyOrMissingFileGivesEveryEnglishText)

@@ -95,14 +95,14 @@ TEST_F(MainWindowTest, ACompleteRepairLogsEveryLineShowsTheSuccessWindowAndOpens
     EXPECT_EQ(log.mid(end + 5),
               (QStringList{QStringLiteral("STL file 'model.stl' has been repaired successfully!"), QString(),
                            QStringLiteral("Now you can open the fixed file 'model_fixed.stl'."), QString(),
-                           QString()}));
+                           QStringLiteral("10 facet(s) recovered."), QString(), QString()}));
 
     ASSERT_EQ(Modal.Shown.size(), 1);
     EXPECT_EQ(Modal.Shown[0].Title, QStringLiteral("Successful!"));
     ASSERT_EQ(ModalTexts.size(), 1);
     EXPECT_TRUE(ModalTexts[0].contains(QStringLiteral(
         "STL file 'model.stl' has been repaired successfully!<BR><BR>Now you can open the fixed file "
-        "'model_fixed.stl'.<BR><BR>")));
+        "'model_fixed.stl'.<BR><BR>10 facet(s) recovered.<BR><BR>")));
 
     EXPECT_EQ(StoredCount(dst), 10u);
     EXPECT_EQ(FileSize(dst), 84 + 10 * 50);

@@ -226,6 +226,7 @@ TEST_F(MainWindowTest, TheSettingSummaryListsTheCurrentOptions)
     EXPECT_EQ(lines, (QStringList{QStringLiteral("before"), QStringLiteral("Setting Information:"),
                                   QStringLiteral("Op&en the fixed file when finished: Yes"),
                                   QStringLiteral("&Precision(Format: #.#e-#. Sample: 1.0e-6): 1e-5"),
+                                  QStringLiteral("Salvage mode: &keep every intact facet, whatever its stored normal: No"),
                                   QStringLiteral("Dire&ctory for temporary files: /tmp/"),
                                   QStringLiteral("I&nternal Processing Buffer Size: 600"), sep,
                                   QStringLiteral("End of Setting Information"), sep}));
@@ -233,6 +234,10 @@ TEST_F(MainWindowTest, TheSettingSummaryListsTheCurrentOptions)
     lines.clear();
     Form->GetSettingInfo(lines);
     EXPECT_EQ(lines[1], QStringLiteral("Op&en the fixed file when finished: No"));
+    Form->chkSalvage->setChecked(true);
+    lines.clear();
+    Form->GetSettingInfo(lines);
+    EXPECT_EQ(lines[3], QStringLiteral("Salvage mode: &keep every intact facet, whatever its stored normal: Yes"));
 }
 
 TEST_F(MainWindowTest, LeavingAnInvalidPrecisionShowsErrorFiveAndKeepsTheFocusAndText)

@@ -66,6 +66,7 @@ protected:
         EXPECT_EQ(s.FeedbackURL, "https://" + MakerWebHost + "/contact/");
         EXPECT_TRUE(s.OpenFixed);
         EXPECT_EQ(s.Epsilon, "1e-6");
+        EXPECT_FALSE(s.Salvage);
     }
 
     struct TSavedEnv {
@@ -107,8 +108,9 @@ TEST_F(Settings, FirstRunGivesDefaultsAndSavesEveryValue)
     const QStringList names = reg.ReadSection("Misc");
     for (const char* name : {"OpenDirectory", "OpenFilterIndex", "SaveFilterIndex", "OpenFixed", "TempDir", "BufSize",
                              "AutoUpdate", "Language", "ProductURL", "SupportURL", "FacebookURL", "FeedbackURL",
-                             "Epsilon"})
+                             "Epsilon", "Salvage"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(reg.ReadString("Misc", "Salvage", ""), "0");
     EXPECT_FALSE(names.contains("TrackingCode"));
     EXPECT_EQ(reg.ReadString("Misc", "ProductURL", ""), DefaultProductURL());
     EXPECT_EQ(reg.ReadString("Misc", "FeedbackURL", ""), DefaultFeedbackURL());
@@ -133,7 +135,9 @@ TEST_F(Settings, RoundTripKeepsEveryValue)
         s.FacebookURL = "https://other.example/f/";
         s.FeedbackURL = "https://other.example/c/";
         s.Epsilon = "2.5e-7";
+        s.Salvage = true;
         ASSERT_TRUE(s.SaveSetting());
+        EXPECT_EQ(TRegistryIniFile("\\Software\\tarq").ReadString("Misc", "Salvage", ""), "1");
     }
     TSetting s("/usr/bin/tarq");
     s.LoadSetting();
@@ -151,6 +155,7 @@ TEST_F(Settings, RoundTripKeepsEveryValue)
     EXPECT_EQ(s.FacebookURL, "https://other.example/f/");
     EXPECT_EQ(s.FeedbackURL, "https://other.example/c/");
     EXPECT_EQ(s.Epsilon, "2.5e-7");
+    EXPECT_TRUE(s.Salvage);
 }
 
 TEST_F(Settings, SixtyFourBuildSharesFrameworkValuesOnly)
@@ -185,7 +190,7 @@ TEST_F(Settings, SixtyFourBuildSharesFrameworkValuesOnly)
     EXPECT_EQ(product.ReadInteger("Misc", "BufSize", 0), 1024);
     EXPECT_EQ(framework.ReadString("Misc", "TempDir", ""), "/scratch/");
     EXPECT_EQ(framework.ReadString("Misc", "Epsilon", ""), "1e-5");
-    EXPECT_EQ(product.ReadSection("Misc"), (QStringList{"OpenFixed", "Epsilon", "TempDir", "BufSize"}));
+    EXPECT_EQ(product.ReadSection("Misc"), (QStringList{"OpenFixed", "Epsilon", "Salvage", "TempDir", "BufSize"}));
 }
 
 struct TStoredIndexCase {
@@ -217,13 +222,14 @@ INSTANTIATE_TEST_SUITE_P(Values, StoredFilterIndex,
 TEST_F(Settings, BooleansReadAsNumbers)
 {
     WriteStore("[Software\\tarq\\Misc]\nAutoUpdate=\"0\"\nOpenFixed=dword:00000002\n"
-               "[Software\\tarq64\\Misc]\nOpenFixed=\"no\"\n");
+               "[Software\\tarq64\\Misc]\nOpenFixed=\"no\"\nSalvage=\"1\"\n");
     TSetting s("/usr/bin/tarq64");
     s.LoadSetting();
     EXPECT_FALSE(s.AutoUpdate);
     EXPECT_TRUE(s.TTarqSetting::OpenFixed);
     // Not a number: the default (true) applies.
     EXPECT_TRUE(s.OpenFixed);
+    EXPECT_TRUE(s.Salvage);
 }
 
 TEST_F(Settings, DamagedStoreGivesDefaultsAndIsReplacedOnSave)
