@@ -194,6 +194,13 @@ void TMainForm::PrepareRepairAgain()
     FSalvageOnce = true;
 }
 
+void TMainForm::EndRepair()
+{
+    TTarqMainForm::EndRepair();
+    // An offer taken up never outlives its repair, whatever ended it.
+    FSalvageOnce = false;
+}
+
 uint32_t TMainForm::GetRepairMode()
 {
     return FSalvageOnce || chkSalvage->isChecked() ? KALVO_MODE_SALVAGE : KALVO_MODE_STRICT;

@@ -33,6 +33,7 @@ public:
                           bool& Plain) override;
     bool GetRepairAgainOffer(const QString& SrcFile, const QString& DstFile, QString& Question) override;
     void PrepareRepairAgain() override;
+    void EndRepair() override;
 
     // The facets salvage mode would likely recover from the last source, when
     // the last run was strict and kept clearly fewer.

@@ -74,6 +74,39 @@ inline QByteArray DamagedStl(int Facets, int GarbageBytes = 7, unsigned Seed = 1
     return out;
 }
 
+// An intact file as some exporters write it: of every four records one has the
+// exact normal of its vertices, the others an imprecise, a zero and a reversed one.
+inline QByteArray ImperfectNormalStl(int Facets, unsigned Seed = 5)
+{
+    std::mt19937 rng(Seed);
+    QByteArray out(80, ' ');
+    std::memcpy(out.data(), "meshwright imperfect normals", 28);
+    AppendUInt32(out, uint32_t(Facets));
+    for (int i = 0; i < Facets; ++i) {
+        QByteArray record = RandomRecord(rng);
+        float n[3];
+        std::memcpy(n, record.constData(), 12);
+        switch (i % 4) {
+        case 0: break;
+        case 1: {
+            n[0] += 1e-3f;
+            const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            for (float& x : n)
+                x /= length;
+            break;
+        }
+        case 2: n[0] = n[1] = n[2] = 0.0f; break;
+        case 3:
+            for (float& x : n)
+                x = -x;
+            break;
+        }
+        std::memcpy(record.data(), n, 12);
+        out.append(record);
+    }
+    return out;
+}
+
 inline bool WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

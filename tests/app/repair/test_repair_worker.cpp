@@ -87,8 +87,10 @@ public:
         lpOptions->lpszEpsilon = reinterpret_cast<const char16_t*>(Epsilon.utf16());
     }
     TMessageWindow* GetHFormWnd() const override { return const_cast<TMessageWindow*>(&FWindow); }
+    uint32_t GetRepairMode() override { return Mode; }
 
     std::vector<TReceived> Received;
+    uint32_t Mode = KALVO_MODE_STRICT;
     int OptionCalls = 0;
     QThread* OptionsThread = nullptr;
     uint16_t LangID = 0x0409;
@@ -141,6 +143,80 @@ TEST(EngineBinding, PassesTheEngineResultBack)
     g_EntryResult = 0;
     EXPECT_EQ(EngineRepairFile(u"a", &options, 0, u"b", nullptr, nullptr), 0);
     g_EntryResult = 1;
+}
+
+// What the recording second entry saw of the last job, copied during the call.
+struct TSeenJobEx {
+    int Calls = 0;
+    KalvoJobEx Job{};
+    KalvoJobOptions Options{};
+    QString Source, Target, Epsilon;
+};
+TSeenJobEx g_SeenEx;
+int g_ScrambledCalls = 0;
+
+int32_t RecordingEntryEx(const KalvoJobEx* job)
+{
+    ++g_SeenEx.Calls;
+    g_SeenEx.Job = *job;
+    g_SeenEx.Options = *job->Options;
+    g_SeenEx.Source = QString::fromUtf16(job->SourcePath);
+    g_SeenEx.Target = QString::fromUtf16(job->TargetPath);
+    g_SeenEx.Epsilon = job->Options->lpszEpsilon ? QString::fromUtf16(job->Options->lpszEpsilon) : QString();
+    uint32_t count = 7;
+    job->Callback(EM_FACET_COUNT, reinterpret_cast<uintptr_t>(&count), job->Context);
+    return 1;
+}
+
+int32_t CountingEntry(const void* block)
+{
+    ++g_ScrambledCalls;
+    return RecordingEntry(block);
+}
+
+// Strict mode goes through the scrambled first entry exactly as before; salvage
+// mode through the second entry with a versioned record; the facet count the
+// engine reports is kept on the worker either way.
+TEST(TarqMainThread, TheHostsModeChoosesTheEntry)
+{
+    const TEntryOverride entry(CountingEntry);
+    const TRunRepairJobExEntry previousEx = SetRunRepairJobExEntry(RecordingEntryEx);
+    struct {
+        uint32_t Mode;
+        int Scrambled;
+        int Second;
+    } const cases[] = {{KALVO_MODE_STRICT, 1, 0}, {KALVO_MODE_SALVAGE, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        g_SeenEx = TSeenJobEx();
+        g_ScrambledCalls = 0;
+        g_EntryResult = 1;
+        TRecordingHost host;
+        host.Mode = c.Mode;
+        host.LangID = 0x0410;
+        host.Epsilon = QStringLiteral("3e-5");
+        TMainThread thread(&host, QStringLiteral("/x/src.stl"), QStringLiteral("/x/dst.stl"));
+        EXPECT_EQ(thread.Mode(), c.Mode);
+        EXPECT_TRUE(RunToEnd(thread));
+        EXPECT_EQ(g_ScrambledCalls, c.Scrambled);
+        EXPECT_EQ(g_SeenEx.Calls, c.Second);
+        if (c.Mode == KALVO_MODE_SALVAGE) {
+            EXPECT_EQ(g_SeenEx.Options.StructSize, sizeof(KalvoJobOptions));
+            EXPECT_EQ(g_SeenEx.Options.Version, uint32_t(KALVO_JOB_OPTIONS_VERSION));
+            EXPECT_EQ(g_SeenEx.Options.Mode, uint32_t(KALVO_MODE_SALVAGE));
+            EXPECT_EQ(g_SeenEx.Options.wLangID, 0x0410);
+            EXPECT_EQ(g_SeenEx.Epsilon, QStringLiteral("3e-5"));
+            EXPECT_EQ(g_SeenEx.Source, QStringLiteral("/x/src.stl"));
+            EXPECT_EQ(g_SeenEx.Target, QStringLiteral("/x/dst.stl"));
+            EXPECT_EQ(g_SeenEx.Job.Callback, &MainThreadCallback);
+            EXPECT_EQ(thread.FacetCount(), std::optional<uint32_t>(7));
+        } else {
+            EXPECT_EQ(QString::fromUtf16(g_Seen.Job.SourcePath), QStringLiteral("/x/src.stl"));
+            EXPECT_EQ(g_Seen.Job.Options, &thread.OptionsStruct());
+            EXPECT_EQ(thread.FacetCount(), std::nullopt) << "the recorder reported none";
+        }
+    }
+    SetRunRepairJobExEntry(previousEx);
 }
 
 TEST(MainThreadCallback, AnswersTheAbortQuestionFromTheTerminateFlag)
