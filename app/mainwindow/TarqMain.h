@@ -224,6 +224,8 @@ public:
     bool FIsBatchStopping = false;
     TDateTime FStartTime = 0;
     TDateTime FBatchStartTime = 0;
+    // Entries of the running batch for which another way of repairing was on offer.
+    int FBatchRepairAgainOffers = 0;
     int FActiveMainTabIndex = 1;
     int FActiveSubTabIndex = 1;
     TMessageWindow* FHFormWnd = nullptr;

@@ -3,6 +3,7 @@
 #include "mainwindow/DialogFilter.h"
 #include "mainwindow/TarqMain.h"
 
+#include "localization/SpecStrings.h"
 #include "localization/TarqStrings.h"
 #include "platform/Format.h"
 #include "platform/ModalShow.h"
@@ -231,6 +232,7 @@ void TTarqMainForm::btnRepairFilesClick()
     FBatchStartTime = DateTimeNow();
     BatchTimer->start();
     int successful = 0;
+    FBatchRepairAgainOffers = 0;
     try {
         BatchGauge->setValue(0);
         labBatchProgress->setText(Format(SGaugePercentCompleted, 0u));
@@ -271,7 +273,10 @@ void TTarqMainForm::btnRepairFilesClick()
 
     const QString repaired = Format(SNumberOfFilesRepaired, successful);
     AddLogLine(repaired);
-    bsSkinMessage.MessageDlg(repaired, TMsgDlgType::mtInformation, mbOKOnly());
+    QString box = repaired;
+    if (FBatchRepairAgainOffers > 0)
+        box += u' ' + Format(SBatchSalvageRecommended, FBatchRepairAgainOffers);
+    bsSkinMessage.MessageDlg(box, TMsgDlgType::mtInformation, mbOKOnly());
     EnsureIdleAfterRepair();
 }
 
@@ -365,6 +370,9 @@ TBatchStatus TTarqMainForm::RepairBatchEntry(int Index, TBatchAnswers& Answers)
     GetResultMessage(source, target, success, aborted, msg, plain);
     if (!msg.trimmed().isEmpty())
         AddLogLine(MessageToLogText(msg));
+    // No question in a batch: the result in the log says it, the count box sums it up.
+    if (QString question; !aborted && GetRepairAgainOffer(source, target, question))
+        ++FBatchRepairAgainOffers;
     AddLogLine(SeparatorLine);
     AddLogLine(QString());
     EndRepair();

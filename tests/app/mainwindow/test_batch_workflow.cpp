@@ -101,11 +101,11 @@ private:
     qsizetype FAt = 0;
 };
 
-QStringList Success(const QString& src, const QString& dst)
+QStringList Success(const QString& src, const QString& dst, int facets = 10)
 {
     return {QStringLiteral("STL file '%1' has been repaired successfully!").arg(QFileInfo(src).fileName()),
             QString(), QStringLiteral("Now you can open the fixed file '%1'.").arg(QFileInfo(dst).fileName()),
-            QString(), QString()};
+            QString(), QStringLiteral("%1 facet(s) recovered.").arg(facets), QString(), QString()};
 }
 
 QString Fixed(const QString& src)

@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QTreeWidget>
 
 namespace {
 
@@ -248,6 +249,67 @@ TEST_F(SalvageTest, ASourceTheEngineCannotReadFailsWithASentenceSayingWhatItIs)
             EXPECT_EQ(Log().last(), expected);
         }
     }
+    EXPECT_TRUE(ModalTexts.isEmpty());
+}
+
+TEST_F(SalvageTest, ABatchFollowsTheOptionAndLogsWhatSalvageModeWouldRecover)
+{
+    Start();
+    Form->btnBatchRepairTab->click();
+    const QStringList sources = {
+        Source(QStringLiteral("imperfect.stl"), stlfixture::ImperfectNormalStl(200)),
+        Source(QStringLiteral("exact.stl"), stlfixture::DamagedStl(30, 0)),
+        Source(QStringLiteral("zeros.stl"), ZeroNormalStl(40)),
+    };
+    for (const QString& src : sources)
+        Form->AddFileToList(src);
+    const auto statuses = [this] {
+        QStringList texts;
+        for (int row = 0; row < Form->FileList->topLevelItemCount(); ++row)
+            texts << Form->FileList->topLevelItem(row)->text(2);
+        return texts;
+    };
+
+    // Strict: no question per file; the facts are in the log, the sum in the box.
+    Form->btnRepairFiles->click();
+
+    EXPECT_EQ(statuses(), (QStringList{QStringLiteral("Successful"), QStringLiteral("Successful"),
+                                       QStringLiteral("Failed")}));
+    EXPECT_EQ(ReadAll(Form->GetDefaultDstFileName(sources[0])), StrictReference(sources[0]));
+    EXPECT_EQ(ReadAll(Form->GetDefaultDstFileName(sources[1])), StrictReference(sources[1]));
+    ASSERT_EQ(Messages.Asked.size(), 1) << AskedTexts().join(u'\n').toStdString();
+    EXPECT_EQ(Messages.Asked[0].Kind, TMsgDlgType::mtInformation);
+    EXPECT_EQ(Messages.Asked[0].Text,
+              QStringLiteral("2 file(s) repaired successfully. For 2 file(s), salvage mode would likely recover "
+                             "clearly more facets; the log names them."));
+    QStringList log = Log();
+    const QString tail = QStringLiteral(" intact-looking facet records; the others carry imperfect, zero or reversed "
+                                        "stored normals, which this repair rejects. Salvage mode would likely "
+                                        "recover about %1 facets.");
+    EXPECT_TRUE(log.contains(QStringLiteral("This repair kept 50 facet(s), but the file holds 200") +
+                             tail.arg(200)));
+    EXPECT_TRUE(log.contains(QStringLiteral("Fail to repair file '%1'! This repair kept 0 facet(s), but the file "
+                                            "holds 40").arg(sources[2]) + tail.arg(40)));
+    EXPECT_EQ(log.filter(QStringLiteral("would likely recover")).size(), 2) << "none for the exact file";
+    EXPECT_TRUE(log.contains(QStringLiteral("30 facet(s) recovered.")));
+    EXPECT_EQ(log.last(), QStringLiteral("2 file(s) repaired successfully."));
+
+    // Salvage mode on: every file is repaired as the engine's salvage mode does.
+    Form->chkSalvage->setChecked(true);
+    Messages.Asked.clear();
+    Messages.Answer({mrYesToAll});  // Warning 1: the targets of the first run exist
+    Form->btnRepairFiles->click();
+
+    EXPECT_EQ(statuses(), QStringList(3, QStringLiteral("Successful")));
+    for (const QString& src : sources)
+        EXPECT_EQ(ReadAll(Form->GetDefaultDstFileName(src)), SalvageReference(src)) << src.toStdString();
+    ASSERT_EQ(Messages.Asked.size(), 2) << AskedTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(Messages.Asked[0].Text.startsWith(QStringLiteral("Warning 1:")));
+    EXPECT_EQ(Messages.Asked[1].Text, QStringLiteral("3 file(s) repaired successfully."));
+    log = Log();
+    EXPECT_EQ(log.filter(QStringLiteral("would likely recover")).size(), 0);
+    for (const int facets : {200, 30, 40})
+        EXPECT_TRUE(log.contains(QStringLiteral("%1 facet(s) recovered in salvage mode.").arg(facets))) << facets;
     EXPECT_TRUE(ModalTexts.isEmpty());
 }
 
