@@ -21,8 +21,14 @@ build=${BUILD_DIR:-build-deb}
 if [ -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 else
+  # Debian's usual hardening: stack protector, checked buffer functions, read-only
+  # relocations bound at start.
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DMESHWRIGHT_BUILD_TESTS=OFF -DMESHWRIGHT_BUILD_BENCH=OFF >/dev/null
+    -DMESHWRIGHT_BUILD_TESTS=OFF -DMESHWRIGHT_BUILD_BENCH=OFF \
+    "-DCMAKE_C_FLAGS=-fstack-protector-strong -D_FORTIFY_SOURCE=2 -Wformat -Werror=format-security" \
+    "-DCMAKE_CXX_FLAGS=-fstack-protector-strong -D_FORTIFY_SOURCE=2 -Wformat -Werror=format-security" \
+    "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro -Wl,-z,now" "-DCMAKE_SHARED_LINKER_FLAGS=-Wl,-z,relro -Wl,-z,now" \
+    >/dev/null
 fi
 cmake --build "$build" -j "$(nproc)"
 rm -f "$build"/meshwright_*.deb

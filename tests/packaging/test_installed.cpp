@@ -158,21 +158,31 @@ TEST(InstalledPrograms, TarqAnswersWithoutADisplay)
     EXPECT_EQ(run.out, "tarq (Meshwright) " PROJECT_VERSION "\n");
 }
 
-TEST(InstalledPrograms, TarqReadsTheGermanLanguageFileOfTheTree)
+TEST(InstalledPrograms, TarqReadsItsGermanFileInTheBuildFolderAndWhereInstalled)
 {
-    const QString program = QString::fromStdString((Prefix / "bin/tarq").string());
-    const QString data = QString::fromStdString((DataDir / "meshwright").string());
-    EXPECT_EQ(ResourceFolder(program), data);
+    const struct {
+        fs::path program;
+        fs::path folder;  // where its run-time files are
+    } cases[] = {
+        {TARQ_PROGRAM, fs::path(TARQ_PROGRAM).parent_path()},
+        {Prefix / "bin/tarq", DataDir / "meshwright"},
+    };
+    for (const auto& c : cases) {
+        const QString program = QString::fromStdString(c.program.string());
+        const QString folder = QString::fromStdString(c.folder.lexically_normal().string());
+        EXPECT_EQ(ResourceFolder(program), folder);
 
-    TAppLang lang;
-    TLangInfo german;
-    german.LangStr = QStringLiteral("DEU");
-    lang.SetCurLangInfo(german);
-    CurrentAppLang = &lang;
-    const QString used = LoadLangStrings(program);
-    CurrentAppLang = nullptr;
-    EXPECT_EQ(used, data + QStringLiteral("/Lang/tarq_DEU.ini"));
-    EXPECT_EQ(SStartRepairCaption, QStringLiteral("Reparatur &starten"));
+        TAppLang lang;
+        TLangInfo german;
+        german.LangStr = QStringLiteral("DEU");
+        lang.SetCurLangInfo(german);
+        CurrentAppLang = &lang;
+        SStartRepairCaption.clear();
+        const QString used = LoadLangStrings(program);
+        CurrentAppLang = nullptr;
+        EXPECT_EQ(used, folder + QStringLiteral("/Lang/tarq_DEU.ini"));
+        EXPECT_EQ(SStartRepairCaption, QStringLiteral("Reparatur &starten")) << c.program;
+    }
 }
 #endif
 
