@@ -58,7 +58,7 @@ int RunRepairCommand(const RepairOptions& options)
     bool someFailed = false;
     for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
         const PlannedJob& job = plan.jobs[i];
-        if (g_stopRequested.load()) {
+        if (StopRequested()) {
             reporter.Error("interrupted: " + std::to_string(plan.jobs.size() - i) + " source(s) not started");
             return kExitInterrupted;
         }
@@ -95,7 +95,7 @@ int RunRepairCommand(const RepairOptions& options)
         reporter.EndJob(job, outcome, notes);
 
         const JobResult result = ResultOf(outcome);
-        if (result == JobResult::Interrupted || g_stopRequested.load()) {
+        if (result == JobResult::Interrupted || StopRequested()) {
             if (i + 1 < plan.jobs.size())
                 reporter.Error("interrupted: " + std::to_string(plan.jobs.size() - i - 1) +
                                " remaining source(s) not started");

@@ -54,7 +54,20 @@ public:
         }
         m_nLastPercent = percent;
     }
-    bool QueryAbort() const { return m_pfnCallback && m_pfnCallback(EM_QUERY_ABORT, 0, m_pContext) != 0; }
+    // The host's own stop flag is read instead of asking it (a null flag: never stop).
+    void UseStopFlag(const volatile std::int32_t* flag)
+    {
+        m_bOwnStopFlag = true;
+        m_pStopFlag = flag;
+    }
+    bool HasStopFlag() const { return m_bOwnStopFlag; }
+    bool StopFlagSet() const { return m_pStopFlag && __atomic_load_n(m_pStopFlag, __ATOMIC_RELAXED) != 0; }
+    bool QueryAbort() const
+    {
+        if (m_bOwnStopFlag)
+            return StopFlagSet();
+        return m_pfnCallback && m_pfnCallback(EM_QUERY_ABORT, 0, m_pContext) != 0;
+    }
     void SendString(std::uint32_t message, const std::u16string& text) const
     {
         Send(message, reinterpret_cast<std::uintptr_t>(text.c_str()));
@@ -69,6 +82,10 @@ public:
     EngineCallback m_pfnCallback;
     void* m_pContext;
     std::uint8_t m_nLastPercent = 255;
+
+private:
+    bool m_bOwnStopFlag = false;
+    const volatile std::int32_t* m_pStopFlag = nullptr;
 };
 
 }  // namespace kalvo

@@ -16,16 +16,21 @@ extern "C" KALVO_API std::int32_t RunRepairJobEx(const KalvoJobEx* job)
     // Refused without a word: the host's record is not one this engine knows.
     if (!job || !job->Options)
         return 0;
+    // A version 1 record ends before StopFlag: only what its version has is read.
     const KalvoJobOptions& options = *job->Options;
-    if (options.StructSize != sizeof(KalvoJobOptions) || options.Version != KALVO_JOB_OPTIONS_VERSION)
+    const bool second = options.Version == 2 && options.StructSize == sizeof(KalvoJobOptions);
+    if (!second && !(options.Version == 1 && options.StructSize == KALVO_JOB_OPTIONS_V1_SIZE))
         return 0;
     if (options.Mode != KALVO_MODE_STRICT && options.Mode != KALVO_MODE_SALVAGE)
         return 0;
+    const volatile std::int32_t* const stopFlag = second ? options.StopFlag : nullptr;
 
     std::unique_ptr<CCommunicator> communicator;
     std::unique_ptr<CFileEx> source;
     try {
         communicator = std::make_unique<CCommunicator>(job->Callback, job->Context);
+        if (second)
+            communicator->UseStopFlag(stopFlag);
         source = std::make_unique<CFileEx>();
     } catch (...) {
         return 0;

@@ -216,8 +216,12 @@ std::uint32_t CSTLFile5::ScanFacets(CFileEx& source, CTargetWriter& target)
     CCommunicator& comm = *m_pCommunicator;
     const float epsilon = m_options.m_fEpsilon;
     const NormalPrefilter prefilter(epsilon);
-    const EngineCallback callback = comm.m_pfnCallback;
+    // A host with its own stop flag is not asked; the flag is read where the
+    // question would have been, so a stop lands on the same kind of candidate.
+    const bool ownFlag = comm.HasStopFlag();
+    const EngineCallback callback = ownFlag ? nullptr : comm.m_pfnCallback;
     void* const context = comm.m_pContext;
+    const auto stopNow = [&] { return ownFlag ? comm.StopFlagSet() : callback && callback(EM_QUERY_ABORT, 0, context) != 0; };
 
     std::uint32_t count = 0;
     const std::uint64_t total = source.GetLength();
@@ -232,7 +236,7 @@ std::uint32_t CSTLFile5::ScanFacets(CFileEx& source, CTargetWriter& target)
         std::uint64_t runEnd;
         if (!source.CandidateRun(q, at, runEnd)) {
             // Near a window's edge or past both: the reads themselves, refills and all.
-            if (callback && callback(EM_QUERY_ABORT, 0, context) != 0)
+            if (stopNow())
                 break;
             source.Seek(static_cast<std::int64_t>(q), CFile::begin);
             if (source.Read(record, 12) < 12 || source.Read(record + 12, 12) < 12 ||
@@ -286,7 +290,9 @@ std::uint32_t CSTLFile5::ScanFacets(CFileEx& source, CTargetWriter& target)
                 }
                 const std::uint64_t quietEnd = std::min(firstMaybe, quietLimit);
                 if (q < quietEnd) {
-                    const std::uint64_t i = callback ? AskAbortQuestions(callback, context, q, quietEnd) : quietEnd;
+                    const std::uint64_t i = ownFlag    ? (comm.StopFlagSet() ? q : quietEnd)
+                                            : callback ? AskAbortQuestions(callback, context, q, quietEnd)
+                                                       : quietEnd;
                     q = i;
                     if (i < quietEnd) {
                         aborted = true;
@@ -295,7 +301,7 @@ std::uint32_t CSTLFile5::ScanFacets(CFileEx& source, CTargetWriter& target)
                     continue;
                 }
             }
-            if (callback && callback(EM_QUERY_ABORT, 0, context) != 0) {
+            if (stopNow()) {
                 aborted = true;
                 break;
             }

@@ -215,8 +215,8 @@ std::uint32_t StoredCount(const Bytes& fixed)
 }
 
 std::int32_t RunEx(const std::string& source, const std::string& target, std::uint32_t mode, Recorder* recorder,
-                   std::uint32_t version = KALVO_JOB_OPTIONS_VERSION, std::uint32_t size = sizeof(KalvoJobOptions),
-                   const std::u16string& epsilon = u"1e-6")
+                   std::uint32_t version = 1, std::uint32_t size = KALVO_JOB_OPTIONS_V1_SIZE,
+                   const std::u16string& epsilon = u"1e-6", const volatile std::int32_t* stopFlag = nullptr)
 {
     const std::u16string src = U16(source), dst = U16(target);
     KalvoJobOptions options{};
@@ -225,6 +225,7 @@ std::int32_t RunEx(const std::string& source, const std::string& target, std::ui
     options.Mode = mode;
     options.wLangID = 1033;
     options.lpszEpsilon = epsilon.c_str();
+    options.StopFlag = stopFlag;
     KalvoJobEx job{src.c_str(), &options, dst.c_str(), recorder ? &Recorder::Callback : nullptr, recorder};
     return RunRepairJobEx(&job);
 }
@@ -734,7 +735,7 @@ TEST_F(SalvageTest, StrictModeEqualsTheFirstEntry)
         const std::string dstFirst = dir.File("first.stl"), dstSecond = dir.File("second.stl");
         const std::int32_t r1 = RunJob(U16(src), U16(dstFirst), &viaFirst, eps);
         const std::int32_t r2 =
-            RunEx(src, dstSecond, KALVO_MODE_STRICT, &viaSecond, KALVO_JOB_OPTIONS_VERSION, sizeof(KalvoJobOptions), eps);
+            RunEx(src, dstSecond, KALVO_MODE_STRICT, &viaSecond, 1, KALVO_JOB_OPTIONS_V1_SIZE, eps);
         EXPECT_EQ(r1, r2);
         EXPECT_EQ(ReadFile(dstFirst), ReadFile(dstSecond));
         EXPECT_EQ(viaFirst.events, viaSecond.events);
@@ -760,11 +761,15 @@ TEST_P(SalvageRefusalTest, RefusedWithResultZeroAndNoMessages)
 
 INSTANTIATE_TEST_SUITE_P(
     Records, SalvageRefusalTest,
-    ::testing::Values(RefusalCase{"UnknownVersion", 2, sizeof(KalvoJobOptions), KALVO_MODE_SALVAGE},
-                      RefusalCase{"VersionZero", 0, sizeof(KalvoJobOptions), KALVO_MODE_STRICT},
-                      RefusalCase{"ShorterRecord", 1, sizeof(KalvoJobOptions) - 4, KALVO_MODE_SALVAGE},
-                      RefusalCase{"LongerRecord", 1, sizeof(KalvoJobOptions) + 8, KALVO_MODE_STRICT},
-                      RefusalCase{"UnknownMode", 1, sizeof(KalvoJobOptions), 7}),
+    ::testing::Values(RefusalCase{"UnknownVersion", 3, sizeof(KalvoJobOptions), KALVO_MODE_SALVAGE},
+                      RefusalCase{"VersionZero", 0, KALVO_JOB_OPTIONS_V1_SIZE, KALVO_MODE_STRICT},
+                      RefusalCase{"ShorterRecord", 1, KALVO_JOB_OPTIONS_V1_SIZE - 4, KALVO_MODE_SALVAGE},
+                      RefusalCase{"LongerRecord", 1, KALVO_JOB_OPTIONS_V1_SIZE + 8, KALVO_MODE_STRICT},
+                      RefusalCase{"FirstVersionOfTheSecondsSize", 1, sizeof(KalvoJobOptions), KALVO_MODE_STRICT},
+                      RefusalCase{"SecondVersionOfTheFirstsSize", 2, KALVO_JOB_OPTIONS_V1_SIZE, KALVO_MODE_SALVAGE},
+                      RefusalCase{"SecondVersionLonger", 2, sizeof(KalvoJobOptions) + 8, KALVO_MODE_STRICT},
+                      RefusalCase{"UnknownMode", 1, KALVO_JOB_OPTIONS_V1_SIZE, 7},
+                      RefusalCase{"UnknownModeSecondVersion", 2, sizeof(KalvoJobOptions), 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SalvageEntry, NullRecordsAreRefused)

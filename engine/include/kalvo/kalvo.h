@@ -73,9 +73,15 @@ KALVO_API int32_t RunRepairJob(const void* block);
  * once more to write (the percent rises over the three), and asks
  * EM_QUERY_ABORT before every record candidate and every 4 KiB of the first
  * two readings and before every record written. Result: 1 when at least one
- * facet was written, else 0. */
+ * facet was written, else 0.
+ * Version 2 adds StopFlag, for hosts that own their stop flag: the engine reads
+ * the flag itself (a non-zero value stops the job as a non-zero answer to
+ * EM_QUERY_ABORT would) and never sends EM_QUERY_ABORT; every other message,
+ * the percent sequence and the bytes written are those of version 1. A null
+ * StopFlag makes a job that cannot be stopped. A version 1 record is the
+ * first KALVO_JOB_OPTIONS_V1_SIZE bytes, with StructSize set to that. */
 enum { KALVO_MODE_STRICT = 0, KALVO_MODE_SALVAGE = 1 };
-enum { KALVO_JOB_OPTIONS_VERSION = 1 };
+enum { KALVO_JOB_OPTIONS_VERSION = 2 };
 
 typedef struct KalvoJobOptions {
     uint32_t StructSize;                 /* sizeof(KalvoJobOptions) */
@@ -84,7 +90,12 @@ typedef struct KalvoJobOptions {
     uint16_t wLangID;                    /* LANGID of the user-interface language */
     uint16_t Reserved;                   /* host writes 0; not read */
     const kalvo_char16* lpszEpsilon;     /* precision as typed; strict mode only */
+    /* Version 2 on: the host's stop flag, written by the host (any thread or a
+     * signal handler) while the job runs and read by the engine; may be null. */
+    const volatile int32_t* StopFlag;
 } KalvoJobOptions;
+
+enum { KALVO_JOB_OPTIONS_V1_SIZE = sizeof(void*) == 8 ? 24 : 20 };
 
 typedef struct KalvoJobEx {
     const kalvo_char16* SourcePath;
@@ -107,7 +118,8 @@ KALVO_EX_ASSERT(offsetof(KalvoJobOptions, Mode) == 8, "KalvoJobOptions.Mode");
 KALVO_EX_ASSERT(offsetof(KalvoJobOptions, wLangID) == 12, "KalvoJobOptions.wLangID");
 KALVO_EX_ASSERT(offsetof(KalvoJobOptions, Reserved) == 14, "KalvoJobOptions.Reserved");
 KALVO_EX_ASSERT(offsetof(KalvoJobOptions, lpszEpsilon) == 16, "KalvoJobOptions.lpszEpsilon");
-KALVO_EX_ASSERT(sizeof(KalvoJobOptions) == (sizeof(void*) == 8 ? 24 : 20), "KalvoJobOptions size");
+KALVO_EX_ASSERT(offsetof(KalvoJobOptions, StopFlag) == KALVO_JOB_OPTIONS_V1_SIZE, "KalvoJobOptions.StopFlag");
+KALVO_EX_ASSERT(sizeof(KalvoJobOptions) == (sizeof(void*) == 8 ? 32 : 24), "KalvoJobOptions size");
 KALVO_EX_ASSERT(offsetof(KalvoJobEx, SourcePath) == 0, "KalvoJobEx.SourcePath");
 KALVO_EX_ASSERT(offsetof(KalvoJobEx, Options) == (sizeof(void*) == 8 ? 8 : 4), "KalvoJobEx.Options");
 KALVO_EX_ASSERT(offsetof(KalvoJobEx, TargetPath) == (sizeof(void*) == 8 ? 16 : 8), "KalvoJobEx.TargetPath");
