@@ -236,6 +236,7 @@ const char* KindName(DamageKind kind)
     case DamageKind::TextTransfer: return "text-mode transfer";
     case DamageKind::Mixed: return "mixed";
     case DamageKind::DeletedRecords: return "deleted 50 x n bytes";
+    case DamageKind::LoneRecords: return "lone records";
     }
     return "?";
 }
@@ -244,7 +245,7 @@ std::vector<DamageKind> AllKinds()
 {
     return {DamageKind::None,     DamageKind::Inserted,      DamageKind::Deleted,      DamageKind::Zeroed512,
             DamageKind::Zeroed4K, DamageKind::CutTail,       DamageKind::GarbageHeader, DamageKind::Concatenated,
-            DamageKind::TextTransfer, DamageKind::Mixed,      DamageKind::DeletedRecords};
+            DamageKind::TextTransfer, DamageKind::Mixed,      DamageKind::DeletedRecords, DamageKind::LoneRecords};
 }
 
 namespace {
@@ -343,6 +344,27 @@ void TextTransfer(Damaged& d)
     d = std::move(out);
 }
 
+void LoneRecords(Damaged& d, std::mt19937& rng)
+{
+    Damaged out;
+    out.bytes.reserve(d.bytes.size() + d.bytes.size() / 6);
+    out.origin.reserve(out.bytes.capacity());
+    const auto copy = [&](std::size_t from, std::size_t to) {
+        out.bytes.insert(out.bytes.end(), d.bytes.begin() + from, d.bytes.begin() + to);
+        out.origin.insert(out.origin.end(), d.origin.begin() + from, d.origin.begin() + to);
+    };
+    const std::size_t head = std::min<std::size_t>(84, d.bytes.size());
+    copy(0, head);
+    for (std::size_t at = head; at < d.bytes.size(); at += 50) {
+        copy(at, std::min(at + 50, d.bytes.size()));
+        for (std::size_t n = Pick(rng, 1, 13); n != 0; --n) {
+            out.bytes.push_back(static_cast<unsigned char>(rng()));
+            out.origin.push_back(-1);
+        }
+    }
+    d = std::move(out);
+}
+
 Damaged Damage(Originals& originals, DamageKind kind, const Mesh& other, std::mt19937& rng)
 {
     if (kind == DamageKind::Concatenated)
@@ -381,6 +403,9 @@ Damaged Damage(Originals& originals, DamageKind kind, const Mesh& other, std::mt
         break;
     case DamageKind::TextTransfer:
         TextTransfer(d);
+        break;
+    case DamageKind::LoneRecords:
+        LoneRecords(d, rng);
         break;
     case DamageKind::Mixed:
         for (std::size_t i = 0; i < events + 2; ++i) {

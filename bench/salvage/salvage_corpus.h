@@ -49,7 +49,7 @@ struct Originals {
 };
 
 enum class DamageKind { None, Inserted, Deleted, Zeroed512, Zeroed4K, CutTail, GarbageHeader, Concatenated,
-                        TextTransfer, Mixed, DeletedRecords };
+                        TextTransfer, Mixed, DeletedRecords, LoneRecords };
 const char* KindName(DamageKind kind);
 std::vector<DamageKind> AllKinds();
 
@@ -62,6 +62,8 @@ void ZeroSector(Damaged& d, std::size_t sector, std::mt19937& rng);
 void CutTail(Damaged& d, std::mt19937& rng);
 void GarbageHeader(Damaged& d, std::mt19937& rng);
 void TextTransfer(Damaged& d);  // every LF byte becomes CR LF
+// After every record 1 to 13 junk bytes: no two records on one 50-byte grid.
+void LoneRecords(Damaged& d, std::mt19937& rng);
 
 // Applies one kind of damage (events scaled to the file's size). For
 // Concatenated the second mesh is joined before damaging.

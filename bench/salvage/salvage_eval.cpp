@@ -8,8 +8,13 @@
 //   foreign   = salvage records written that equal no original record
 //
 // Usage: salvage_eval [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] [--no-generated] [--only NAME] [--kind KIND] [--explain]
+//                     [--small] [--min-recall PCT] [--max-foreign N]
 // (--write keeps the damaged files; --only measures the meshes whose name holds NAME;
-// --kind measures the damage kinds whose name holds KIND; --explain shows where the bytes of every foreign record came from)
+// --kind measures the damage kinds whose name holds KIND; --explain shows where the bytes of every foreign record came from;
+// --small measures small generated meshes only; --min-recall and --max-foreign make the run fail (status 1) when
+// a kind's salvage recall is lower, when more records equal to no original are written in the kinds other than
+// deletions of 50 x n bytes (where no rule can tell every splice), or when salvage keeps fewer records of a file
+// than strict mode does)
 // Without --real, /usr/share is searched (e.g. after installing the Debian
 // packages cura and assimp-testmodels).
 #include "kalvo/kalvo.h"
@@ -58,8 +63,9 @@ Bytes RunMode(std::uint32_t mode, const std::string& source, const std::string& 
 {
     const std::u16string src = U16(source), dst = U16(target), eps = u"1e-6";
     KalvoJobOptions options{};
-    options.StructSize = sizeof options;
-    options.Version = KALVO_JOB_OPTIONS_VERSION;
+    // (The first version's record: the measure also runs against earlier engines.)
+    options.StructSize = KALVO_JOB_OPTIONS_V1_SIZE;
+    options.Version = 1;
     options.Mode = mode;
     options.wLangID = 1033;
     options.lpszEpsilon = eps.c_str();
@@ -73,10 +79,11 @@ Bytes RunMode(std::uint32_t mode, const std::string& source, const std::string& 
 
 struct Tally {
     std::uint64_t files = 0, intact = 0, recovered = 0, written = 0, correct = 0, identical = 0;
+    std::uint64_t belowStrict = 0;  // (salvage) survivors strict recovered and salvage did not, over the files
     void Add(const Tally& o)
     {
         files += o.files; intact += o.intact; recovered += o.recovered;
-        written += o.written; correct += o.correct; identical += o.identical;
+        written += o.written; correct += o.correct; identical += o.identical; belowStrict += o.belowStrict;
     }
     double Recall() const { return intact ? 100.0 * recovered / intact : 100.0; }
     double Precision() const { return written ? 100.0 * correct / written : 100.0; }
@@ -238,6 +245,9 @@ int main(int argc, char** argv)
     std::size_t speedMb = 0;
     bool generated = true;
     std::string only, kindFilter;
+    bool small = false;
+    double minRecall = -1;
+    long long maxForeign = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--real" && i + 1 < argc)
@@ -254,21 +264,36 @@ int main(int argc, char** argv)
             kindFilter = argv[++i];
         else if (a == "--explain")
             g_explain = true;
+        else if (a == "--small")
+            small = true;
+        else if (a == "--min-recall" && i + 1 < argc)
+            minRecall = std::atof(argv[++i]);
+        else if (a == "--max-foreign" && i + 1 < argc)
+            maxForeign = std::atoll(argv[++i]);
         else if (a == "--no-generated")
             generated = false;
         else if (a == "--only" && i + 1 < argc)
             only = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] [--no-generated] [--only NAME] [--kind KIND] [--explain]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] [--no-generated] [--only NAME] [--kind KIND] [--explain] [--small] [--min-recall PCT] [--max-foreign N]\n", argv[0]);
             return 2;
         }
     }
-    if (realFolders.empty())
+    if (realFolders.empty() && !small)
         realFolders.push_back("/usr/share");
 
     std::vector<Mesh> meshes = FindRealMeshes(realFolders);
     const std::size_t realCount = meshes.size();
-    if (generated) {
+    if (small) {
+        // Every normal style and shape, a few thousand records each: seconds, not minutes.
+        meshes.push_back(GenerateTorus("torus-exact", 30, 20, NormalStyle::Exact, 0, 3, 1));
+        meshes.push_back(GenerateTorus("torus-imprecise", 24, 16, NormalStyle::Imprecise, 0, 2, 2));
+        meshes.push_back(GenerateTorus("torus-reversed", 24, 16, NormalStyle::Reversed, 0, 2, 3));
+        meshes.push_back(GenerateTorus("torus-zero-attr", 24, 16, NormalStyle::Zero, 0x7C1F, 2, 5));
+        meshes.push_back(GenerateTorus("torus-smoothed-attr", 24, 16, NormalStyle::Smoothed, 0xFFFF, 2, 6));
+        meshes.push_back(GeneratePlate("plate-exact", 12, NormalStyle::Exact, 7));
+        meshes.push_back(GenerateUnitSphere("unit-sphere-zero", 16, NormalStyle::Zero, 10));
+    } else if (generated) {
         meshes.push_back(GenerateTorus("torus-exact", 60, 40, NormalStyle::Exact, 0, 6, 1));
         meshes.push_back(GenerateTorus("torus-imprecise", 50, 30, NormalStyle::Imprecise, 0, 4, 2));
         meshes.push_back(GenerateTorus("torus-reversed", 50, 30, NormalStyle::Reversed, 0, 4, 3));
@@ -315,7 +340,9 @@ int main(int argc, char** argv)
                 const Tally strict = Measure(o, d, RunMode(KALVO_MODE_STRICT, src, dst));
                 double seconds = 0;
                 g_explaining = meshes[m].name + " seed " + std::to_string(s);
-                const Tally salvage = Measure(o, d, RunMode(KALVO_MODE_SALVAGE, src, dst, &seconds), g_explain);
+                Tally salvage = Measure(o, d, RunMode(KALVO_MODE_SALVAGE, src, dst, &seconds), g_explain);
+                if (strict.recovered > salvage.recovered)
+                    salvage.belowStrict = strict.recovered - salvage.recovered;
                 salvageSeconds += seconds;
                 if (g_explain && salvage.written != salvage.correct)
                     ShowNormalLengths(o);
@@ -333,22 +360,27 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("\n%-22s %6s %10s | %8s %9s | %8s %9s %8s\n", "damage kind", "files", "survivors", "strict R",
-                "strict P", "salv. R", "salv. P", "foreign");
+    std::printf("\n%-22s %6s %10s | %8s %9s | %8s %9s %8s %8s\n", "damage kind", "files", "survivors", "strict R",
+                "strict P", "salv. R", "salv. P", "foreign", "<strict");
     Tally strictAll, salvageAll;
     for (DamageKind kind : AllKinds()) {
         const Tally& a = strictBy[kind];
         const Tally& b = salvageBy[kind];
         strictAll.Add(a);
         salvageAll.Add(b);
-        std::printf("%-22s %6llu %10llu | %7.3f%% %8.3f%% | %7.3f%% %8.3f%% %8llu\n", KindName(kind),
+        if (b.files == 0)
+            continue;
+        std::printf("%-22s %6llu %10llu | %7.3f%% %8.3f%% | %7.3f%% %8.3f%% %8llu %8llu\n", KindName(kind),
                     static_cast<unsigned long long>(b.files), static_cast<unsigned long long>(b.intact), a.Recall(),
-                    a.Precision(), b.Recall(), b.Precision(), static_cast<unsigned long long>(b.written - b.correct));
+                    a.Precision(), b.Recall(), b.Precision(), static_cast<unsigned long long>(b.written - b.correct),
+                    static_cast<unsigned long long>(b.belowStrict));
     }
-    std::printf("%-22s %6llu %10llu | %7.3f%% %8.3f%% | %7.3f%% %8.3f%% %8llu\n", "all",
+    std::printf("%-22s %6llu %10llu | %7.3f%% %8.3f%% | %7.3f%% %8.3f%% %8llu %8llu\n", "all",
                 static_cast<unsigned long long>(salvageAll.files), static_cast<unsigned long long>(salvageAll.intact),
                 strictAll.Recall(), strictAll.Precision(), salvageAll.Recall(), salvageAll.Precision(),
-                static_cast<unsigned long long>(salvageAll.written - salvageAll.correct));
+                static_cast<unsigned long long>(salvageAll.written - salvageAll.correct),
+                static_cast<unsigned long long>(salvageAll.belowStrict));
+    std::printf("(<strict: survivors strict mode recovered and salvage did not, summed over the files where salvage kept fewer)\n");
     std::printf("\nIntact files byte-identical: strict %llu of %llu, salvage %llu of %llu\n",
                 static_cast<unsigned long long>(strictBy[DamageKind::None].identical),
                 static_cast<unsigned long long>(strictBy[DamageKind::None].files),
@@ -373,5 +405,26 @@ int main(int argc, char** argv)
     if (speedMb)
         SpeedTest(speedMb, dir);
     fs::remove_all(dir);
-    return 0;
+
+    int status = 0;
+    for (const auto& [kind, b] : salvageBy) {
+        if (b.files == 0)
+            continue;
+        if (minRecall >= 0 && b.Recall() < minRecall) {
+            std::printf("FAIL: %s: salvage recall %.3f%% is below %.3f%%\n", KindName(kind), b.Recall(), minRecall);
+            status = 1;
+        }
+        const std::uint64_t foreign = b.written - b.correct;
+        if (maxForeign >= 0 && kind != DamageKind::DeletedRecords && foreign > static_cast<std::uint64_t>(maxForeign)) {
+            std::printf("FAIL: %s: %llu records written that equal no original (at most %lld)\n", KindName(kind),
+                        static_cast<unsigned long long>(foreign), maxForeign);
+            status = 1;
+        }
+        if ((minRecall >= 0 || maxForeign >= 0) && b.belowStrict != 0) {
+            std::printf("FAIL: %s: salvage kept %llu fewer survivors than strict mode\n", KindName(kind),
+                        static_cast<unsigned long long>(b.belowStrict));
+            status = 1;
+        }
+    }
+    return status;
 }

@@ -616,7 +616,7 @@ TEST(SalvagePrefilter, KeepsEveryOffsetTheFullTestKeeps)
     data.insert(data.end(), 200, 0);  // room for the last offsets' reads
     std::size_t kept = 0;
     for (std::size_t at = 0; at + 64 + 49 + 200 <= data.size(); at += 64) {
-        const std::uint64_t mask = kalvo::NormalPrefilter(data.data() + at, 64);
+        const std::uint64_t mask = kalvo::RecordPrefilter(data.data() + at, 64);
         for (unsigned i = 0; i < 64; ++i) {
             kalvo::SalvageCandidate c;
             const std::size_t p = at + i;
@@ -628,6 +628,39 @@ TEST(SalvagePrefilter, KeepsEveryOffsetTheFullTestKeeps)
         }
     }
     EXPECT_GE(kept, records);  // the records at least
+}
+
+// Zeroed stretches are where most offsets would pass on the normal alone: the
+// first test turns away an offset whose vertices are all at the origin, and
+// only that.
+TEST(SalvagePrefilter, TurnsAwayOffsetsWhoseVerticesAreAllZero)
+{
+    struct Case {
+        const char* name;
+        std::size_t nonzeroAt;  // the one byte (after the unit normal at offset 0) that is not zero; 0: none
+        std::uint64_t expected;  // bits of the first 64 offsets
+    };
+    // A unit normal (0, 0, 1) at offset 0: only offsets 0 and 8 read a normal of unit or zero size there.
+    for (const Case& c : {Case{"AllZero", 0, 0}, Case{"LastVertexByte", 47, 0x1u}, Case{"FirstVertexByte", 12, 0x1u},
+                          Case{"JustPastTheRecord", 48, 0}}) {
+        Bytes data(64 + 49, 0);
+        const float one = 1.0f;
+        std::memcpy(data.data() + 8, &one, 4);
+        if (c.nonzeroAt != 0)
+            data[c.nonzeroAt] = 0x41;
+        const std::uint64_t mask = kalvo::RecordPrefilter(data.data(), 64);
+        EXPECT_EQ(mask & 0x1u, c.expected) << c.name;
+        for (unsigned i = 0; i < 64; ++i)
+            if ((mask >> i) & 1u) {
+                kalvo::SalvageCandidate candidate;
+                kalvo::EvaluateCandidate(data.data() + i, i, data.data() + i + 50, data.size() - i - 50, true, candidate);
+                EXPECT_TRUE(std::any_of(data.begin() + i + 12, data.begin() + i + 48, [](unsigned char b) { return b != 0; }))
+                    << c.name << " offset " << i;
+            }
+    }
+    const Bytes zeros(64 + 49, 0);
+    EXPECT_EQ(kalvo::RecordPrefilter(zeros.data(), 64), 0u);
+    EXPECT_EQ(kalvo::RecordPrefilter(zeros.data(), 13), 0u);
 }
 
 TEST_F(SalvageTest, GarbageAndZerosGiveNothing)

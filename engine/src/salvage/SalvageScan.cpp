@@ -183,6 +183,12 @@ constexpr std::size_t kLookbehind = kNearZeros + kLongZero;
 constexpr std::size_t kChunk = std::size_t(1) << 20;
 constexpr std::size_t kBlock = 4096;    // offsets between two questions to the host
 constexpr std::size_t kRingSize = 128;  // holds p - 50 .. p + 50
+// The censuses grow with the distinct edges and vertices the source shows, up
+// to these sizes (8 bytes a slot): the job's memory stays bounded for sources of
+// any size; a mesh of more than about 2 million facets of its own then counts
+// only its first edges (see the memory note).
+constexpr std::size_t kMaxEdgeSlots = std::size_t(1) << 22;
+constexpr std::size_t kMaxVertexSlots = std::size_t(1) << 20;
 constexpr double kUnitTolerance = 2e-3;
 constexpr double kDirectionCos = 0.999;
 constexpr float kMaxCoordinate = 1e8f;
@@ -387,32 +393,49 @@ bool LongZerosEndNear(const unsigned char* at, std::size_t behind)
 
 }  // namespace
 
-CEdgeCensus::CEdgeCensus(std::uint64_t sourceLength)
+CEdgeCensus::CEdgeCensus(std::size_t maxSlots) : m_maxSlots(std::max(maxSlots, kMinSlots))
 {
-    const std::uint64_t wanted = 4 * (sourceLength / kRecord + 1);
-    std::size_t slots = kMinSlots;
-    while (slots < wanted && slots < kMaxSlots)
-        slots <<= 1;
-    m_slots.assign(slots, 0);
-    m_mask = slots - 1;
-    m_limit = slots / 4 * 3;
+    m_slots.assign(kMinSlots, 0);
+    m_shift = 64 - static_cast<unsigned>(std::countr_zero(kMinSlots));
+    m_limit = kMinSlots / 4 * 3;
+}
+
+// Twice the slots, every key moved to its new home (its top bits are kept).
+void CEdgeCensus::Grow()
+{
+    std::vector<std::uint64_t> old(m_slots.size() * 2, 0);
+    old.swap(m_slots);
+    --m_shift;
+    m_limit = m_slots.size() / 4 * 3;
+    const std::size_t mask = m_slots.size() - 1;
+    for (const std::uint64_t slot : old)
+        if (slot != 0) {
+            std::size_t i = Home(slot);
+            while (m_slots[i] != 0)
+                i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
 }
 
 void CEdgeCensus::Add(std::uint64_t key)
 {
-    std::uint32_t tag = static_cast<std::uint32_t>(key >> 34);
-    if (tag == 0)
-        tag = 1;
-    for (std::size_t i = key & m_mask;; i = (i + 1) & m_mask) {
-        std::uint32_t& slot = m_slots[i];
+    const std::uint64_t tag = Tag(key);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = Home(key);; i = (i + 1) & mask) {
+        std::uint64_t& slot = m_slots[i];
         if (slot == 0) {
-            if (m_used >= m_limit)
+            if (m_used >= m_limit) {
+                if (m_slots.size() >= m_maxSlots)
+                    return;
+                Grow();
+                Add(key);
                 return;
-            slot = (tag << 2) | 1u;
+            }
+            slot = tag | 1u;
             ++m_used;
             return;
         }
-        if ((slot >> 2) == tag) {
+        if ((slot & ~std::uint64_t(3)) == tag) {
             if ((slot & 3u) < 3u)
                 ++slot;
             return;
@@ -422,23 +445,56 @@ void CEdgeCensus::Add(std::uint64_t key)
 
 unsigned CEdgeCensus::Count(std::uint64_t key) const
 {
-    std::uint32_t tag = static_cast<std::uint32_t>(key >> 34);
-    if (tag == 0)
-        tag = 1;
-    for (std::size_t i = key & m_mask;; i = (i + 1) & m_mask) {
-        const std::uint32_t slot = m_slots[i];
+    const std::uint64_t tag = Tag(key);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = Home(key);; i = (i + 1) & mask) {
+        const std::uint64_t slot = m_slots[i];
         if (slot == 0)
             return 0;
-        if ((slot >> 2) == tag)
-            return slot & 3u;
+        if ((slot & ~std::uint64_t(3)) == tag)
+            return static_cast<unsigned>(slot & 3u);
     }
 }
+
+namespace {
+
+// Bit i set: some byte of the vertices of the offset i of at[0..n) (bytes
+// i + 12 .. i + 48) is not zero. at must have n + 49 bytes.
+std::uint64_t VerticesNotAllZero(const unsigned char* at, unsigned n)
+{
+    // Bit j: byte 12 + j is not zero, for the n + 36 bytes the offsets read.
+    const unsigned bytes = n + 36;
+    unsigned __int128 nonzero = 0;
+    unsigned j = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; j + 16 <= bytes; j += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 12 + j));
+        const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+        nonzero |= static_cast<unsigned __int128>(~zeros & 0xFFFFu) << j;
+    }
+#endif
+    for (; j < bytes; ++j)
+        nonzero |= static_cast<unsigned __int128>(at[12 + j] != 0) << j;
+    // Widen every bit to the 36 bytes after it: windows of 2, 4, ... 32, and 4 more.
+    unsigned __int128 w = nonzero | (nonzero >> 1);
+    w |= w >> 2;
+    const unsigned __int128 four = w;
+    w |= w >> 4;
+    w |= w >> 8;
+    w |= w >> 16;
+    const std::uint64_t any = static_cast<std::uint64_t>(w | (four >> 32));
+    return n < 64 ? any & ((std::uint64_t(1) << n) - 1) : any;
+}
+
+}  // namespace
 
 // A unit normal has every component below 2 and one of at least 1/sqrt(3) in
 // size, so the top seven exponent bits (byte 3 of each float, sign masked) are
 // at most 0x3F with one equal to 0x3F; a zero normal has them all zero. Bytes
-// alone, sixteen offsets at a time.
-std::uint64_t NormalPrefilter(const unsigned char* at, unsigned n)
+// alone, sixteen offsets at a time. Zeroed stretches pass that test at every
+// offset, but with all three vertices at the origin they are no record.
+std::uint64_t RecordPrefilter(const unsigned char* at, unsigned n)
 {
     std::uint64_t mask = 0;
 #if defined(__SSE2__)
@@ -459,7 +515,8 @@ std::uint64_t NormalPrefilter(const unsigned char* at, unsigned n)
             mask |= std::uint64_t(1) << i;
     }
 #endif
-    return n < 64 ? mask & ((std::uint64_t(1) << n) - 1) : mask;
+    mask = n < 64 ? mask & ((std::uint64_t(1) << n) - 1) : mask;
+    return mask == 0 ? 0 : mask & VerticesNotAllZero(at, n);
 }
 
 static void Describe(const unsigned char* bytes, std::size_t behind, const unsigned char* after,
@@ -680,7 +737,7 @@ struct CSalvageScanner::Window {
 
 CSalvageScanner::CSalvageScanner(CFileEx& source, CTargetWriter& target, CCommunicator& communicator)
     : m_source(source), m_target(target), m_comm(communicator), m_total(source.GetLength()),
-      m_census(m_total), m_vertexCensus(0), m_ring(kRingSize)
+      m_census(kMaxEdgeSlots), m_vertexCensus(), m_ring(kRingSize)
 {
 }
 
@@ -711,7 +768,7 @@ bool CSalvageScanner::Pass(int pass, Window& window)
             std::memcpy(&stored, at + CSTLFile5::kHeaderSize, 4);
             m_intactLayout = m_total == kFirstRecord + std::uint64_t(kRecord) * stored;
             if (!m_intactLayout)
-                m_vertexCensus = CEdgeCensus(m_total / 4);  // one slot per 50 bytes
+                m_vertexCensus = CEdgeCensus(kMaxVertexSlots);
         }
         const std::size_t n = available < kRecord ? available : std::min(kBlock, available - kRecord + 1);
         if (pass == 0) {
@@ -740,7 +797,7 @@ bool CSalvageScanner::Pass(int pass, Window& window)
         batch.clear();
         for (std::size_t g = 0; g < n; g += 64) {
             const unsigned m = static_cast<unsigned>(std::min<std::size_t>(64, n - g));
-            for (std::uint64_t mask = NormalPrefilter(at + g, m); mask != 0; mask &= mask - 1) {
+            for (std::uint64_t mask = RecordPrefilter(at + g, m); mask != 0; mask &= mask - 1) {
                 const std::size_t i = g + static_cast<std::size_t>(std::countr_zero(mask));
                 if (m_comm.QueryAbort())
                     return false;
@@ -845,7 +902,7 @@ unsigned CSalvageScanner::SameBytesCounted(const SalvageCandidate& c, const unsi
         return o.plausible && std::find(o.edgeKeys, o.edgeKeys + o.edges, key) != o.edgeKeys + o.edges;
     };
     // Only where the count is exactly 2 does a second count from the same bytes matter.
-    const auto mayRecord = [](const unsigned char* b) { return NormalPrefilter(b, 1) != 0; };
+    const auto mayRecord = [](const unsigned char* b) { return RecordPrefilter(b, 1) != 0; };
     if (behind >= 12 && m_census.Count(c.edgeKeys[0]) == 2 && mayRecord(at - 12)) {
         EvaluateCandidate(at - 12, behind - 12, at + kRecord - 12, available - kRecord + 12, atEnd, other, false);
         if (counted(other, c.edgeKeys[0]))

@@ -14,24 +14,29 @@
 namespace kalvo {
 
 // How many candidate records carry each edge (an unordered pair of vertex byte
-// patterns): 0, 1, 2, or 3 for "three or more". One 32-bit slot per edge: a
-// 30-bit tag of the edge's hash and a 2-bit count, open addressing.
+// patterns): 0, 1, 2, or 3 for "three or more". One 64-bit slot per edge: the
+// top 62 bits of its hash and a 2-bit count, open addressing from the top bits,
+// so that the table can grow by itself: it starts small and doubles when three
+// quarters full, up to maxSlots; full at that size, it counts no new keys.
 class CEdgeCensus {
 public:
     static constexpr std::size_t kMinSlots = std::size_t(1) << 12;
-    static constexpr std::size_t kMaxSlots = std::size_t(1) << 25;  // 128 MiB
 
-    // Sized for the records a source of this length can hold.
-    explicit CEdgeCensus(std::uint64_t sourceLength);
+    explicit CEdgeCensus(std::size_t maxSlots = kMinSlots);
     void Add(std::uint64_t key);
     unsigned Count(std::uint64_t key) const;
-    void Prefetch(std::uint64_t key) const { __builtin_prefetch(&m_slots[key & m_mask]); }
+    void Prefetch(std::uint64_t key) const { __builtin_prefetch(&m_slots[Home(key)]); }
     std::size_t Slots() const { return m_slots.size(); }
-    bool Full() const { return m_used >= m_limit; }
+    bool Full() const { return m_used >= m_limit && m_slots.size() >= m_maxSlots; }
 
 private:
-    std::vector<std::uint32_t> m_slots;
-    std::size_t m_mask;
+    static std::uint64_t Tag(std::uint64_t key) { return (key & ~std::uint64_t(3)) != 0 ? key & ~std::uint64_t(3) : 4; }
+    std::size_t Home(std::uint64_t key) const { return static_cast<std::size_t>(key >> m_shift); }
+    void Grow();
+
+    std::vector<std::uint64_t> m_slots;
+    unsigned m_shift;  // 64 - log2(slots)
+    std::size_t m_maxSlots;
     std::size_t m_used = 0;
     std::size_t m_limit;
 };
@@ -74,9 +79,10 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
                        std::size_t afterSize, bool atEnd, SalvageCandidate& out, bool full = true);
 
 // Bit i set: the offset i of at[0..n) (n <= 64) may hold a record by its normal
-// alone (exactly zero, or of about unit length). at must have n + 49 bytes.
-// Never clears a bit the full test of EvaluateCandidate would keep.
-std::uint64_t NormalPrefilter(const unsigned char* at, unsigned n);
+// (exactly zero, or of about unit length) and its vertices (not all at the
+// origin). at must have n + 49 bytes. Never clears a bit the full test of
+// EvaluateCandidate would keep.
+std::uint64_t RecordPrefilter(const unsigned char* at, unsigned n);
 
 class CSalvageScanner {
 public:
