@@ -754,8 +754,10 @@ void CSalvageScanner::Progress(int pass, std::uint64_t position)
 bool CSalvageScanner::Pass(int pass, Window& window)
 {
     window.Rewind();
-    std::vector<SalvageCandidate> batch;  // at most one per offset of a block
-    batch.reserve(kBlock);
+    // At most one per offset of a block; slots are reused as they are, the
+    // evaluation sets every field a pass reads (clearing them cost more than it).
+    std::vector<SalvageCandidate> slots(kBlock);
+    std::size_t found = 0;
     std::vector<std::size_t> crlfAt;  // CR LF pairs of the block (offsets of the CR)
     unsigned char before = 0;  // the byte before the block, for CR LF pairs across blocks
     for (std::uint64_t q = 0;;) {
@@ -794,21 +796,21 @@ bool CSalvageScanner::Pass(int pass, Window& window)
         }
         // The block's plausible candidates first, then their edges: the census
         // slots are fetched from memory for all of them at once.
-        batch.clear();
+        found = 0;
         for (std::size_t g = 0; g < n; g += 64) {
             const unsigned m = static_cast<unsigned>(std::min<std::size_t>(64, n - g));
             for (std::uint64_t mask = RecordPrefilter(at + g, m); mask != 0; mask &= mask - 1) {
                 const std::size_t i = g + static_cast<std::size_t>(std::countr_zero(mask));
                 if (m_comm.QueryAbort())
                     return false;
-                SalvageCandidate& c = batch.emplace_back();
+                SalvageCandidate& c = slots[found];
                 const std::size_t afterSize = available - i - kRecord;
                 EvaluateCandidate(at + i, behind + i, at + i + kRecord, afterSize, window.m_end, c, pass == 1);
-                if (!c.plausible) {
-                    batch.pop_back();
+                if (!c.plausible)
                     continue;
-                }
+                ++found;
                 c.position = q + i;
+                c.vertexCount = 0;
                 for (std::uint8_t e = 0; e < c.edges; ++e)
                     m_census.Prefetch(c.edgeKeys[e]);
                 if (pass == 0 && !m_intactLayout) {  // (nothing is in doubt in an intact layout)
@@ -831,7 +833,8 @@ bool CSalvageScanner::Pass(int pass, Window& window)
                     crlfAt.push_back(j);
             }
         std::size_t pairs = 0;  // of crlfAt, before the candidate
-        for (SalvageCandidate& c : batch) {
+        for (std::size_t k = 0; k < found; ++k) {
+            SalvageCandidate& c = slots[k];
             if (pass == 1 && m_textTransfer) {
                 const std::size_t i = static_cast<std::size_t>(c.position - q);
                 while (pairs < crlfAt.size() && crlfAt[pairs] < i)
