@@ -89,7 +89,7 @@ int RunRepairCommand(const RepairOptions& options)
             // The whole source, so that the estimate is a count, not a guess.
             InspectOptions census;
             census.censusRecords = kAllRecords;
-            census.stop = [] { return g_stopRequested.load(); };
+            census.stop = [] { return StopRequested(); };
             outcome.salvageLikely = SalvageWouldRecover(outcome.facetsWritten, InspectFile(job.source, census));
         }
         reporter.EndJob(job, outcome, notes);
