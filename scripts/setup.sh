@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev qt6-qpa-plugins libicu-dev libcurl4-openssl-dev xvfb xauth fonts-dejavu-core
+          qt6-base-dev qt6-qpa-plugins libicu-dev libcurl4-openssl-dev libssl-dev xvfb xauth fonts-dejavu-core
           file desktop-file-utils appstream bash-completion man-db)
 missing=()
 for p in "${packages[@]}"; do

@@ -141,9 +141,8 @@ public:
     virtual int64_t GetSrcFileSize(const QString& FileName);
     // Runs after every change of language; nothing to do in this program.
     virtual void LanguageChanged() {}
-    // The update step of the deferred start. The update dialogs are not part
-    // of the program yet, so this checks nothing.
-    virtual void CheckForProductUpdate() {}
+    // The update step of the deferred start: the check dialog, shown modally.
+    virtual void CheckForProductUpdate();
 
     // --- page switching ---
     void MainTabChange(QObject* Sender);

@@ -62,3 +62,29 @@ QString SystemTempDirectory()
         path += u'/';
     return path;
 }
+
+namespace {
+
+TApplicationEndHandler& EndHandler()
+{
+    static TApplicationEndHandler handler;
+    return handler;
+}
+
+} // namespace
+
+void RequestApplicationEnd()
+{
+    if (const TApplicationEndHandler& handler = EndHandler()) {
+        handler();
+        return;
+    }
+    QCoreApplication::quit();
+}
+
+TApplicationEndHandler SetApplicationEndHandler(TApplicationEndHandler handler)
+{
+    TApplicationEndHandler previous = std::move(EndHandler());
+    EndHandler() = std::move(handler);
+    return previous;
+}

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The running program's full path.
 QString ApplicationFilePath();
 
@@ -22,3 +24,10 @@ void SetApplicationHelpFile(const QString& fileName);
 // The folder for temporary files (TMPDIR, else /tmp) with its trailing "/",
 // its links resolved; empty when there is none.
 QString SystemTempDirectory();
+
+// Asks the program to end through its normal shutdown (the main window closes
+// and saves the settings), as after starting an installer. Tests replace the
+// handler; the default quits the application's event loops.
+void RequestApplicationEnd();
+using TApplicationEndHandler = std::function<void()>;
+TApplicationEndHandler SetApplicationEndHandler(TApplicationEndHandler handler);

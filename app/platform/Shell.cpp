@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 #include <QUrl>
 
 namespace {
@@ -33,7 +34,17 @@ bool ShellOpen(const QString& target, const QString& verb, QWidget* parent)
 {
     if (target.isEmpty())
         return false;
-    const TShellRequest request{verb, target, parent};
+    TShellRequest request;
+    request.Verb = verb;
+    request.Target = target;
+    request.Parent = parent;
+    return ShellExecute(request);
+}
+
+bool ShellExecute(const TShellRequest& request)
+{
+    if (request.Target.isEmpty())
+        return false;
     if (const TShellHandler& handler = Handler())
         return handler(request);
     return DesktopOpen(request);
@@ -56,7 +67,12 @@ bool DesktopOpen(const TShellRequest& request)
     }
     // The desktop starts its opener in the background and cannot tell us about
     // a missing file, so that is checked here.
-    if (!QFileInfo::exists(request.Target))
+    const QFileInfo file(request.Target);
+    if (!file.exists())
         return false;
+    if (request.RunProgram && file.isFile() && file.isExecutable())
+        return QProcess::startDetached(file.absoluteFilePath(), {}, request.Directory);
+    if (!request.Directory.isEmpty())
+        return QProcess::startDetached(QStringLiteral("xdg-open"), {file.absoluteFilePath()}, request.Directory);
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(request.Target).absoluteFilePath()));
 }

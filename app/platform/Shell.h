@@ -13,6 +13,10 @@ struct TShellRequest {
     QString Verb;        // "open", or empty for the default action
     QString Target;      // a web address or a local path
     QWidget* Parent = nullptr;
+    QString Directory;   // working directory of what is started; empty: ours
+    // A local target the user may execute is started itself, as "open" starts
+    // a program on other systems; otherwise it goes to its desktop opener.
+    bool RunProgram = false;
 };
 
 // True when the desktop accepted the request.
@@ -20,6 +24,9 @@ using TShellHandler = std::function<bool(const TShellRequest&)>;
 
 // Hands target to the installed handler, by default the desktop.
 bool ShellOpen(const QString& target, const QString& verb = QStringLiteral("open"), QWidget* parent = nullptr);
+
+// Hands the whole request to the installed handler, by default the desktop.
+bool ShellExecute(const TShellRequest& request);
 
 // Installs handler (an empty one restores the desktop); returns the previous one.
 TShellHandler SetShellHandler(TShellHandler handler);
