@@ -79,7 +79,10 @@ void RequestApplicationEnd()
         handler();
         return;
     }
-    QCoreApplication::quit();
+    // Queued: the asking dialogs close first; a modal dialog still open would
+    // refuse the windows' close that quitting starts with.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 TApplicationEndHandler SetApplicationEndHandler(TApplicationEndHandler handler)

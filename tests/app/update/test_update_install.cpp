@@ -279,4 +279,45 @@ TEST_F(InstallTest, InstallerThatCannotStartIsReportedAndKept)
     EXPECT_EQ(EndRequests, 0);
 }
 
+// Without the test seams for windows and the program's end: real modal loops,
+// a running application, and the installer's start ends it.
+TEST_F(InstallTest, StartedInstallerEndsTheRunningApplication)
+{
+    const QByteArray bytes = InstallerBytes(100 * 1024);
+    Offer("meshwright.deb", bytes);
+    Messages.Answer({mrYes});
+    const TModalHandler scripted = SetModalHandler({});
+    const TApplicationEndHandler counting = SetApplicationEndHandler({});
+
+    QWidget mainWindow;
+    mainWindow.setWindowTitle("main window");
+    mainWindow.show();
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TNewVersionForm*>(widget); form && form->isVisible())
+                form->btnYes->click();
+    });
+    user.start(20);
+    bool checkReturned = false;
+    QTimer::singleShot(0, [&] {
+        TbsSkinMessage box;
+        TCheckUpdateForm form(&mainWindow, nullptr, nullptr, nullptr, &box);
+        ShowModal(&form);
+        checkReturned = true;
+    });
+    // Should the program not end, the test does, with another code.
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(7); });
+    const int code = QApplication::exec();
+
+    SetApplicationEndHandler(counting);
+    SetModalHandler(scripted);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(checkReturned);
+    EXPECT_FALSE(mainWindow.isVisible());
+    ASSERT_EQ(Shell.Requests.size(), 1);
+    EXPECT_EQ(ReadAll(Shell.Requests[0].Target), bytes);
+    EXPECT_EQ(AskedTexts(), QStringList{SDownloadSuccessfully});
+}
+
 } // namespace
