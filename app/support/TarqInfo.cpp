@@ -19,8 +19,8 @@ constexpr uint32_t Word(uint32_t high, uint32_t low)
 [[gnu::used]] const TVersionRecord VersionRecord = {
     {'\x7f', 'T', 'A', 'R', 'Q', '-', 'V', 'E', 'R', 'S', 'I', 'O', 'N', '\x01', '\x02', '\x03'},
     VersionRecordSignature,
-    {Word(TARQ_VERSION_MAJOR, TARQ_VERSION_MINOR), Word(TARQ_VERSION_PATCH, 0),
-     Word(TARQ_VERSION_MAJOR, TARQ_VERSION_MINOR), Word(TARQ_VERSION_PATCH, 0)},
+    {Word(TARQ_VERSION_MAJOR, TARQ_VERSION_MINOR), Word(TARQ_VERSION_PATCH, TARQ_VERSION_TWEAK),
+     Word(TARQ_VERSION_MAJOR, TARQ_VERSION_MINOR), Word(TARQ_VERSION_PATCH, TARQ_VERSION_TWEAK)},
 };
 
 QString WordText(uint32_t word)

@@ -60,7 +60,11 @@ TEST(UpdateVersion, RunningProgramHasTheBuildVersion)
 {
     const auto local = LocalVersion();
     EXPECT_EQ(TWebUpdate::GetExeVersion(ApplicationFilePath()), V(local[0], local[1], local[2], local[3]));
-    EXPECT_EQ(QStringLiteral("%1.%2.%3").arg(local[0]).arg(local[1]).arg(local[2]), QStringLiteral(TARQ_VERSION));
+    // The project version, its missing fields 0.
+    QStringList project = QStringLiteral(TARQ_VERSION).split(u'.');
+    while (project.size() < 4)
+        project << QStringLiteral("0");
+    EXPECT_EQ(VersionText(local), project.join(u'.'));
 
     QTemporaryDir dir;
     QFile plain(dir.filePath("plain.bin"));
