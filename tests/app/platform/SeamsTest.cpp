@@ -45,8 +45,12 @@ TEST(ShellSeam, DesktopRefusesMissingLocalFiles)
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath("none.stl");
-    EXPECT_FALSE(DesktopOpen({"open", missing, nullptr}));
-    EXPECT_FALSE(DesktopOpen({"open", "file://" + missing, nullptr}));
+    TShellRequest request;
+    request.Verb = "open";
+    request.Target = missing;
+    EXPECT_FALSE(DesktopOpen(request));
+    request.Target = "file://" + missing;
+    EXPECT_FALSE(DesktopOpen(request));
 }
 
 TEST(ModalSeam, ScriptedModalShowsTheWindowAndReturnsItsResult)
