@@ -100,6 +100,23 @@ double TimeWindowSearch(TSearchForm& form, const QString& root, int* rows)
     return seconds;
 }
 
+// The component alone, counting its finds; with or without the event processing at every folder.
+double TimeComponent(const QString& root, bool processEvents, int* found)
+{
+    TFileSearch search;
+    search.FileMasks = QStringLiteral("*.stl");
+    search.Dirs = root;
+    if (!processEvents)
+        search.ProcessMessages = nullptr;
+    int count = 0;
+    search.OnFound = [&](TFileSearch&, const TFoundFileData&) { ++count; };
+    QElapsedTimer timer;
+    timer.start();
+    search.Execute();
+    *found = count;
+    return timer.nsecsElapsed() / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,6 +124,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                   : QDir::tempPath() + QStringLiteral("/meshwright_search_tree");
 
@@ -131,10 +149,17 @@ int main(int argc, char** argv)
     TimeFind(root, &findCount); // warms the cache for both
     double bestFind = 1e9;
     double bestWindow = 1e9;
+    double bestBare = 1e9;
+    double bestEvents = 1e9;
+    int bare = 0;
     for (int run = 0; run < 3; ++run) {
         bestFind = std::min(bestFind, TimeFind(root, &findCount));
         bestWindow = std::min(bestWindow, TimeWindowSearch(form, root, &rows));
+        bestBare = std::min(bestBare, TimeComponent(root, false, &bare));
+        bestEvents = std::min(bestEvents, TimeComponent(root, true, &bare));
     }
+    std::printf("component alone:          %8.3f s\n", bestBare);
+    std::printf("component + events:       %8.3f s\n", bestEvents);
     std::printf("find -iname '*.stl':      %8.3f s  %ld files\n", bestFind, findCount);
     std::printf("search window, list full: %8.3f s  %d rows\n", bestWindow, rows);
     std::printf("ratio window / find:      %8.2f  (target at most 1.50)\n", bestWindow / bestFind);

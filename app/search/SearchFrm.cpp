@@ -5,6 +5,7 @@
 #include "platform/Format.h"
 #include "platform/ModalShow.h"
 #include "platform/Shell.h"
+#include "search/BusyGauge.h"
 #include "search/FoundFilesModel.h"
 #include "support/TarqCtrlUtils.h"
 #include "support/TarqPanel.h"
@@ -257,11 +258,9 @@ void TSearchForm::CreateComponents()
 
     palProgress = newPanel(this, "palProgress");
     labProgress = newLabel(palProgress, "labProgress");
-    Gauge = new QProgressBar(palProgress);
+    Gauge = new TBusyGauge(palProgress);
     Gauge->setObjectName(QStringLiteral("Gauge"));
-    Gauge->setTextVisible(false);
-    Gauge->setRange(0, 1);
-    Gauge->setValue(0);
+    Gauge->SetAnimationPause(100);
     labConsumedTimePrompt = newLabel(palProgress, "labConsumedTimePrompt");
     labConsumedTime = newLabel(palProgress, "labConsumedTime");
     labCurSearchDir = newLabel(palProgress, "labCurSearchDir");
@@ -631,12 +630,20 @@ void TSearchForm::SetMultiSelect(bool IsMultiSelect)
 
 QStringList TSearchForm::SelectedFiles() const
 {
-    QModelIndexList rows = fl->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    // Ranges of rows rather than an index per row: a selection of all of a
+    // hundred thousand rows is one range.
+    std::vector<std::pair<int, int>> ranges;
+    for (const QItemSelectionRange& range : fl->selectionModel()->selection())
+        if (range.isValid())
+            ranges.emplace_back(range.top(), range.bottom());
+    std::sort(ranges.begin(), ranges.end());
     QStringList files;
-    files.reserve(rows.size());
-    for (const QModelIndex& index : rows)
-        files << FResults->FullPath(index.row());
+    int next = 0; // rows below it are taken already; ranges may overlap
+    for (const auto& [top, bottom] : ranges) {
+        for (int row = std::max(top, next); row <= bottom; ++row)
+            files << FResults->FullPath(row);
+        next = std::max(next, bottom + 1);
+    }
     return files;
 }
 
@@ -778,7 +785,8 @@ void TSearchForm::btnSearchClick()
     Timer->start();
     FPromptOnCancel = true;
     FInSearch = true;
-    Gauge->setRange(0, 0);
+    Gauge->SetBusy(true);
+    FShownAt.invalidate();
 
     // 9. Returns when the search has ended; the events did the rest.
     try {
@@ -796,7 +804,14 @@ void TSearchForm::btnSearchClick()
 
 void TSearchForm::lfDirChange(TFileSearch&, const QString& Name)
 {
-    // Rows found so far appear before the window gets its turn.
+    // Input is handled at every folder, but the rows and labels change at
+    // most every ShowInterval: redrawing the window for each of thousands of
+    // folders a second would cost more than the search itself, and no one
+    // reads that fast. The first rows show at once.
+    const bool firstRows = FResults->rowCount() == 0 && FResults->Count() > 0;
+    if (FShownAt.isValid() && FShownAt.elapsed() < ShowIntervalMs && !firstRows)
+        return;
+    FShownAt.start();
     FResults->Flush();
     ShowFoundCount();
     labCurSearchDir->setText(SCurSearchDirPrompt + u' ' + Name);
@@ -816,8 +831,7 @@ void TSearchForm::EndSearch()
     Timer->stop();
     labCurSearchDir->clear();
     FInSearch = false;
-    Gauge->setRange(0, 1);
-    Gauge->setValue(0);
+    Gauge->SetBusy(false);
 }
 
 void TSearchForm::lfFinished(TFileSearch&)

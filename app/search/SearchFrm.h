@@ -13,6 +13,7 @@
 #include "search/FileSearch.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QStringList>
 
 class QAction;
@@ -20,11 +21,11 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTimer;
 class QTreeView;
+class TBusyGauge;
 class TFoundFilesModel;
 class TTarqPanel;
 
@@ -117,7 +118,7 @@ public:
 
     TTarqPanel* palProgress;
     QLabel* labProgress;
-    QProgressBar* Gauge;
+    TBusyGauge* Gauge;
     QLabel* labConsumedTimePrompt;
     QLabel* labConsumedTime;
     QLabel* labCurSearchDir;
@@ -176,6 +177,8 @@ private:
     bool FCloseAfterSearch = false;
     bool FAddSelectedPending = false;
     int FLastFoundCountShown = -1;
+    QElapsedTimer FShownAt;
+    static constexpr qint64 ShowIntervalMs = 250;
 };
 
 // The one search window of the program, set while it exists.

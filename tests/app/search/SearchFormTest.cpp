@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/Format.h"
 #include "platform/ScriptedSeams.h"
+#include "search/BusyGauge.h"
 #include "search/FoundFilesModel.h"
 #include "support/TarqCtrlUtils.h"
 #include "support/TarqPanel.h"
@@ -420,7 +421,7 @@ TEST_F(SearchFormTest, DuringASearchTheWindowStaysUsableAndBusy)
         MakeFile(QStringLiteral("d%1/f.stl").arg(i));
     bool sawBusy = false;
     OnFirstRows([&] {
-        sawBusy = Form.FInSearch && Form.Gauge->maximum() == 0 && Form.Timer->isActive()
+        sawBusy = Form.FInSearch && Form.Gauge->Busy() && Form.Timer->isActive()
                   && Form.btnSearch->text() == SStopSearchCaption
                   && Form.btnSearch->property("skinElement").toString() == QStringLiteral("stopbutton")
                   && Form.labCurSearchDir->text().startsWith(SCurSearchDirPrompt + u' ' + Root);
@@ -431,7 +432,7 @@ TEST_F(SearchFormTest, DuringASearchTheWindowStaysUsableAndBusy)
     EXPECT_LT(Names().size(), 4);
     EXPECT_EQ(AskedTexts(), (QStringList{SSearchCancelled}));
     EXPECT_FALSE(Form.FInSearch);
-    EXPECT_EQ(Form.Gauge->maximum(), 1);
+    EXPECT_FALSE(Form.Gauge->Busy());
     EXPECT_TRUE(Form.isVisible());
 }
 
