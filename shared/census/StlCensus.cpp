@@ -27,16 +27,20 @@ std::string Lowered(std::string_view text)
     return out;
 }
 
-// Text has no bytes a text editor would not write: no NUL, no control characters
-// other than white space. Binary STL fails this within its first records.
+// Text has no NUL and hardly a control character other than white space: real
+// exporters' text files carry the odd stray byte, while binary STL has zeros and
+// control bytes all through its first records.
 bool LooksLikeText(std::string_view bytes)
 {
+    std::size_t stray = 0;
     for (const char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
-        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r') || c == 0x7F)
+        if (c == 0)
             return false;
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r') || c == 0x7F)
+            ++stray;
     }
-    return true;
+    return stray <= 1 + bytes.size() / 1000;
 }
 
 std::string_view SkipBomAndBlanks(std::string_view text)
@@ -70,7 +74,7 @@ std::string PrintableHeader(const unsigned char* bytes, std::size_t size)
 
 // Counts "facet normal" over the whole file, a block at a time; a keyword may
 // straddle two blocks, so each block keeps the end of the one before.
-std::uint64_t CountTextFacets(int fd)
+std::uint64_t CountTextFacets(int fd, int& error)
 {
     static constexpr std::string_view kKeyword = "facet normal";
     std::vector<char> block(1 << 20);
@@ -79,6 +83,10 @@ std::uint64_t CountTextFacets(int fd)
     off_t offset = 0;
     for (;;) {
         const ssize_t got = ::pread(fd, block.data(), block.size(), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            error = errno;
         if (got <= 0)
             break;
         offset += got;
@@ -91,12 +99,18 @@ std::uint64_t CountTextFacets(int fd)
     return count;
 }
 
-std::string ReadAt(int fd, std::uint64_t offset, std::size_t size)
+// Reads up to size bytes; a failing read ends it with its errno in error (the
+// end of the file is no error).
+std::string ReadAt(int fd, std::uint64_t offset, std::size_t size, int& error)
 {
     std::string out(size, '\0');
     std::size_t done = 0;
     while (done < size) {
         const ssize_t got = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            error = errno;
         if (got <= 0)
             break;
         done += static_cast<std::size_t>(got);
@@ -147,7 +161,7 @@ void CountRecord(const char* record, NormalCensus& census)
 
 constexpr std::uint64_t kBlockRecords = 20000;  // 1 MB a read
 
-NormalCensus CountNormals(int fd, std::uint64_t size, const InspectOptions& options)
+NormalCensus CountNormals(int fd, std::uint64_t size, const InspectOptions& options, int& error)
 {
     NormalCensus census;
     if (size < kHeaderSize + 4 + kRecordSize)
@@ -160,12 +174,12 @@ NormalCensus CountNormals(int fd, std::uint64_t size, const InspectOptions& opti
             return census;
         const std::uint64_t count = std::min(kBlockRecords, records - done);
         const std::string bytes =
-            ReadAt(fd, kHeaderSize + 4 + done * kRecordSize, static_cast<std::size_t>(count * kRecordSize));
+            ReadAt(fd, kHeaderSize + 4 + done * kRecordSize, static_cast<std::size_t>(count * kRecordSize), error);
         const std::uint64_t got = bytes.size() / kRecordSize;
         for (std::uint64_t r = 0; r < got; ++r)
             CountRecord(bytes.data() + r * kRecordSize, census);
         if (got < count)
-            return census;  // the file shrank meanwhile
+            return census;  // the file shrank meanwhile, or a read failed
         done += got;
     }
     census.wholeFile = records == onGrid;
@@ -209,7 +223,19 @@ FileFacts InspectFile(const std::string& path, const InspectOptions& options)
         return facts;
     }
     facts.size = static_cast<std::uint64_t>(st.st_size);
-    const std::string sample = ReadAt(fd, 0, static_cast<std::size_t>(std::min<std::uint64_t>(facts.size, kSampleSize)));
+    int error = 0;
+    const std::string sample =
+        ReadAt(fd, 0, static_cast<std::size_t>(std::min<std::uint64_t>(facts.size, kSampleSize)), error);
+    // What cannot be read is reported, not judged: a failing medium is no text file.
+    const auto failed = [&] {
+        if (error == 0)
+            return false;
+        facts.readError = std::strerror(error);
+        ::close(fd);
+        return true;
+    };
+    if (failed())
+        return facts;
 
     const auto* bytes = reinterpret_cast<const unsigned char*>(sample.data());
     facts.header = PrintableHeader(bytes, std::min(sample.size(), kHeaderSize));
@@ -236,9 +262,11 @@ FileFacts InspectFile(const std::string& path, const InspectOptions& options)
         const std::size_t first = line.find_first_not_of(" \t");
         if (first != std::string_view::npos)
             facts.solidName = std::string(line.substr(first, line.find_last_not_of(" \t") - first + 1));
-        facts.textFacets = CountTextFacets(fd);
+        facts.textFacets = CountTextFacets(fd, error);
         const std::uint64_t tailFrom = facts.size > kTailSize ? facts.size - kTailSize : 0;
-        facts.textEnds = Lowered(ReadAt(fd, tailFrom, kTailSize)).find("endsolid") != std::string::npos;
+        facts.textEnds = Lowered(ReadAt(fd, tailFrom, kTailSize, error)).find("endsolid") != std::string::npos;
+        if (failed())
+            return facts;
     } else if (text && LooksLikeHtml(sample)) {
         facts.format = FileFormat::Html;
     } else if (facts.size <= kHeaderSize + 4) {
@@ -249,7 +277,9 @@ FileFacts InspectFile(const std::string& path, const InspectOptions& options)
         facts.format = FileFormat::Binary;
     }
     if (facts.format == FileFormat::Binary)
-        facts.normals = CountNormals(fd, facts.size, options);
+        facts.normals = CountNormals(fd, facts.size, options, error);
+    if (failed())
+        return facts;
     ::close(fd);
     return facts;
 }

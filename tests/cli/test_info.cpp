@@ -46,6 +46,8 @@ std::vector<InfoCase> Cases()
         {"binary header, count and no records, text-like header", Header("solid " + Bytes(74, ' '), 0), "header_only",
          "  format:        header only", 0, true},
         {"text STL", kTextStl, "text_stl", "  format:        text STL (solid 'cube_corner'), 2 facets", {}, {}},
+        {"text STL with a stray control byte", kTextStl.substr(0, 60) + "\x10" + kTextStl.substr(60), "text_stl",
+         "  format:        text STL (solid 'cube_corner'), 2 facets", {}, {}},
         {"text STL cut off", kTextStl.substr(0, 140), "text_stl",
          "  format:        text STL (solid 'cube_corner'), 1 facets, no \"endsolid\" at the end (cut off?)", {}, {}},
         {"HTML page", "<!DOCTYPE html>\n<html><head><title>Download part.stl</title></head><body>"
@@ -135,6 +137,47 @@ TEST(Info, UnreadableFilesGiveStatusOneAndTheOthersAreStillShown)
     EXPECT_EQ(objects[0]["error"].String(), "cannot read: No such file or directory");
     EXPECT_EQ(objects[1]["format"].String(), "binary");
     EXPECT_NE(r.err.find("cannot read 'missing.stl'"), std::string::npos) << r;
+}
+
+std::vector<std::string> PreloadEio()
+{
+    // Under AddressSanitizer another preloaded library must be allowed before its runtime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"LD_PRELOAD=" EIO_PRELOAD_LIBRARY,
+            std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"};
+}
+
+// A medium whose every read fails: the file can be opened and has a size, but
+// no byte of it can be read. That is a read error, not a kind of file.
+TEST(Info, ReadErrorsAreReportedNotJudged)
+{
+    TempDir dir;
+    WriteFile(dir / "unreadable.stl", kTextStl);
+    WriteFile(dir / "part.stl", Stl(kRecords));
+    const std::vector<std::string> env = PreloadEio();
+    const RunResult r = RunProgram({"info", "--json", "unreadable.stl", "part.stl"}, dir.Path().string(), env);
+    EXPECT_EQ(r.status, 1) << r;
+    const std::vector<Json> objects = JsonLines(r.out);
+    ASSERT_EQ(objects.size(), 2u) << r;
+    EXPECT_EQ(objects[0]["error"].String(), "cannot read: Input/output error");
+    EXPECT_EQ(objects[1]["format"].String(), "binary");
+    EXPECT_NE(r.err.find("cannot read 'unreadable.stl': Input/output error"), std::string::npos) << r;
+}
+
+// The engine on the same medium: the job ends at the length the file had, with
+// nothing found, instead of reading zeros for ever.
+TEST(Info, ARepairOfAnUnreadableFileEnds)
+{
+    TempDir dir;
+    WriteFile(dir / "unreadable.stl", Stl(kRecords));
+    const std::vector<std::string> env = PreloadEio();
+    for (const char* mode : {"--quiet", "--salvage"}) {
+        SCOPED_TRACE(mode);
+        const RunResult r =
+            RunProgram({"repair", "--overwrite", "--quiet", mode, "unreadable.stl"}, dir.Path().string(), env);
+        EXPECT_NE(r.status, 0) << r;
+        EXPECT_LT(r.status, 128) << "the program was killed\n" << r;
+    }
 }
 
 }  // namespace
