@@ -121,14 +121,17 @@ TEST(InstalledPrograms, FindTheEngineOfTheirOwnTree)
 #ifdef TARQ_PROGRAM
     programs.push_back("bin/tarq");
 #endif
-    for (const std::string& program : programs) {
-        // What the dynamic loader would load, without running the program.
-        const RunResult loaded = RunShell("env -u LD_LIBRARY_PATH LD_TRACE_LOADED_OBJECTS=1 " +
-                                     Quote((Prefix / program).string()));
-        ASSERT_EQ(loaded.status, 0) << program;
-        const std::string expected = "libkalvo.so." KALVO_SOVERSION " => " + (Prefix / "bin").string() + "/";
-        EXPECT_NE(loaded.out.find(expected), std::string::npos) << program << ":\n" << loaded.out;
-        EXPECT_EQ(loaded.out.find("not found"), std::string::npos) << program << ":\n" << loaded.out;
+    // Installed under the configured prefix and under another one.
+    for (const fs::path& prefix : {Prefix, fs::path(MOVED_ROOT) / fs::path(MOVED_PREFIX).relative_path()}) {
+        for (const std::string& program : programs) {
+            // What the dynamic loader would load, without running the program.
+            const RunResult loaded = RunShell("env -u LD_LIBRARY_PATH LD_TRACE_LOADED_OBJECTS=1 " +
+                                              Quote((prefix / program).string()));
+            ASSERT_EQ(loaded.status, 0) << prefix / program;
+            const std::string expected = "libkalvo.so." KALVO_SOVERSION " => " + (prefix / "bin").string() + "/";
+            EXPECT_NE(loaded.out.find(expected), std::string::npos) << prefix / program << ":\n" << loaded.out;
+            EXPECT_EQ(loaded.out.find("not found"), std::string::npos) << prefix / program << ":\n" << loaded.out;
+        }
     }
 }
 
@@ -158,7 +161,7 @@ TEST(InstalledPrograms, TarqAnswersWithoutADisplay)
     EXPECT_EQ(run.out, "tarq (Meshwright) " PROJECT_VERSION "\n");
 }
 
-TEST(InstalledPrograms, TarqReadsItsGermanFileInTheBuildFolderAndWhereInstalled)
+TEST(InstalledPrograms, TarqReadsItsGermanFileInTheBuildFolderAndWhereverInstalled)
 {
     const struct {
         fs::path program;
@@ -166,6 +169,8 @@ TEST(InstalledPrograms, TarqReadsItsGermanFileInTheBuildFolderAndWhereInstalled)
     } cases[] = {
         {TARQ_PROGRAM, fs::path(TARQ_PROGRAM).parent_path()},
         {Prefix / "bin/tarq", DataDir / "meshwright"},
+        {fs::path(MOVED_ROOT) / fs::path(MOVED_PREFIX).relative_path() / "bin/tarq",
+         fs::path(MOVED_ROOT) / fs::path(MOVED_PREFIX).relative_path() / INSTALL_DATADIR / "meshwright"},
     };
     for (const auto& c : cases) {
         const QString program = QString::fromStdString(c.program.string());
@@ -221,22 +226,41 @@ int main(int argc, char** argv)
 }
 )";
 
+// An installed tree: the configured prefix, and the same build installed under another.
+struct Tree {
+    const char* name;
+    fs::path root;    // DESTDIR
+    fs::path prefix;  // as installed, without the root
+    fs::path Libdir() const
+    {
+        return fs::path(INSTALL_LIBDIR).is_absolute() ? root / fs::path(INSTALL_LIBDIR).relative_path()
+                                                      : root / prefix.relative_path() / INSTALL_LIBDIR;
+    }
+};
+const Tree Trees[] = {
+    {"configured prefix", STAGE_ROOT, INSTALL_PREFIX},
+    {"other prefix", MOVED_ROOT, MOVED_PREFIX},
+};
+
 class EngineClientTest : public ::testing::Test {
 protected:
     void SetUp() override { std::ofstream(FDir.Path() / "client.c") << EngineClient; }
     // Runs the built client on the sample; the engine comes from the tree.
-    void ExpectRepairs(const fs::path& client) const
+    void ExpectRepairs(const fs::path& client, const Tree& tree) const
     {
         const fs::path target = FDir.Path() / "fixed.stl";
-        const RunResult run = RunShell("LD_LIBRARY_PATH=" + Quote(LibDir.string()) + " " + Quote(client.string()) + " " +
-                                  Quote(SAMPLE_DIR "/sample_damaged.stl") + " " + Quote(target.string()) + " 2>&1");
-        EXPECT_EQ(run.status, 0) << run.out;
-        EXPECT_EQ(run.out, "result 1\n");
-        EXPECT_GT(fs::file_size(target), 84u);
-        const RunResult loaded = RunShell("LD_LIBRARY_PATH=" + Quote(LibDir.string()) + " LD_TRACE_LOADED_OBJECTS=1 " +
-                                     Quote(client.string()));
-        EXPECT_NE(loaded.out.find(LibDir.string() + "/libkalvo.so." KALVO_SOVERSION), std::string::npos)
-            << loaded.out;
+        fs::remove(target);
+        const std::string libdir = tree.Libdir().string();
+        const RunResult run = RunShell("LD_LIBRARY_PATH=" + Quote(libdir) + " " + Quote(client.string()) + " " +
+                                       Quote(SAMPLE_DIR "/sample_damaged.stl") + " " + Quote(target.string()) +
+                                       " 2>&1");
+        EXPECT_EQ(run.status, 0) << tree.name << ": " << run.out;
+        EXPECT_EQ(run.out, "result 1\n") << tree.name;
+        EXPECT_TRUE(fs::exists(target) && fs::file_size(target) > 84u) << tree.name;
+        const RunResult loaded =
+            RunShell("LD_LIBRARY_PATH=" + Quote(libdir) + " LD_TRACE_LOADED_OBJECTS=1 " + Quote(client.string()));
+        EXPECT_NE(loaded.out.find(libdir + "/libkalvo.so." KALVO_SOVERSION), std::string::npos)
+            << tree.name << ": " << loaded.out;
     }
 
     TempDir FDir;
@@ -246,17 +270,21 @@ TEST_F(EngineClientTest, CCompilesWithPkgConfig)
 {
     if (RunShell("command -v pkg-config >/dev/null && command -v cc >/dev/null").status != 0)
         GTEST_SKIP() << "pkg-config or cc is missing";
-    // The sysroot makes pkg-config put the staging root before the installed paths.
-    const std::string pkgConfig = "PKG_CONFIG_SYSROOT_DIR=" + Quote(STAGE_ROOT) + " PKG_CONFIG_LIBDIR=" +
-                                  Quote((LibDir / "pkgconfig").string()) + " pkg-config";
-    const RunResult version = RunShell(pkgConfig + " --modversion kalvo");
-    EXPECT_EQ(version.out, PROJECT_VERSION "\n");
-    const fs::path client = FDir.Path() / "client";
-    const RunResult build = RunShell("cc -std=c11 -Wall -Werror -o " + Quote(client.string()) + " " +
-                                Quote((FDir.Path() / "client.c").string()) + " $(" + pkgConfig +
-                                " --cflags --libs kalvo) 2>&1");
-    ASSERT_EQ(build.status, 0) << build.out;
-    ExpectRepairs(client);
+    for (const Tree& tree : Trees) {
+        // The sysroot makes pkg-config put the staging root before the installed paths.
+        const std::string pkgConfig = "PKG_CONFIG_SYSROOT_DIR=" + Quote(tree.root.string()) + " PKG_CONFIG_LIBDIR=" +
+                                      Quote((tree.Libdir() / "pkgconfig").string()) + " pkg-config";
+        EXPECT_EQ(RunShell(pkgConfig + " --modversion kalvo").out, PROJECT_VERSION "\n") << tree.name;
+        const RunResult flags = RunShell(pkgConfig + " --cflags kalvo");
+        EXPECT_EQ(flags.out, "-I" + (tree.root / tree.prefix.relative_path() / "include").string() + " \n")
+            << tree.name;
+        const fs::path client = FDir.Path() / "client";
+        const RunResult build = RunShell("cc -std=c11 -Wall -Werror -o " + Quote(client.string()) + " " +
+                                         Quote((FDir.Path() / "client.c").string()) + " $(" + pkgConfig +
+                                         " --cflags --libs kalvo) 2>&1");
+        ASSERT_EQ(build.status, 0) << tree.name << ": " << build.out;
+        ExpectRepairs(client, tree);
+    }
 }
 
 TEST_F(EngineClientTest, CMakeFindsThePackageAndItsImportedTarget)
@@ -266,14 +294,17 @@ TEST_F(EngineClientTest, CMakeFindsThePackageAndItsImportedTarget)
                                                      "find_package(kalvo " PROJECT_VERSION " REQUIRED CONFIG)\n"
                                                      "add_executable(client client.c)\n"
                                                      "target_link_libraries(client PRIVATE kalvo::kalvo)\n";
-    const fs::path build = FDir.Path() / "build";
-    const RunResult configure = RunShell(Quote(CMAKE_COMMAND) + " -S " + Quote(FDir.Path().string()) + " -B " +
-                                    Quote(build.string()) + " -DCMAKE_PREFIX_PATH=" + Quote(Prefix.string()) +
-                                    " -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF 2>&1");
-    ASSERT_EQ(configure.status, 0) << configure.out;
-    const RunResult made = RunShell(Quote(CMAKE_COMMAND) + " --build " + Quote(build.string()) + " 2>&1");
-    ASSERT_EQ(made.status, 0) << made.out;
-    ExpectRepairs(build / "client");
+    for (const Tree& tree : Trees) {
+        const fs::path prefix = tree.root / tree.prefix.relative_path();
+        const fs::path build = FDir.Path() / (std::string("build-") + (&tree == Trees ? "a" : "b"));
+        const RunResult configure = RunShell(Quote(CMAKE_COMMAND) + " -S " + Quote(FDir.Path().string()) + " -B " +
+                                             Quote(build.string()) + " -DCMAKE_PREFIX_PATH=" +
+                                             Quote(prefix.string()) + " -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF 2>&1");
+        ASSERT_EQ(configure.status, 0) << tree.name << ": " << configure.out;
+        const RunResult made = RunShell(Quote(CMAKE_COMMAND) + " --build " + Quote(build.string()) + " 2>&1");
+        ASSERT_EQ(made.status, 0) << tree.name << ": " << made.out;
+        ExpectRepairs(build / "client", tree);
+    }
 
     // A newer major version than the installed one is refused.
     const fs::path newer = FDir.Path() / "newer";
@@ -281,8 +312,8 @@ TEST_F(EngineClientTest, CMakeFindsThePackageAndItsImportedTarget)
     std::ofstream(newer / "CMakeLists.txt") << "cmake_minimum_required(VERSION 3.16)\nproject(newer NONE)\n"
                                                "find_package(kalvo 99 REQUIRED CONFIG)\n";
     const RunResult refused = RunShell(Quote(CMAKE_COMMAND) + " -S " + Quote(newer.string()) + " -B " +
-                                  Quote((newer / "build").string()) + " -DCMAKE_PREFIX_PATH=" +
-                                  Quote(Prefix.string()) + " -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF 2>&1");
+                                       Quote((newer / "build").string()) + " -DCMAKE_PREFIX_PATH=" +
+                                       Quote(Prefix.string()) + " -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF 2>&1");
     EXPECT_NE(refused.status, 0) << refused.out;
 }
 
