@@ -83,6 +83,17 @@ TEST_F(SearchOpenerTest, TheRepairPageTakesTheOneFileChosen)
     EXPECT_EQ(Form->txtSrcFile->text(), b);
     EXPECT_EQ(Form->txtDstFile->text(), Form->GetDefaultDstFileName(b));
 
+    // The window took the main window's skins; a holder with a skin keeps it.
+    EXPECT_FALSE(Form->bsSkinData.StyleSheet().isEmpty());
+    EXPECT_EQ(Search->bsFormSkinData.StyleSheet(), Form->bsSkinData.StyleSheet());
+    EXPECT_EQ(Search->bsDialogSkinData.StyleSheet(), Form->bsDialogSkinData.StyleSheet());
+    EXPECT_TRUE(Search->styleSheet().contains(Form->bsSkinData.StyleSheet()));
+    TbsCompressedStoredSkin otherSkin{QStringLiteral("QDialog { background: red; }")};
+    TbsSkinData other;
+    other.CompressedStoredSkin = &otherSkin;
+    Search->SetSkins(&other, &other, &other, nullptr);
+    EXPECT_EQ(Search->bsFormSkinData.StyleSheet(), Form->bsSkinData.StyleSheet());
+
     // Shown again, the rows are still there; Close hands nothing over.
     WhileShown([&](TSearchForm& form) {
         EXPECT_EQ(form.Results()->rowCount(), 2);
