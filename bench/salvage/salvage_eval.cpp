@@ -8,13 +8,14 @@
 //   foreign   = salvage records written that equal no original record
 //
 // Usage: salvage_eval [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] [--no-generated] [--only NAME] [--kind KIND] [--explain]
-//                     [--small] [--min-recall PCT] [--max-foreign N]
+//                     [--small] [--except KIND] [--min-recall PCT] [--max-foreign N] [--max-splices N] [--not-below-strict]
 // (--write keeps the damaged files; --only measures the meshes whose name holds NAME;
 // --kind measures the damage kinds whose name holds KIND; --explain shows where the bytes of every foreign record came from;
-// --small measures small generated meshes only; --min-recall and --max-foreign make the run fail (status 1) when
-// a kind's salvage recall is lower, when more records equal to no original are written in the kinds other than
-// deletions of 50 x n bytes (where no rule can tell every splice), or when salvage keeps fewer records of a file
-// than strict mode does)
+// --small measures small generated meshes only; --except leaves out the kinds whose name holds KIND; the run fails
+// (status 1) when a kind's salvage recall is below --min-recall, when more records equal to no original than
+// --max-foreign are written in a kind other than deletions of 50 x n bytes (where no rule can tell every splice),
+// when more than --max-splices are written there, or, with --not-below-strict, when salvage keeps fewer survivors
+// of a file than strict mode does)
 // Without --real, /usr/share is searched (e.g. after installing the Debian
 // packages cura and assimp-testmodels).
 #include "kalvo/kalvo.h"
@@ -247,7 +248,9 @@ int main(int argc, char** argv)
     std::string only, kindFilter;
     bool small = false;
     double minRecall = -1;
-    long long maxForeign = -1;
+    long long maxForeign = -1, maxSplices = -1;
+    bool notBelowStrict = false;
+    std::string except;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--real" && i + 1 < argc)
@@ -270,12 +273,18 @@ int main(int argc, char** argv)
             minRecall = std::atof(argv[++i]);
         else if (a == "--max-foreign" && i + 1 < argc)
             maxForeign = std::atoll(argv[++i]);
+        else if (a == "--max-splices" && i + 1 < argc)
+            maxSplices = std::atoll(argv[++i]);
+        else if (a == "--not-below-strict")
+            notBelowStrict = true;
+        else if (a == "--except" && i + 1 < argc)
+            except = argv[++i];
         else if (a == "--no-generated")
             generated = false;
         else if (a == "--only" && i + 1 < argc)
             only = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] [--no-generated] [--only NAME] [--kind KIND] [--explain] [--small] [--min-recall PCT] [--max-foreign N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] [--no-generated] [--only NAME] [--kind KIND] [--explain] [--small] [--except KIND] [--min-recall PCT] [--max-foreign N] [--max-splices N] [--not-below-strict]\n", argv[0]);
             return 2;
         }
     }
@@ -322,6 +331,8 @@ int main(int argc, char** argv)
     std::uint64_t salvageBytes = 0;
     for (DamageKind kind : AllKinds()) {
         if (!kindFilter.empty() && std::string(KindName(kind)).find(kindFilter) == std::string::npos)
+            continue;
+        if (!except.empty() && std::string(KindName(kind)).find(except) != std::string::npos)
             continue;
         for (std::size_t m = 0; m < meshes.size(); ++m) {
             if (!only.empty() && meshes[m].name.find(only) == std::string::npos)
@@ -415,12 +426,13 @@ int main(int argc, char** argv)
             status = 1;
         }
         const std::uint64_t foreign = b.written - b.correct;
-        if (maxForeign >= 0 && kind != DamageKind::DeletedRecords && foreign > static_cast<std::uint64_t>(maxForeign)) {
+        const long long allowed = kind == DamageKind::DeletedRecords ? maxSplices : maxForeign;
+        if (allowed >= 0 && foreign > static_cast<std::uint64_t>(allowed)) {
             std::printf("FAIL: %s: %llu records written that equal no original (at most %lld)\n", KindName(kind),
-                        static_cast<unsigned long long>(foreign), maxForeign);
+                        static_cast<unsigned long long>(foreign), allowed);
             status = 1;
         }
-        if ((minRecall >= 0 || maxForeign >= 0) && b.belowStrict != 0) {
+        if (notBelowStrict && b.belowStrict != 0) {
             std::printf("FAIL: %s: salvage kept %llu fewer survivors than strict mode\n", KindName(kind),
                         static_cast<unsigned long long>(b.belowStrict));
             status = 1;

@@ -675,6 +675,52 @@ TEST_F(SalvageTest, GarbageAndZerosGiveNothing)
     }
 }
 
+// Every record followed by 1 to 13 junk bytes: no two records on one grid, so
+// no run vouches for anything. Salvage keeps at least what strict mode keeps
+// there, and nothing that was never in the file.
+struct LoneCase {
+    const char* name;
+    Style style;
+    std::uint16_t attribute;
+    std::size_t atLeast;  // of the records
+};
+class SalvageLoneRecordsTest : public SalvageTest, public ::testing::WithParamInterface<LoneCase> {};
+
+TEST_P(SalvageLoneRecordsTest, KeepsWhatStrictModeKeeps)
+{
+    const Mesh mesh = Torus(14, 9, GetParam().style, GetParam().attribute);
+    const Bytes file = mesh.File();
+    Bytes source(file.begin(), file.begin() + 84);
+    std::mt19937 rng(5);
+    for (std::size_t at = 84; at < file.size(); at += 50) {
+        source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(at + 50));
+        const Bytes junk = Garbage(1 + rng() % 13, static_cast<unsigned>(at));
+        source.insert(source.end(), junk.begin(), junk.end());
+    }
+    WriteFile(src, source);
+    const std::string strictTarget = dir.File("strict.stl");
+    RunEx(src, strictTarget, KALVO_MODE_STRICT, nullptr);
+    const std::vector<Bytes> strict = Records(ReadFile(strictTarget));
+    const std::vector<Bytes> salvaged = Records(Salvage(source));
+    const std::vector<Bytes> originals = Records(mesh);
+    const std::set<Bytes> known(originals.begin(), originals.end()), kept(salvaged.begin(), salvaged.end());
+    for (const Bytes& r : salvaged)
+        EXPECT_TRUE(known.count(r)) << "a record that was never in the file";
+    std::size_t strictKeptToo = 0;
+    for (const Bytes& r : strict)
+        if (known.count(r)) {
+            ++strictKeptToo;
+            EXPECT_TRUE(kept.count(r)) << "a record strict mode keeps is lost";
+        }
+    EXPECT_GE(salvaged.size(), GetParam().atLeast);
+    EXPECT_GE(salvaged.size(), strictKeptToo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SalvageLoneRecordsTest,
+                         ::testing::Values(LoneCase{"ExactNormals", Style::Exact, 0, 14 * 9 * 2 - 2},
+                                           LoneCase{"ExactNormalsColourAttributes", Style::Exact, 0x7C1F, 14 * 9 * 2 - 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SalvageTest, TwoFilesJoinedGiveTheRecordsOfBoth)
 {
     const Mesh a = Torus(12, 8, Style::Exact), b = Torus(9, 7, Style::Zero, 0x1234);

@@ -656,6 +656,7 @@ static void Describe(const unsigned char* bytes, std::size_t behind, const unsig
         }
     }
     out.proper = proper && !ab && !bc && !ca;
+    out.strictPasses = AllOrdinary(bytes) && NormalTest(n, v1, v2, v3, COptions::kDefaultEpsilon);
 }
 
 // Edges between different vertices, each once. The origin is where zeroed
@@ -1111,8 +1112,9 @@ CSalvageScanner::Head CSalvageScanner::HeadCheck(const SalvageCandidate& cur, co
     if (cur.exact || cur.zerosBefore)
         return Head::Sound;
     const bool verticesShared = cur.shared >= 2 || (cur.edges != 0 && cur.shared == cur.edges);
-    return cur.zeroNormal && verticesShared && next && next->zeroNormal && next->proper ? Head::IfZeroNormalFile
-                                                                                       : Head::Doubtful;
+    if (cur.zeroNormal && verticesShared && next && next->zeroNormal && next->proper)
+        return Head::IfZeroNormalFile;
+    return cur.strictPasses ? Head::IfNoSureRun : Head::Doubtful;
 }
 
 // The last bytes of a run's last record: see the rules at the top.
@@ -1249,7 +1251,9 @@ void CSalvageScanner::Finalize(std::uint64_t p)
     if (phase.anchored && phase.pendingCount != 0)
         AcceptPending(phase);
     const std::uint8_t needs = (head == Head::IfZeroNormalFile ? kNeedsZeroNormalFile : 0) |
+                               (head == Head::IfNoSureRun ? kStrictOnly : 0) |
                                (tail == Tail::IfFileAttribute ? kNeedsFileAttribute : 0) |
+                               (tail == Tail::IfFileAttribute && cur.strictPasses ? kPassesStrict : 0) |
                                (tail == Tail::Doubtful ? kBlocker : 0);
     if (strong || tail != Tail::Doubtful) {
         Accept(phase, p, 1, needs, cur.Attribute());
@@ -1502,9 +1506,12 @@ void CSalvageScanner::DropDoubted(std::vector<Stretch>& list) const
     // (Ghost grids turn a plane's normals round.)
     const Tally file = FileTally(list);
     const bool closedFile = ClosedFile(file);
-    // A file whose normals all point one way (but one in a thousand) wrote none the other way.
-    const bool alongOnly = Rare(file.against, file.along + file.against, 1);
-    const bool againstOnly = Rare(file.along, file.along + file.against, 1);
+    // A file whose normals all point one way (but one in a thousand) wrote none the
+    // other way. (A file with no strong record in a run of its own, every record
+    // alone between junk, shows no way at all.)
+    const bool shown = file.strong != 0;
+    const bool alongOnly = shown && Rare(file.against, file.along + file.against, 1);
+    const bool againstOnly = shown && Rare(file.along, file.along + file.against, 1);
     std::vector<std::uint64_t> dropped;
     for (const Doubt& d : m_doubts)
         if (((d.what & kAmidFirm) && closedFile) ||
@@ -1593,13 +1600,19 @@ std::vector<CSalvageScanner::Stretch> CSalvageScanner::Resolve(Window& window)
     // conditions (not on ghost grids that lost their bytes). A record it does
     // not vouch for has held its bytes against other grids all the same.
     const auto written = [this, &window](std::vector<Stretch> list) {
-        if (!m_intactLayout && !FindSplicedVertices(window, list, ClosedFile(FileTally(list))))
+        // A file of records each alone between junk has no strong record in a run
+        // that vouches for anything: there the strict test's word is taken, as
+        // strict mode takes it.
+        const Tally file = FileTally(list);
+        const bool noSureRun = file.strong == 0;
+        if (!m_intactLayout && !FindSplicedVertices(window, list, ClosedFile(file)))
             m_stopped = true;
         DropDoubted(list);
         bool haveAttribute = false, mixedAttributes = false;
         std::uint16_t attribute = 0;
         std::uint64_t zeroNormals = 0, otherNormals = 0;
-        for (std::size_t run : SureRuns(list)) {
+        const std::vector<std::size_t> sureRuns = SureRuns(list);
+        for (std::size_t run : sureRuns) {
             const RunWeight& r = m_runWeights[run];
             zeroNormals += r.zeroNormals;
             otherNormals += r.otherNormals;
@@ -1613,8 +1626,10 @@ std::vector<CSalvageScanner::Stretch> CSalvageScanner::Resolve(Window& window)
         // (Ghost grids of a zero-normal plate have unit normals: a few per cent.)
         const bool zeroNormalFile = zeroNormals != 0 && otherNormals * 3 <= zeroNormals;
         std::erase_if(list, [&](const Stretch& x) {
-            return (x.needs & kBlocker) || ((x.needs & kNeedsFileAttribute) && !(oneAttribute && x.attribute == attribute)) ||
-                   ((x.needs & kNeedsZeroNormalFile) && !zeroNormalFile);
+            const bool attributeVouched =
+                (oneAttribute && x.attribute == attribute) || (noSureRun && (x.needs & kPassesStrict));
+            return (x.needs & kBlocker) || ((x.needs & kNeedsFileAttribute) && !attributeVouched) ||
+                   ((x.needs & kNeedsZeroNormalFile) && !zeroNormalFile) || ((x.needs & kStrictOnly) && !noSureRun);
         });
         return list;
     };

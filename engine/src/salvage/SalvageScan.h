@@ -59,6 +59,7 @@ struct SalvageCandidate {
     bool zerosBefore = false;     // a long zero run ends less than 50 bytes before it
     bool zerosAfter = false;      // a long zero run starts less than 50 bytes after it, and missed it
     bool proper = false;          // three different vertices that make a normal
+    bool strictPasses = false;    // the strict test at the default precision keeps it
     float angle = -1.0f;          // radians between the stored normal's line and the vertices' normal; -1: none
     float unitOff = -1.0f;        // how far the stored normal's length is from 1; -1: a zero normal
     bool against = false;         // (with an angle) the stored normal points against the vertices' normal
@@ -135,6 +136,10 @@ private:
         kNeedsFileAttribute = 1,   // its attribute word: only the file's own attribute vouches for it
         kNeedsZeroNormalFile = 2,  // its zero normal: only a file of zero normals vouches for it
         kBlocker = 4,              // never written: a real record in doubt, whose bytes no other grid may take
+        // Where no run of the file keeps its records without conditions (every
+        // record alone between junk), what strict mode keeps is kept:
+        kStrictOnly = 8,     // its first bytes are proved by the strict test alone
+        kPassesStrict = 16,  // (with kNeedsFileAttribute) the strict test keeps it
     };
     struct Stretch {  // records at start, start + 50, ... of one run
         std::uint64_t start;
@@ -144,7 +149,7 @@ private:
         std::uint16_t attribute = 0;
     };
     enum class Tail { Sound, IfFileAttribute, Doubtful };
-    enum class Head { Sound, IfZeroNormalFile, Doubtful };
+    enum class Head { Sound, IfZeroNormalFile, IfNoSureRun, Doubtful };
     struct Window;
 
     bool Pass(int pass, Window& window);
