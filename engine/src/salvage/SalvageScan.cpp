@@ -742,17 +742,17 @@ CSalvageScanner::CSalvageScanner(CFileEx& source, CTargetWriter& target, CCommun
 {
 }
 
-void CSalvageScanner::Progress(int pass, std::uint64_t position)
+void CSalvageScanner::Progress(ScanPass pass, std::uint64_t position)
 {
     if (m_total != 0)
         m_comm.SendProgress(static_cast<std::uint8_t>(static_cast<unsigned>(
-            (static_cast<double>(pass) * static_cast<double>(m_total) + static_cast<double>(position)) * 100.0 /
+            (static_cast<double>(static_cast<int>(pass)) * static_cast<double>(m_total) + static_cast<double>(position)) * 100.0 /
             (3.0 * static_cast<double>(m_total)))));
 }
 
-// One pass over every candidate position. Pass 0 counts edges and line ends;
-// pass 1 decides. Returns false when the host stopped the scan.
-bool CSalvageScanner::Pass(int pass, Window& window)
+// One pass over every candidate position: counting edges and line ends, or
+// deciding. Returns false when the host stopped the scan.
+bool CSalvageScanner::Pass(ScanPass pass, Window& window)
 {
     window.Rewind();
     // At most one per offset of a block; slots are reused as they are, the
@@ -766,7 +766,7 @@ bool CSalvageScanner::Pass(int pass, Window& window)
             return false;
         std::size_t available, behind;
         const unsigned char* at = window.At(q, available, behind);
-        if (q == 0 && pass == 0 && available >= kFirstRecord) {
+        if (q == 0 && pass == ScanPass::CountEdges && available >= kFirstRecord) {
             std::uint32_t stored;
             std::memcpy(&stored, at + CSTLFile5::kHeaderSize, 4);
             m_intactLayout = m_total == kFirstRecord + std::uint64_t(kRecord) * stored;
@@ -774,7 +774,7 @@ bool CSalvageScanner::Pass(int pass, Window& window)
                 m_vertexCensus = CEdgeCensus(kMaxVertexSlots);
         }
         const std::size_t n = available < kRecord ? available : std::min(kBlock, available - kRecord + 1);
-        if (pass == 0) {
+        if (pass == ScanPass::CountEdges) {
             for (std::size_t i = 0; i < n; ++i) {
                 const unsigned char* lf = static_cast<const unsigned char*>(std::memchr(at + i, kLF, n - i));
                 if (!lf)
@@ -789,7 +789,7 @@ bool CSalvageScanner::Pass(int pass, Window& window)
                 before = at[n - 1];
         }
         if (available < kRecord) {
-            if (pass == 1) {
+            if (pass == ScanPass::Decide) {
                 m_dataEnd = q + available;
                 m_atEnd = true;
             }
@@ -806,7 +806,7 @@ bool CSalvageScanner::Pass(int pass, Window& window)
                     return false;
                 SalvageCandidate& c = slots[found];
                 const std::size_t afterSize = available - i - kRecord;
-                EvaluateCandidate(at + i, behind + i, at + i + kRecord, afterSize, window.m_end, c, pass == 1);
+                EvaluateCandidate(at + i, behind + i, at + i + kRecord, afterSize, window.m_end, c, pass == ScanPass::Decide);
                 if (!c.plausible)
                     continue;
                 ++found;
@@ -814,7 +814,7 @@ bool CSalvageScanner::Pass(int pass, Window& window)
                 c.vertexCount = 0;
                 for (std::uint8_t e = 0; e < c.edges; ++e)
                     m_census.Prefetch(c.edgeKeys[e]);
-                if (pass == 0 && !m_intactLayout) {  // (nothing is in doubt in an intact layout)
+                if (pass == ScanPass::CountEdges && !m_intactLayout) {  // (nothing is in doubt in an intact layout)
                     c.vertexCount = VertexKeys(at + i, c.vertexKeys);
                     for (std::uint8_t v = 0; v < c.vertexCount; ++v)
                         m_vertexCensus.Prefetch(c.vertexKeys[v]);
@@ -824,7 +824,7 @@ bool CSalvageScanner::Pass(int pass, Window& window)
         // After a text-mode transfer the original offset of a byte is its offset
         // less the CRs inserted before it, one per CR LF pair.
         crlfAt.clear();
-        if (pass == 1 && m_textTransfer)
+        if (pass == ScanPass::Decide && m_textTransfer)
             for (std::size_t j = 0; j < n; ++j) {
                 const unsigned char* cr = static_cast<const unsigned char*>(std::memchr(at + j, kCR, n - j));
                 if (!cr)
@@ -836,7 +836,7 @@ bool CSalvageScanner::Pass(int pass, Window& window)
         std::size_t pairs = 0;  // of crlfAt, before the candidate
         for (std::size_t k = 0; k < found; ++k) {
             SalvageCandidate& c = slots[k];
-            if (pass == 1 && m_textTransfer) {
+            if (pass == ScanPass::Decide && m_textTransfer) {
                 const std::size_t i = static_cast<std::size_t>(c.position - q);
                 while (pairs < crlfAt.size() && crlfAt[pairs] < i)
                     ++pairs;
@@ -847,7 +847,7 @@ bool CSalvageScanner::Pass(int pass, Window& window)
                 if (!c.crlf)
                     m_transferGrid[onGrid ? 1 : 0] += TransferEvidence(c);
             }
-            if (pass == 0) {
+            if (pass == ScanPass::CountEdges) {
                 for (std::uint8_t e = 0; e < c.edges; ++e)
                     m_census.Add(c.edgeKeys[e]);
                 for (std::uint8_t v = 0; v < c.vertexCount; ++v)
@@ -1797,7 +1797,7 @@ bool CSalvageScanner::Write(Window& window, const std::vector<Stretch>& stretche
             ++m_count;
             if (m_count % 1000 == 0)
                 m_comm.SendText(EM_LOG, IDS_PROCESSED_FACETS, {m_count});
-            Progress(2, at + kRecord);
+            Progress(ScanPass::WriteKept, at + kRecord);
         }
     }
     return true;
@@ -1806,9 +1806,9 @@ bool CSalvageScanner::Write(Window& window, const std::vector<Stretch>& stretche
 std::uint32_t CSalvageScanner::Run()
 {
     Window window(m_source);
-    if (Pass(0, window)) {
+    if (Pass(ScanPass::CountEdges, window)) {
         m_textTransfer = m_loneLineFeeds == 0 && m_crlfPairs >= kTextTransferPairs;
-        if (Pass(1, window)) {
+        if (Pass(ScanPass::Decide, window)) {
             // The last candidates have no grid successor left to wait for.
             while (m_queueSize != 0) {
                 const std::uint64_t p = m_queue[m_queueHead];

@@ -152,7 +152,9 @@ private:
     enum class Head { Sound, IfZeroNormalFile, IfNoSureRun, Doubtful };
     struct Window;
 
-    bool Pass(int pass, Window& window);
+    // The readings of the source, in order; each has a third of the percent.
+    enum class ScanPass { CountEdges = 0, Decide = 1, WriteKept = 2 };
+    bool Pass(ScanPass pass, Window& window);
     void Push(const SalvageCandidate& candidate);
     void Finalize(std::uint64_t p);
     const SalvageCandidate* At(std::uint64_t p) const;
@@ -179,7 +181,7 @@ private:
     int ExactWay(unsigned perMille) const;
     std::vector<Stretch> Resolve(Window& window);
     bool Write(Window& window, const std::vector<Stretch>& stretches);
-    void Progress(int pass, std::uint64_t position);
+    void Progress(ScanPass pass, std::uint64_t position);
 
     CFileEx& m_source;
     CTargetWriter& m_target;
