@@ -52,7 +52,10 @@
 //    not in doubt carries (files with colour attributes lose the last record
 //    before each break).
 // What the file writes (one attribute, zero normals) is judged on the runs that
-// keep their records in the end, not on ghost grids (below). A record that
+// keep their records in the end, not on ghost grids (below). A file where no
+// strong record stands in such a run (every record alone between junk bytes)
+// vouches for nothing; there a run's ends are proved as strict mode proves
+// them: the record passes the strict test at the default precision. A record that
 // fails is not written, but it is a real record (its vertices are shared): its
 // bytes still count against other grids, and the weak records next to it keep
 // their anchor. This costs about one record per break; the records the damage
@@ -131,7 +134,8 @@
 // sizes), and where that is close, the longer run.
 //
 // Speed: most offsets fail on the normal alone, so sixteen offsets at a time
-// are first tested on the exponents a zero or unit-length normal can have, and
+// are first tested on the exponents a zero or unit-length normal can have (and
+// on vertices not all zero, which zeroed stretches would otherwise pass), and
 // only those that pass get the full test; the census slots of a block's
 // candidates are fetched from memory together, and the counting pass tests
 // only plausibility and edges.
@@ -142,16 +146,19 @@
 // every candidate that passes the normal test, before every 4 KiB of the
 // source, and before every record written.
 //
-// Memory: two parts grow with the file. The edge census holds one 32-bit slot
-// per expected edge (4 per 50 bytes of source), at most 2^25 slots (128 MiB,
-// about 25 million edges); once three quarters full it counts no new edges,
-// and later records then rest on the grid and soup rules. The stretches (32
-// bytes each, and 40 per run) grow with the number of breaks the damage made,
-// not with the number of records; so do the disputed pieces and the doubts
-// (24 bytes each; beyond the first 1024 strong records only the rare ones the
-// file may not vouch for). The vertex census holds one slot per 50 bytes of
-// source, also at most 128 MiB. The rest is fixed: a 1 MiB read window, a ring
-// of 128 candidates and the candidates of one 4 KiB block (at most 4096).
+// Memory: the censuses grow with the distinct edges and vertices the source
+// shows, not with its length: zeros, random bytes or a mesh repeated many times
+// keep them small. The edge census holds one 64-bit slot per edge, at most 2^22
+// slots (32 MiB, about 3 million edges, a mesh of about 2 million facets of its
+// own); once three quarters full at that size it counts no new edges, and later
+// records then rest on the grid and soup rules. The vertex census holds at most
+// 2^20 slots (8 MiB). The stretches (32 bytes each, and 40 per run) grow with
+// the number of breaks the damage made, not with the number of records; so do
+// the disputed pieces and the doubts (24 bytes each; beyond the first 1024
+// strong records only the rare ones the file may not vouch for). A file where
+// every record is a run of its own (junk after each) has a stretch per record.
+// The rest is fixed: a 1 MiB read window, a ring of 128 candidates and the
+// candidates of one 4 KiB block (at most 4096).
 #include "salvage/SalvageScan.h"
 
 #include "EngineStrings.h"
