@@ -1,5 +1,6 @@
-// Scan throughput of whole repair jobs through RunRepairJob, in MB of source per
-// second, next to the page-cache read rate of the same file in the same run.
+// Scan throughput of whole repair jobs through RunRepairJob, and of both modes
+// through RunRepairJobEx with the host's stop flag, in MB of source per second,
+// next to the page-cache read rate of the same file in the same run.
 //
 // Inputs are generated once into $KALVO_BENCH_DIR (default: a folder under the
 // system's temporary directory) and read from the page cache. The fixed file
@@ -177,6 +178,31 @@ void RunJob(benchmark::State& state, const fs::path& source, EngineCallback call
     fs::remove(out);
 }
 
+// The second entry with the host's own stop flag, as meshwright runs it: no abort
+// questions; strict or salvage mode.
+void RunJobEx(benchmark::State& state, const fs::path& source, std::uint32_t mode)
+{
+    const std::u16string src = U16(source.string());
+    const fs::path out = OutputDir() / "kalvo-bench_fixed.stl";
+    const std::u16string dst = U16(out.string());
+    const std::u16string eps = u"1e-6";
+    static const std::int32_t stop = 0;
+    KalvoJobOptions options{};
+    options.StructSize = sizeof options;
+    options.Version = KALVO_JOB_OPTIONS_VERSION;
+    options.Mode = mode;
+    options.wLangID = 1033;
+    options.lpszEpsilon = eps.c_str();
+    options.StopFlag = &stop;
+    const KalvoJobEx job{src.c_str(), &options, dst.c_str(), &Callback, nullptr};
+    const std::uint64_t size = fs::file_size(source);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RunRepairJobEx(&job));
+    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(size) * static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsRate);
+    fs::remove(out);
+}
+
 // What the page cache delivers: sequential 1 MiB reads of the same file, like cat.
 void ReadFile(benchmark::State& state, const fs::path& source)
 {
@@ -193,6 +219,8 @@ void ReadFile(benchmark::State& state, const fs::path& source)
 }
 
 void BM_PageCacheRead(benchmark::State& s) { ReadFile(s, GetInputs().intact); }
+void BM_PageCacheReadZeros(benchmark::State& s) { ReadFile(s, GetInputs().zeros); }
+void BM_PageCacheReadRandom(benchmark::State& s) { ReadFile(s, GetInputs().random); }
 
 // What writing the fixed file of an intact input costs by itself: the same
 // bytes written to the same place in the writer's chunk size.
@@ -239,7 +267,23 @@ void BM_RepairZeros(benchmark::State& s) { RunJob(s, GetInputs().zeros); }
 void BM_RepairRandom(benchmark::State& s) { RunJob(s, GetInputs().random); }
 void BM_RepairGarbageEvery1000(benchmark::State& s) { RunJob(s, GetInputs().garbage); }
 
+// Both modes through the stop flag, each input next to its read rate.
+void BM_StopFlagStrictIntact(benchmark::State& s) { RunJobEx(s, GetInputs().intact, KALVO_MODE_STRICT); }
+void BM_StopFlagSalvageIntact(benchmark::State& s) { RunJobEx(s, GetInputs().intact, KALVO_MODE_SALVAGE); }
+void BM_StopFlagStrictZeros(benchmark::State& s) { RunJobEx(s, GetInputs().zeros, KALVO_MODE_STRICT); }
+void BM_StopFlagSalvageZeros(benchmark::State& s) { RunJobEx(s, GetInputs().zeros, KALVO_MODE_SALVAGE); }
+void BM_StopFlagStrictRandom(benchmark::State& s) { RunJobEx(s, GetInputs().random, KALVO_MODE_STRICT); }
+void BM_StopFlagSalvageRandom(benchmark::State& s) { RunJobEx(s, GetInputs().random, KALVO_MODE_SALVAGE); }
+
 BENCHMARK(BM_PageCacheRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_StopFlagStrictIntact)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_StopFlagSalvageIntact)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_PageCacheReadZeros)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_StopFlagStrictZeros)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_StopFlagSalvageZeros)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_PageCacheReadRandom)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_StopFlagStrictRandom)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_StopFlagSalvageRandom)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_PageCacheWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_RepairIntact)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_RepairGarbageEvery1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
