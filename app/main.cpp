@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <cstdio>
+#include <exception>
+
 int main(int argc, char** argv)
 {
     if (const auto status = AnswerInformationOption(argc, argv, stdout))
@@ -17,14 +20,21 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(TARQ_DESKTOP_ID));
     QApplication::setWindowIcon(PaintProgramIcon(256));
 
-    TMainForm form;
-    form.FormCreate();
-    if (ApplicationTerminated())
-        return 0;
-    // Created after the main window and kept for the whole run.
-    TSearchForm searchForm;
-    form.show();
-    const int result = QApplication::exec();
-    form.FormDestroy();
-    return result;
+    try {
+        TMainForm form;
+        form.FormCreate();
+        if (ApplicationTerminated())
+            return 0;
+        // Created after the main window and kept for the whole run.
+        TSearchForm searchForm;
+        form.show();
+        const int result = QApplication::exec();
+        form.FormDestroy();
+        return result;
+    } catch (const std::exception& e) {
+        // The last resort: said in words, never an abort.
+        std::fprintf(stderr, "tarq: %s\n", e.what());
+        TbsSkinMessage().MessageDlg(QString::fromUtf8(e.what()), TMsgDlgType::mtError, mbOKOnly());
+        return 1;
+    }
 }

@@ -1,5 +1,11 @@
 #include "localization/TarqLoadStr.h"
 
+#include "localization/TextFit.h"
+
+#include <QSet>
+
+#include <cstdio>
+
 namespace {
 
 const char* const kStandardResSection = "StandardResStrings";
@@ -160,9 +166,25 @@ const char16_t* const kEnglishStandardResStrings[] = {
 
 void LoadStringEntries(const TLangIniFile& IniFile, std::span<const TStringEntry> entries)
 {
-    for (const TStringEntry& entry : entries)
-        *entry.Variable = IniFile.ReadString(QString::fromLatin1(entry.Section), QString::fromLatin1(entry.Key),
-                                             QString::fromUtf16(entry.EnglishDefault));
+    // A language is loaded again on every change of language; each refusal is told once a run.
+    static QSet<QString> reported;
+    for (const TStringEntry& entry : entries) {
+        const QString section = QString::fromLatin1(entry.Section);
+        const QString key = QString::fromLatin1(entry.Key);
+        const QString english = QString::fromUtf16(entry.EnglishDefault);
+        QString value = IniFile.ReadString(section, key, english);
+        const QString misfit = TranslationMisfit(key, value, english);
+        if (!misfit.isEmpty()) {
+            const QString what = QStringLiteral("%1: [%2] %3=%4").arg(IniFile.FileName(), section, key, value);
+            if (!reported.contains(what)) {
+                reported.insert(what);
+                std::fprintf(stderr, "tarq: %s\n  does not fit its English text \"%s\" (%s); the English text is used.\n",
+                             qUtf8Printable(what), qUtf8Printable(english), qUtf8Printable(misfit));
+            }
+            value = english;
+        }
+        *entry.Variable = value;
+    }
 }
 
 void LoadStrings(const TLangIniFile* IniFile)

@@ -51,6 +51,7 @@ QString SEmptySrcFileError = QStringLiteral("Please select or input the file to 
 QString SSrcFileNotExistError = QStringLiteral("'%s' does not exist! Please select an existing file!");
 QString SEmptyDstFileError = QStringLiteral("Please input the fixed file name!");
 QString SSaveLogError = QStringLiteral("Cannot save the log to '%s': %s");
+QString SSaveSettingsError = QStringLiteral("Cannot save the settings to '%s': %s");
 QString SFOpenRunError = QStringLiteral("Cannot open the fixed file '%s'!");
 QString SAddFileToList = QStringLiteral("Please add files to the list first!");
 QString SFileExistInList = QStringLiteral("File already exists in the list!");
@@ -227,6 +228,7 @@ const TStringEntry kEntries[] = {
     {"ErrorMessages", "SSrcFileNotExistError", &SSrcFileNotExistError, u"'%s' does not exist! Please select an existing file!"},
     {"ErrorMessages", "SEmptyDstFileError", &SEmptyDstFileError, u"Please input the fixed file name!"},
     {"ErrorMessages", "SSaveLogError", &SSaveLogError, u"Cannot save the log to '%s': %s"},
+    {"ErrorMessages", "SSaveSettingsError", &SSaveSettingsError, u"Cannot save the settings to '%s': %s"},
     {"MiscMessages", "SFOpenRunError", &SFOpenRunError, u"Cannot open the fixed file '%s'!"},
     {"BatchRepair", "SAddFileToList", &SAddFileToList, u"Please add files to the list first!"},
     {"BatchRepair", "SFileExistInList", &SFileExistInList, u"File already exists in the list!"},

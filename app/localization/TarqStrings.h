@@ -69,6 +69,7 @@ extern QString SEmptySrcFileError;
 extern QString SSrcFileNotExistError;
 extern QString SEmptyDstFileError;
 extern QString SSaveLogError;
+extern QString SSaveSettingsError;
 // [MiscMessages]
 extern QString SFOpenRunError;
 // [BatchRepair]

@@ -5,6 +5,7 @@
 #include "localization/SpecStrings.h"
 #include "localization/TarqStrings.h"
 #include "platform/Format.h"
+#include "platform/Registry.h"
 #include "repair/MainThread.h"
 #include "settings/Setting.h"
 #include "support/MsgFrm.h"
@@ -256,8 +257,10 @@ void TMainForm::SaveSettings()
     FSetting->OpenFixed = chkOpenFixed->isChecked();
     FSetting->Epsilon = txtEpsilon->text();
     FSetting->Salvage = chkSalvage->isChecked();
+    // The window is gone by now, but the user must learn that their changes are lost.
     if (!FSetting->SaveSetting())
-        qWarning("The settings could not be written; the previous ones are kept.");
+        bsSkinMessage.MessageDlg(Format(SSaveSettingsError, RegistryFilePath(), FSetting->SaveError),
+                                 TMsgDlgType::mtError, mbOKOnly());
     delete FSetting;
     FSetting = nullptr;
 }

@@ -514,6 +514,7 @@ void TTarqMainForm::ConnectHandlers()
     ConnectBatchList();
 
     txtEpsilon->installEventFilter(this);
+    connect(txtEpsilon, &QLineEdit::textChanged, this, [this] { FEpsilonReported = false; });
     connect(btnMoreDir, &QPushButton::clicked, this, guarded(&TTarqMainForm::btnMoreDirClick));
 
     connect(labHomepage, &TClickLabel::clicked, this, guarded(&TTarqMainForm::labHomepageClick));
@@ -582,7 +583,10 @@ void TTarqMainForm::FormCreate()
     delete CurrentAppLang;
     CurrentAppLang = new TAppLang;
     CurrentAppLang->SetCurLangInfo(GetLangComboBoxInfo(cmbLang));
-    LoadLangStrings();
+    // What goes wrong from here on is reported and the window still opens:
+    // a start that aborts would lock the user out for good, since the cause
+    // (the language, a command line) stays.
+    Guarded([this] { LoadLangStrings(); });
 
     FHFormWnd = AllocateHWnd([this](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
         return FormWndProc(msg, wParam, lParam);
@@ -597,11 +601,11 @@ void TTarqMainForm::FormCreate()
 
     setFixedSize(FormWidth, FormHeight);
 
-    ApplyLangStrings();
+    Guarded([this] { ApplyLangStrings(); });
 
     txtSrcFile->DragAccept(true);
 
-    StartFromCommandLine();
+    Guarded([this] { StartFromCommandLine(); });
 }
 
 void TTarqMainForm::showEvent(QShowEvent* e)

@@ -194,7 +194,8 @@ public:
     void MarkFileAborted(int Index, const QString& Source);
 
     // --- the options page ---
-    // Checks the precision text when the focus leaves it; false when it was refused.
+    // Checks the precision text when the focus leaves it; false when it is invalid
+    // (reported once per change of the text).
     bool txtEpsilonExit();
     void btnMoreDirClick();
     void cmbLangChange();
@@ -392,6 +393,7 @@ private:
     bool FDeferredStartWaiting = false;
     bool FCloseAfterRepair = false;
     bool FEpsilonCheckPending = false;
+    bool FEpsilonReported = false;  // the current precision text was found invalid and said so
     bool FLangChangeAttached = false;
     // The list's sources, case-folded, so that a duplicate is found at once.
     QSet<QString> FBatchKeys;

@@ -10,6 +10,7 @@
 #include "search/SearchFrm.h"
 #include "settings/Setting.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -80,13 +81,18 @@ bool TTarqMainForm::txtEpsilonExit()
     UserFormatLocale().toDouble(txtEpsilon->text().trimmed(), &ok);
     if (ok)
         return true;
+    // Told once per change of the text: asking again at every leave would keep
+    // the user from the rest of the window.
+    if (FEpsilonReported)
+        return false;
+    FEpsilonReported = true;
+    // Back to the box for a correction, unless the user is on the way to another
+    // page (a page button, the footer) or already there.
+    QWidget* going = QApplication::focusWidget();
+    const bool stays = txtEpsilon->isVisible() && (!going || palOptionsTab->isAncestorOf(going));
     bsSkinMessage.MessageDlg(SInvalidFloatPointNumberError, TMsgDlgType::mtError, mbOKOnly());
-    // The focus can only go back to the box while its page is shown.
-    if (!txtEpsilon->isVisible()) {
-        MainTabChange(btnOptionsTab);
-        SubTabChange(btnOptionsSubTab);
-    }
-    txtEpsilon->setFocus(Qt::OtherFocusReason);
+    if (stays)
+        txtEpsilon->setFocus(Qt::OtherFocusReason);
     return false;
 }
 

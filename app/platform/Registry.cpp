@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -245,19 +247,55 @@ QByteArray TRegistryStore::Serialize() const
     return out.toUtf8();
 }
 
-bool TRegistryStore::Save(const QString& filePath) const
+namespace {
+
+// The system's reason for errno, as the user reads it.
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Creates folder and the folders above it; false with errno's reason when one cannot be made.
+bool MakePath(const QString& folder, QString* error)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent != folder && !MakePath(parent, error))
+        return false;
+    if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0 || (errno == EEXIST && QFileInfo(folder).isDir()))
+        return true;
+    if (error)
+        *error = SystemReason(errno);
+    return false;
+}
+
+} // namespace
+
+bool TRegistryStore::Save(const QString& filePath, QString* error) const
 {
     const QFileInfo info(filePath);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!MakePath(info.absolutePath(), error))
         return false;
     QByteArray temp = (info.absoluteFilePath() + QStringLiteral(".XXXXXX")).toLocal8Bit();
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
+    if (fd < 0) {
+        if (error)
+            *error = SystemReason(errno);
         return false;
-    const bool written = WriteAll(fd, Serialize()) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
+    }
+    int failure = 0;
+    errno = 0;
+    if (!WriteAll(fd, Serialize()) || ::fsync(fd) != 0)
+        failure = errno != 0 ? errno : EIO;
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0 && ::rename(temp.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
+        failure = errno;
+    if (failure != 0) {
         ::unlink(temp.constData());
+        if (error)
+            *error = SystemReason(failure);
         return false;
     }
     // Make the rename itself durable; failing to is no reason to report failure.
@@ -443,7 +481,8 @@ bool TRegistryIniFile::UpdateFile()
         case TChange::TKind::RemoveSection: disk.RemoveSection(change.Section); break;
         }
     }
-    if (!disk.Save(FFilePath))
+    FLastError.clear();
+    if (!disk.Save(FFilePath, &FLastError))
         return false;
     FPending.clear();
     FStore = std::move(disk);

@@ -51,8 +51,8 @@ public:
     static TRegistryStore Parse(const QByteArray& content);
     QByteArray Serialize() const;
     // Writes the store to filePath atomically; false (and the old file untouched)
-    // when it cannot.
-    bool Save(const QString& filePath) const;
+    // when it cannot, with the system's reason in error.
+    bool Save(const QString& filePath, QString* error = nullptr) const;
 
     const TRegValue* Find(const QString& section, const QString& name) const;
     void Set(const QString& section, const QString& name, const TRegValue& value);
@@ -95,6 +95,8 @@ public:
 
     // Saves the pending writes; true when there were none or they are on disk.
     bool UpdateFile();
+    // The system's reason why the last UpdateFile failed.
+    const QString& LastError() const { return FLastError; }
 
     const QString& KeyPath() const { return FKeyPath; }
     const QString& FileName() const { return FFilePath; }
@@ -115,6 +117,7 @@ private:
     QString FFilePath;
     TRegistryStore FStore;
     QVector<TChange> FPending;
+    QString FLastError;
 };
 
 // Names must not break the file's lines; throws std::invalid_argument.

@@ -37,5 +37,7 @@ bool TSetting::SaveSetting()
     reg.WriteString(MiscSection, QStringLiteral("TempDir"), TempDir);
     reg.WriteInteger(MiscSection, QStringLiteral("BufSize"), BufSize);
     const bool product = reg.UpdateFile();
+    if (!product && SaveError.isEmpty())
+        SaveError = reg.LastError();
     return framework && product;
 }

@@ -85,5 +85,9 @@ bool TTarqSetting::SaveSetting()
     reg.WriteString(MiscSection, QStringLiteral("SupportURL"), SupportURL);
     reg.WriteString(MiscSection, QStringLiteral("FacebookURL"), FacebookURL);
     reg.WriteString(MiscSection, QStringLiteral("FeedbackURL"), FeedbackURL);
-    return reg.UpdateFile();
+    SaveError.clear();
+    if (reg.UpdateFile())
+        return true;
+    SaveError = reg.LastError();
+    return false;
 }

@@ -34,6 +34,8 @@ public:
     // Writes every value; false when the store could not be written (the
     // previous store is then left as it was).
     virtual bool SaveSetting();
+    // The system's reason why the last SaveSetting failed.
+    QString SaveError;
     // Reads every value; what is missing or unreadable takes its default.
     virtual void LoadSetting();
 

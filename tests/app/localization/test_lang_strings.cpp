@@ -6,6 +6,7 @@
 #include "localization/SpecStrings.h"
 #include "localization/TarqLoadStr.h"
 #include "localization/TarqStrings.h"
+#include "localization/TextFit.h"
 #include "platform/SkinTextList.h"
 
 #include <QDirIterator>
@@ -331,6 +332,7 @@ TEST(ShippedLanguageFiles, EveryFileKeepsThePlaceholdersAndUsesOnlyKnownKeys)
             EXPECT_EQ(Placeholders(value, IsTimePattern(key)).join(u' ').toStdString(),
                       Placeholders(English(entry), IsTimePattern(key)).join(u' ').toStdString())
                 << entry.Key << ": " << value.toStdString();
+            EXPECT_EQ(TranslationMisfit(key, value, English(entry)).toStdString(), "") << entry.Key;
         }
         for (const QString& line : ini.ReadSectionValues(QStringLiteral("StandardResStrings"))) {
             const QString key = line.left(line.indexOf(u'=')).toLower();
