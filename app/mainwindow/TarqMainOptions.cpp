@@ -9,6 +9,7 @@
 #include "platform/ModalShow.h"
 #include "search/SearchFrm.h"
 #include "settings/Setting.h"
+#include "support/TarqPanel.h"
 
 #include <QApplication>
 #include <QCheckBox>

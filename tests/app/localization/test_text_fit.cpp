@@ -85,7 +85,7 @@ TEST_F(BrokenLanguageFileTest, BrokenTextsLoadAsEnglishAndAreReportedOnce)
                                "SPathNotExistWarning=Warnung 4: '%1:s' in '%0:s' anlegen?\n"
                                "[RepairLog]\n"
                                "SRepairSrcFile='%s'; %d Bytes\n"
-                               "SConsumedTime=\"Zeit: %d Tag(e)\" h \"Std.\" n \"Min.\" s \"s\" z \"ms\"\n"
+                               "SConsumedTime=\"\"Zeit: %d Tag(e)\" h \"Std.\" n \"Min.\" s \"s\" z \"ms\"\"\n"
                                "[BatchRepair]\n"
                                "SNumberOfFilesRepaired=%\n";
     const TLangIniFile ini = TLangIniFile::FromBytes(content);

@@ -5,6 +5,7 @@
 #include "localization/TarqStrings.h"
 #include "platform/Registry.h"
 #include "settings/Setting.h"
+#include "support/TarqPanel.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ const char kBrokenGerman[] =
     "[RepairLog]\n"
     "SRepairSrcFile=Datei '%s', %d Bytes\n"                 // a whole number where a size comes
     "SRepairDstFile=Ziel: '%s'\n"
-    "SConsumedTime=\"Zeit: %s Tag(e)\" h \"Std.\"\n"
+    "SConsumedTime=\"\"Zeit: %s Tag(e)\" h \"Std.\"\"\n"
     "SRepairFail=Fehler bei '%\n"                           // the text ends inside a placeholder
     "SBatchRepairFileCount=Dateien: %q\n";                 // an unknown type
 
