@@ -4,6 +4,7 @@
 #include "repair/Zarnik.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 void TMainThread::Execute()
 {
@@ -11,7 +12,8 @@ void TMainThread::Execute()
     if (Terminated())
         return;
     const bool strict = FMode != KALVO_MODE_SALVAGE;
-    if (!strict && FSuccessful)
+    if (FSuccessful && (!strict || !meshwright::SalvageMayRecoverMore(FacetCount().value_or(0),
+                                                                      uint64_t(QFileInfo(FSrcFile).size()))))
         return;
     // Read here, off the user-interface thread: a whole census reads the
     // source once more, which the engine has just brought into the cache.

@@ -85,7 +85,8 @@ int RunRepairCommand(const RepairOptions& options)
             outcome.targetMissing = true;
             notes.push_back("the target " + Quoted(job.target) + " could not be put in place: " + reason);
         }
-        if (!options.salvage && !outcome.stoppedByRequest && outcome.errors.empty() && !outcome.targetMissing) {
+        if (!options.salvage && !outcome.stoppedByRequest && outcome.errors.empty() && !outcome.targetMissing &&
+            SalvageMayRecoverMore(outcome.facetsWritten, job.sourceBytes)) {
             // The whole source, so that the estimate is a count, not a guess.
             InspectOptions census;
             census.censusRecords = kAllRecords;

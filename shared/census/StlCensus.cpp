@@ -296,4 +296,10 @@ std::optional<std::uint64_t> SalvageWouldRecover(std::uint64_t strictFacets, con
     return likely;
 }
 
+bool SalvageMayRecoverMore(std::uint64_t strictFacets, std::uint64_t sourceBytes)
+{
+    const std::uint64_t room = sourceBytes > kHeaderSize + 4 ? (sourceBytes - kHeaderSize - 4) / kRecordSize : 0;
+    return strictFacets < room;
+}
+
 }  // namespace meshwright

@@ -73,4 +73,8 @@ FileFacts InspectFile(const std::string& path, const InspectOptions& options = {
 // that is clearly more (a twentieth more, and at least one facet); else nothing.
 std::optional<std::uint64_t> SalvageWouldRecover(std::uint64_t strictFacets, const FileFacts& facts);
 
+// Whether that census is worth reading: not when the strict repair kept as many
+// facets as a source of sourceBytes has room for on its grid.
+bool SalvageMayRecoverMore(std::uint64_t strictFacets, std::uint64_t sourceBytes);
+
 }  // namespace meshwright

@@ -114,6 +114,17 @@ TEST(Census, SalvageIsRecommendedOnlyWhenItRecoversClearlyMore)
     const FileFacts missing = InspectFile((dir / "absent.stl"));
     EXPECT_FALSE(missing.readError.empty());
     EXPECT_EQ(SalvageWouldRecover(0, missing), std::nullopt);
+
+    // A strict repair that kept every record the grid has room for leaves
+    // nothing to count.
+    struct {
+        std::uint64_t strict, bytes;
+        bool worth;
+    } const reads[] = {{0, 0, false}, {0, 84, false}, {0, 133, false}, {0, 134, true},
+                       {99, 84 + 50 * 100, true}, {100, 84 + 50 * 100, false}, {100, 84 + 50 * 100 + 49, false},
+                       {100, 84 + 50 * 101, true}};
+    for (const auto& r : reads)
+        EXPECT_EQ(meshwright::SalvageMayRecoverMore(r.strict, r.bytes), r.worth) << r.strict << " / " << r.bytes;
 }
 
 }  // namespace
