@@ -9,7 +9,9 @@
 void TMainThread::Execute()
 {
     TTarqMainThread::Execute();
-    if (Terminated())
+    // A stopped job or one that failed for its own reason (a full disk, a
+    // refused target) says nothing about the source.
+    if (Terminated() || EngineError())
         return;
     const bool strict = FMode != KALVO_MODE_SALVAGE;
     if (FSuccessful && (!strict || !meshwright::SalvageMayRecoverMore(FacetCount().value_or(0),
@@ -53,6 +55,8 @@ int32_t MainThreadCallback(uint32_t Msg, uintptr_t Value, void* Context)
         return 0;
     if (Msg == EM_QUERY_ABORT)
         return thread->Terminated() ? -1 : 0;
+    if (Msg == EM_ERROR)
+        thread->SetEngineError();
     if (Msg == EM_FACET_COUNT && Value)
         thread->SetFacetCount(*reinterpret_cast<const uint32_t*>(Value));
     if (TRepairHost* host = thread->MainForm()) {

@@ -14,7 +14,8 @@ public:
 
     // What the source turned out to be, read after the engine run when the
     // result needs it: after every strict run (a census of all its records) and
-    // after a failed salvage run (its kind). None when the run was stopped.
+    // after a failed salvage run (its kind). None when the run was stopped or
+    // the engine reported an error of its own.
     const std::optional<meshwright::FileFacts>& SourceFacts() const { return FSourceFacts; }
 
 protected:
@@ -27,7 +28,8 @@ private:
 
 // The engine's callback, on the worker thread. Context points at a variable
 // holding the worker. The abort question is answered here from the worker's
-// terminate flag (-1 to stop, else 0); the facet count is kept on the worker;
+// terminate flag (-1 to stop, else 0); the facet count and whether an error
+// was reported are kept on the worker;
 // every other message goes to the host's hidden window and the worker waits
 // until it has been handled.
 int32_t MainThreadCallback(uint32_t Msg, uintptr_t Value, void* Context);

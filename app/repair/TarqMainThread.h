@@ -55,6 +55,9 @@ public:
 
     // The facets the engine reported writing, once it has (EM_FACET_COUNT).
     void SetFacetCount(uint32_t Count) { FFacetCount.store(int64_t(Count)); }
+    // Whether the engine reported an error (EM_ERROR) during the job.
+    void SetEngineError() { FEngineError.store(true); }
+    bool EngineError() const { return FEngineError.load(); }
     std::optional<uint32_t> FacetCount() const
     {
         const int64_t count = FFacetCount.load();
@@ -73,6 +76,7 @@ protected:
     uint32_t FMode = KALVO_MODE_STRICT;
     std::atomic<bool> FSuccessful{false};
     std::atomic<int64_t> FFacetCount{-1};
+    std::atomic<bool> FEngineError{false};
 
 private:
     std::atomic<bool> FTerminated{false};

@@ -14,6 +14,9 @@
 #include <QKeyEvent>
 #include <QTreeWidget>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 QByteArray ReadAll(const QString& path)
@@ -208,6 +211,34 @@ TEST_F(SalvageTest, AFileWhoseNormalsAreExactGetsNoOffer)
     EXPECT_TRUE(Messages.Asked.isEmpty()) << AskedTexts().join(u'\n').toStdString();
     ASSERT_EQ(ModalTexts.size(), 1);
     EXPECT_TRUE(ModalTexts[0].endsWith(QStringLiteral("<BR><BR>50 facet(s) recovered.<BR><BR>")));
+}
+
+// A job that fails for its own reason says nothing about the source: no count of
+// what salvage mode would keep, and no offer.
+TEST_F(SalvageTest, AnEngineErrorGetsNoSalvageHint)
+{
+    Start();
+    const QString src = Source(QStringLiteral("imperfect.stl"), stlfixture::ImperfectNormalStl(80));
+    Form->FreeSpaceProbe = [](const QString&) { return std::optional<int64_t>(); };
+    Form->txtSrcFile->setText(src);
+    Form->txtDstFile->setText(File(QStringLiteral("out.stl")));
+
+    // A file-size limit fails the engine's writes past the first facet.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = old;
+    limited.rlim_cur = 150;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Form->btnRepair->click();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_EQ(Messages.Asked.size(), 2) << AskedTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(Messages.Asked[0].Text.startsWith(QStringLiteral("Error")));
+    EXPECT_EQ(Messages.Asked[1].Kind, TMsgDlgType::mtInformation);
+    EXPECT_EQ(Messages.Asked[1].Text, QStringLiteral("Fail to repair file '%1'!").arg(src));
+    EXPECT_EQ(Log().filter(QStringLiteral("would likely recover")).size(), 0);
 }
 
 TEST_F(SalvageTest, ASourceTheEngineCannotReadFailsWithASentenceSayingWhatItIs)
