@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev qt6-qpa-plugins libicu-dev libcurl4-openssl-dev libssl-dev xvfb xauth fonts-dejavu-core
+          fonts-noto-core fonts-noto-cjk
           file desktop-file-utils appstream bash-completion man-db)
 missing=()
 for p in "${packages[@]}"; do

@@ -222,6 +222,9 @@ void TMainForm::ApplyLangStrings()
 {
     TTarqMainForm::ApplyLangStrings();
     chkOpenFixed->setText(SOpenFixedFileOption);
+    chkOpenFixed->resize(std::min(chkOpenFixed->parentWidget()->width() - chkOpenFixed->x() - 16,
+                                  std::max(560, chkOpenFixed->sizeHint().width())),
+                         chkOpenFixed->height());
     labEpsilonPrompt->setText(SEpsilonPrompt);
     labEpsilonPrompt->adjustSize();
     chkSalvage->setText(SSalvageOption);

@@ -37,8 +37,6 @@ QPushButton[tabButton="true"] {
     border-top-left-radius: 6px;
     border-top-right-radius: 6px;
     color: #d6e6f3;
-    font-size: 12px;
-    font-weight: bold;
     padding: 6px 14px;
 }
 QPushButton[tabButton="true"]:hover { background: rgba(255, 255, 255, 30); color: #ffffff; }
@@ -58,7 +56,6 @@ QPushButton[subTabButton="true"] {
     border-left: 3px solid transparent;
     border-radius: 0px;
     color: #33414f;
-    font-size: 12px;
     padding-left: 14px;
     text-align: left;
 }

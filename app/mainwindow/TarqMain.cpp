@@ -10,6 +10,7 @@
 #include "platform/Application.h"
 #include "repair/MessageWindow.h"
 #include "settings/Setting.h"
+#include "support/CaptionFit.h"
 #include "support/DragEdit.h"
 #include "support/TarqPanel.h"
 
@@ -80,7 +81,8 @@ TTarqPanel* NewPanel(QWidget* parent, const char* name, const QColor& color, boo
 
 QPushButton* NewButton(QWidget* parent, const char* name, const QRect& geometry)
 {
-    auto* button = new QPushButton(parent);
+    // Translated captions run longer than the English ones the sizes were made for.
+    auto* button = new TCaptionButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(geometry);
     return button;
@@ -225,6 +227,10 @@ void TTarqMainForm::CreateHeader()
         QPushButton* button = NewButton(palRightHeader, tab.Name, QRect(0, HeaderHeight - 36, 110, 36));
         button->setCheckable(true);
         button->setProperty("tabButton", true);
+        QFont tabFont = button->font();
+        tabFont.setPixelSize(12);
+        tabFont.setBold(true);
+        button->setFont(tabFont);
         button->setProperty("Tag", tag);
         button->setIcon(PaintGlyph(tab.Glyph, QColor(0x7f, 0xb6, 0xdc), 16));
         button->setCursor(Qt::PointingHandCursor);
@@ -234,7 +240,7 @@ void TTarqMainForm::CreateHeader()
     }
     btnRepairTab->setChecked(true);
 
-    btnFacebookImage = NewButton(palRightHeader, "btnFacebookImage", QRect(0, 8, 28, 22));
+    btnFacebookImage = NewButton(palRightHeader, "btnFacebookImage", QRect(0, 4, 28, 22));
     btnFacebookImage->setProperty("skinElement", QStringLiteral("followbutton"));
     btnFacebookImage->setIcon(PaintGlyph(TGlyph::Follow, Qt::white, 14));
     btnFacebookImage->setCursor(Qt::PointingHandCursor);
@@ -269,6 +275,9 @@ void TTarqMainForm::CreateRepairPage()
     btnDstMore->setText(QStringLiteral("..."));
     btnRepair = NewButton(palRepairMidRight, "btnRepair", QRect(82, 2, 140, 68));
     SetSkinElement(btnRepair, QStringLiteral("startbutton"));
+    QFont bold = btnRepair->font();
+    bold.setBold(true);
+    btnRepair->setFont(bold);
 
     palProgress = NewPanel(palRepairTab, "palProgress", Palette::Page);
     palProgress->setGeometry(Margin, 108, FormWidth - 2 * Margin, 30);
@@ -330,6 +339,9 @@ void TTarqMainForm::CreateBatchPage()
     const int width = FormWidth - Margin - right;
     btnRepairFiles = NewButton(palBatchRepairTab, "btnRepairFiles", QRect(right, 36, width, 60));
     SetSkinElement(btnRepairFiles, QStringLiteral("startbutton"));
+    QFont bold = btnRepairFiles->font();
+    bold.setBold(true);
+    btnRepairFiles->setFont(bold);
     btnAddFiles = NewButton(palBatchRepairTab, "btnAddFiles", QRect(right, 112, width, 28));
     btnSearchFiles = NewButton(palBatchRepairTab, "btnSearchFiles", QRect(right, 146, width, 28));
     btnRemoveFiles = NewButton(palBatchRepairTab, "btnRemoveFiles", QRect(right, 190, width, 28));
@@ -366,6 +378,9 @@ void TTarqMainForm::CreateOptionsPage()
     for (QPushButton* button : {btnOptionsSubTab, btnAdvOptionsSubTab}) {
         button->setCheckable(true);
         button->setProperty("subTabButton", true);
+        QFont tabFont = button->font();
+        tabFont.setPixelSize(12);
+        button->setFont(tabFont);
         button->setProperty("Tag", tag);
         button->setCursor(Qt::PointingHandCursor);
         SubTabGroup->addButton(button, tag);

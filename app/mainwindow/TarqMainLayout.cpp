@@ -13,6 +13,7 @@
 #include "platform/Application.h"
 #include "platform/Format.h"
 #include "platform/Shell.h"
+#include "support/CaptionFit.h"
 #include "support/DragEdit.h"
 #include "support/TarqInfo.h"
 #include "support/TarqPanel.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QHeaderView>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -196,6 +198,16 @@ void TTarqMainForm::ApplyLangStrings()
                       labBatchConsumedTime);
     SetLabel(labBatchFileListPrompt, SBatchFileListPromptLabel);
     FileList->setHeaderLabels({SBatchSrcFileNameColumn, SBatchDstFileNameColumn, SBatchRepairStatusColumn});
+    {
+        // The status column as wide as its header needs; the two names share the rest.
+        QFont bold = FileList->header()->font();
+        bold.setBold(true);
+        const int status = std::max(189, QFontMetrics(bold).horizontalAdvance(SBatchRepairStatusColumn) + 24);
+        const int names = std::max(0, FileList->viewport()->width() - status) / 2;
+        FileList->setColumnWidth(0, names);
+        FileList->setColumnWidth(1, names);
+        FileList->setColumnWidth(2, status);
+    }
     ApplyBatchStatusTexts();
     btnBatchSaveLog->setText(SSaveLogCaption);
     FitButtonLeftwards(btnBatchSaveLog, 130);
@@ -207,6 +219,10 @@ void TTarqMainForm::ApplyLangStrings()
     SetLabel(labBufSize, SInternalBufSizeLabel);
     SetLabel(labBufSizeUnit, SSizeByteUnit);
     chkAutoUpdate->setText(SAutoUpdate);
+    for (QCheckBox* check : {chkAutoUpdate, chkOpenFixed}) {
+        const int room = check->parentWidget()->width() - check->x() - 16;
+        check->resize(std::min(room, std::max(560, check->sizeHint().width())), check->height());
+    }
     SetLabel(labLanguage, SLanguagePromptLabel);
     txtTempDir->move(labTempDir->x() + labTempDir->width() + 8, txtTempDir->y());
     btnMoreDir->move(txtTempDir->x() + txtTempDir->width() + 5, btnMoreDir->y());
@@ -258,21 +274,58 @@ void TTarqMainForm::ApplyLangStrings()
 
 void TTarqMainForm::LayoutHeaderButtons()
 {
-    // The page buttons sit at the right end of the header, each as wide as its text.
+    // The page buttons sit at the right end of the header, each as wide as its
+    // text, between the banner and the window's edge. Long captions first lose
+    // padding, then share the room and wrap or shrink inside their buttons.
     constexpr int gap = 4;
     constexpr int rightMargin = 14;
-    constexpr int minWidth = 96;
-    int x = palRightHeader->width() - rightMargin;
+    const QWidget* leftOf = img64bit->isVisibleTo(palHeader) ? img64bit : imgBanner;
+    const int left = leftOf->x() + leftOf->width() + 8;
+    palRightHeader->setGeometry(left, 0, palHeader->width() - left, palRightHeader->height());
+    const int room = palRightHeader->width() - rightMargin - 3 * gap;
     QPushButton* order[] = {btnAboutTab, btnOptionsTab, btnBatchRepairTab, btnRepairTab};
-    for (QPushButton* button : order) {
+    int natural[4];    // caption on one line
+    int wrapped[4];    // caption on two lines, broken at the best blank
+    for (int k = 0; k < 4; ++k) {
+        QPushButton* button = order[k];
         button->ensurePolished();
-        QFont bold = button->font();
-        bold.setBold(true);
-        bold.setPixelSize(12);
-        const int w = std::max(minWidth, QFontMetrics(bold).horizontalAdvance(QString(button->text()).remove(u'&'))
-                                             + button->iconSize().width() + 40);
+        const QFontMetrics metrics(button->font());
+        const QString shown = CaptionShownText(button->text());
+        const int extra = button->iconSize().width() + 4;
+        natural[k] = metrics.horizontalAdvance(shown) + extra;
+        wrapped[k] = natural[k];
+        for (qsizetype at = shown.indexOf(u' '); at > 0; at = shown.indexOf(u' ', at + 1))
+            wrapped[k] = std::min(wrapped[k], std::max(metrics.horizontalAdvance(shown.left(at)),
+                                                       metrics.horizontalAdvance(shown.mid(at + 1))) + extra);
+    }
+    const auto sum = [](const int* widths) { return widths[0] + widths[1] + widths[2] + widths[3]; };
+    // Padding around each caption: generous when there is room, less when not.
+    int padding = 40;
+    while (padding > 32 && sum(natural) + 4 * padding > room)
+        padding -= 4;
+    // Still too long: the longest captions go on two lines, one by one.
+    int chosen[4] = {natural[0], natural[1], natural[2], natural[3]};
+    bool twoLines = false;
+    while (sum(chosen) + 4 * padding > room) {
+        int best = -1;
+        for (int k = 0; k < 4; ++k)
+            if (chosen[k] > wrapped[k] && (best < 0 || chosen[k] - wrapped[k] > chosen[best] - wrapped[best]))
+                best = k;
+        if (best < 0)
+            break;
+        chosen[best] = wrapped[best];
+        twoLines = true;
+    }
+    // And when even that is too long, each gets its share and a smaller font.
+    const int total = sum(chosen);
+    const bool shrink = total + 4 * padding > room;
+    const int height = twoLines || shrink ? 46 : 36;
+    int x = palRightHeader->width() - rightMargin;
+    for (int k = 0; k < 4; ++k) {
+        const int w = shrink ? (room - 4 * padding) * chosen[k] / total + padding
+                             : std::max(padding + chosen[k], std::min(96, room / 4));
         x -= w;
-        button->setGeometry(x, button->y(), w, button->height());
+        order[k]->setGeometry(x, HeaderHeight - height, w, height);
         x -= gap;
     }
 }

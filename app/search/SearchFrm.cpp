@@ -437,6 +437,17 @@ void TSearchForm::InitUI()
     FResults->SetColumnTitles({SSearchResultNameCol, SSearchResultDirCol, SSearchResultSizeCol,
                                SSearchResultCreatedCol, SSearchResultLastAccessedCol, SSearchResultLastModifiedCol});
     FResults->UpdateDateTimeFormat();
+    {
+        // A column is never narrower than its translated title.
+        QFont bold = fl->header()->font();
+        bold.setBold(true);
+        for (int c = 0; c < TFoundFilesModel::ColumnCount; ++c) {
+            const QString title = FResults->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            const int needed = QFontMetrics(bold).horizontalAdvance(title) + 24;
+            if (fl->columnWidth(c) < needed)
+                fl->setColumnWidth(c, needed);
+        }
+    }
     btnHelp->setText(SHelpCaption);
     btnAddSelected->setText(SAddSelectedCaption);
     btnSelectAll->setText(SSelectAllCaption);
@@ -539,7 +550,9 @@ void TSearchForm::LayoutControls()
     labFileNamePrompt->move(Margin, 10 + (24 - labFileNamePrompt->height()) / 2);
     labSearchInPrompt->move(Margin, 42 + (24 - labSearchInPrompt->height()) / 2);
     chkSearchSubDirs->move(comboLeft, 76);
-    labAdvOptionsPrompt->move(btnSearch->x(), 76 + (22 - labAdvOptionsPrompt->height()) / 2);
+    // Under the search button, moved left as far as a long prompt needs.
+    const int promptLeft = std::min(btnSearch->x(), w - Margin - btnAdvOptions->width() - 8 - labAdvOptionsPrompt->width());
+    labAdvOptionsPrompt->move(promptLeft, 76 + (22 - labAdvOptionsPrompt->height()) / 2);
     btnAdvOptions->move(labAdvOptionsPrompt->x() + labAdvOptionsPrompt->width() + 8, 76);
 
     const int advHeight = palAdvOptions->height();
