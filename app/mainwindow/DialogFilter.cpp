@@ -1,6 +1,7 @@
 #include "mainwindow/DialogFilter.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 
 QStringList DialogNameFilters(const QString& Filter)
 {
@@ -56,4 +57,11 @@ void SetFilterIndex(QFileDialog* Dialog, int Index)
     if (Index < 1 || Index > filters.size())
         Index = 1;
     Dialog->selectNameFilter(filters[Index - 1]);
+}
+
+void ClearFileDialogName(QFileDialog* Dialog)
+{
+    // selectFile ignores an empty name; the name box keeps what it had.
+    if (auto* name = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->clear();
 }

@@ -20,3 +20,7 @@ QString FilterText(const QFileDialog* Dialog);
 int FilterIndex(const QFileDialog* Dialog);
 // Selects entry Index (1-based); an index outside the filter selects the first.
 void SetFilterIndex(QFileDialog* Dialog, int Index);
+
+// Empties the dialog's file name box: a name left from an earlier visit names
+// nothing in another folder and disables the dialog's button.
+void ClearFileDialogName(QFileDialog* Dialog);

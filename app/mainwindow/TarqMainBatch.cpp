@@ -158,6 +158,8 @@ void TTarqMainForm::btnAddFilesClick()
     // Repair page's browse button.
     const QFileDialog::FileMode mode = OpenDialog->fileMode();
     OpenDialog->setFileMode(QFileDialog::ExistingFiles);
+    // No name left from an earlier visit: it would name nothing in this folder.
+    ClearFileDialogName(OpenDialog);
     SetFilterIndex(OpenDialog, FSetting ? FSetting->OpenFilterIndex : 1);
     const int result = ShowModal(OpenDialog);
     OpenDialog->setFileMode(mode);

@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QTreeView>
+#include <QHeaderView>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,12 +152,39 @@ QString TTarqMainForm::FileDialogPath(QFileDialog* Dialog) const
     return files.isEmpty() ? QString() : files.first();
 }
 
+// Opens Dialog in the folder of the file the box names, with that file's name,
+// else in Fallback with no name: a name left from an earlier visit would
+// name nothing here and disable the dialog's button.
+static void StartFileDialogAt(QFileDialog* Dialog, const QString& BoxPath, const QString& Fallback)
+{
+    const QFileInfo named(BoxPath.trimmed());
+    if (!BoxPath.trimmed().isEmpty() && named.absoluteDir().exists()) {
+        Dialog->setDirectory(named.absolutePath());
+        Dialog->selectFile(named.fileName());
+    } else {
+        if (!Fallback.isEmpty())
+            Dialog->setDirectory(Fallback);
+        ClearFileDialogName(Dialog);
+    }
+    // Size, type and date readable at the dialog's size; the name takes the rest.
+    if (Dialog->width() < 780)
+        Dialog->resize(780, std::max(Dialog->height(), 480));
+    if (auto* view = Dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = view->header();
+        const QFontMetrics metrics(header->font());
+        const int size = metrics.horizontalAdvance(QStringLiteral("999.99 MiB")) + 24;
+        const int type = metrics.horizontalAdvance(QStringLiteral("stl File  ")) + 24;
+        const int date = metrics.horizontalAdvance(QStringLiteral("2026-12-31 23:59:59")) + 24;
+        for (const auto& [column, width] : {std::pair{1, size}, {2, type}, {3, date}})
+            header->resizeSection(column, std::max(header->sectionSize(column), width));
+    }
+}
+
 void TTarqMainForm::btnSrcMoreClick()
 {
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
     OpenDialog->setOption(QFileDialog::ReadOnly, false);
-    if (FSetting && !FSetting->OpenDirectory.isEmpty())
-        OpenDialog->setDirectory(FSetting->OpenDirectory);
+    StartFileDialogAt(OpenDialog, txtSrcFile->text(), FSetting ? FSetting->OpenDirectory : QString());
     SetFilterIndex(OpenDialog, FSetting ? FSetting->OpenFilterIndex : 1);
     if (ShowModal(OpenDialog) != QDialog::Accepted)
         return;
@@ -180,7 +209,7 @@ void TTarqMainForm::SaveDialogTypeChange()
 
 void TTarqMainForm::btnDstMoreClick()
 {
-    SaveDialog->selectFile(QString());
+    StartFileDialogAt(SaveDialog, txtDstFile->text(), QString());
     SetFilterIndex(SaveDialog, FSetting ? FSetting->SaveFilterIndex : 1);
     SaveDialogTypeChange();
     SaveDialog->setOption(QFileDialog::DontConfirmOverwrite, false);

@@ -9,7 +9,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QProgressBar>
+#include <QTreeView>
 
 #include <cerrno>
 #include <cstring>
@@ -219,3 +222,69 @@ TEST_F(MainWindowTest, SettingsWhoseFolderCannotBeMadeAreReportedWithTheSystemsR
 }
 
 } // namespace
+
+// ---- file dialogs ----------------------------------------------------------------
+
+namespace {
+
+struct TDialogStart {
+    QString Folder;
+    QString Name;
+};
+
+TDialogStart Seen(QDialog* dialog)
+{
+    auto* files = qobject_cast<QFileDialog*>(dialog);
+    EXPECT_NE(files, nullptr);
+    auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    EXPECT_NE(name, nullptr);
+    return {files->directory().absolutePath(), name ? name->text() : QString()};
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, FileDialogsStartAtTheFileTheirBoxNamesAndKeepNoStaleName)
+{
+    Start();
+    ASSERT_TRUE(QDir().mkpath(File(QStringLiteral("in"))));
+    const QString src = WriteModel(QStringLiteral("in/part.stl"), 2);
+    const QString dstFolder = QFileInfo(File(QStringLiteral("out/x"))).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(dstFolder));
+    TDialogStart seen;
+    Modal.Driver = [&](QDialog* dialog) {
+        seen = Seen(dialog);
+        return int(QDialog::Rejected);
+    };
+
+    Form->txtSrcFile->setText(src);
+    Form->txtDstFile->setText(dstFolder + QStringLiteral("/mended.stl"));
+    Form->btnDstMore->click();
+    EXPECT_EQ(seen.Folder, dstFolder);
+    EXPECT_EQ(seen.Name, QStringLiteral("mended.stl"));
+
+    Form->btnSrcMore->click();
+    EXPECT_EQ(seen.Folder, QFileInfo(src).absolutePath());
+    EXPECT_EQ(seen.Name, QStringLiteral("part.stl"));
+
+    // An emptied box: the remembered folder, and no name from the visit before.
+    Form->txtSrcFile->clear();
+    Form->btnSrcMore->click();
+    EXPECT_EQ(seen.Name, QString());
+    Form->btnBatchRepairTab->click();
+    Form->btnAddFiles->click();
+    EXPECT_EQ(seen.Name, QString());
+
+    // The columns beside the name are not cut at the dialog's size.
+    Modal.Driver = [&](QDialog* dialog) {
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        EXPECT_NE(view, nullptr);
+        if (view) {
+            const QFontMetrics metrics(view->header()->font());
+            EXPECT_GE(view->header()->sectionSize(3), metrics.horizontalAdvance(QStringLiteral("2026-12-31 23:59")));
+            EXPECT_GE(view->header()->sectionSize(1), metrics.horizontalAdvance(QStringLiteral("999.99 MiB")));
+        }
+        return int(QDialog::Rejected);
+    };
+    Form->btnRepairTab->click();
+    Form->btnDstMore->click();
+}
