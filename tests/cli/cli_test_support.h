@@ -275,9 +275,12 @@ inline std::map<std::string, std::string> Snapshot(const fs::path& root)
 
 // ---- a small JSON reader ----
 
+struct JsonMember;
+
 struct Json {
     using Array = std::vector<Json>;
-    using Object = std::vector<std::pair<std::string, Json>>;
+    // Not a pair: a pair of an incomplete Json is ill-formed, and clang says so.
+    using Object = std::vector<JsonMember>;
     std::variant<std::nullptr_t, bool, double, std::string, Array, Object> value;
 
     bool IsNull() const { return std::holds_alternative<std::nullptr_t>(value); }
@@ -286,20 +289,8 @@ struct Json {
     const std::string& String() const { return std::get<std::string>(value); }
     const Array& Items() const { return std::get<Array>(value); }
     const Object& Members() const { return std::get<Object>(value); }
-    const Json& operator[](const std::string& name) const
-    {
-        for (const auto& [key, member] : Members())
-            if (key == name)
-                return member;
-        throw std::out_of_range("no member " + name);
-    }
-    bool Has(const std::string& name) const
-    {
-        for (const auto& member : Members())
-            if (member.first == name)
-                return true;
-        return false;
-    }
+    const Json& operator[](const std::string& name) const;
+    bool Has(const std::string& name) const;
     std::vector<std::string> Strings() const
     {
         std::vector<std::string> out;
@@ -308,6 +299,27 @@ struct Json {
         return out;
     }
 };
+
+struct JsonMember {
+    std::string first;
+    Json second;
+};
+
+inline const Json& Json::operator[](const std::string& name) const
+{
+    for (const auto& [key, member] : Members())
+        if (key == name)
+            return member;
+    throw std::out_of_range("no member " + name);
+}
+
+inline bool Json::Has(const std::string& name) const
+{
+    for (const auto& member : Members())
+        if (member.first == name)
+            return true;
+    return false;
+}
 
 class JsonReader {
 public:
