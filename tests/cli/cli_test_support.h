@@ -501,7 +501,7 @@ private:
             std::string name = StringValue();
             Blank();
             Expect(":");
-            members.emplace_back(std::move(name), Value());
+            members.push_back(JsonMember{std::move(name), Value()});
             Blank();
             if (Peek() == ',') {
                 ++m_at;
