@@ -1,6 +1,7 @@
 #include "localization/LangStrings.h"
 
 #include "localization/AppLang.h"
+#include "localization/PreviewStrings.h"
 #include "localization/SpecLoadStr.h"
 #include "localization/TarqLoadStr.h"
 #include "platform/SkinTextList.h"
@@ -10,6 +11,7 @@ void ReadLangStrings(const TLangIniFile* IniFile)
     LoadStrings(IniFile);
     LoadStandardResStrings(IniFile, TSkinTextList::Active().Lines, EnglishStandardResStrings());
     LoadSpecStrings(IniFile);
+    LoadPreviewStrings(IniFile);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "mainwindow/MainFrm.h"
 
 #include "localization/AppLang.h"
+#include "localization/PreviewStrings.h"
 #include "localization/SpecLoadStr.h"
 #include "localization/SpecStrings.h"
 #include "localization/TarqStrings.h"
@@ -216,6 +217,7 @@ void TMainForm::ReadLangStrings(const TLangIniFile* IniFile)
 {
     TTarqMainForm::ReadLangStrings(IniFile);
     LoadSpecStrings(IniFile);
+    LoadPreviewStrings(IniFile);
 }
 
 void TMainForm::ApplyLangStrings()

@@ -1,0 +1,98 @@
+// The 3D view of a mesh: shaded facets lit from the eye, and the open edges
+// as lines on top. Drawing uses vertex buffers only; the CPU copies of the
+// positions are dropped once they are on the graphics side.
+#pragma once
+
+#include "preview/StlMesh.h"
+
+#include <QMatrix4x4>
+#include <QOpenGLBuffer>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLVertexArrayObject>
+#include <QOpenGLWidget>
+#include <QVector2D>
+#include <QVector3D>
+
+#include <memory>
+#include <vector>
+
+// True when this display can give the view an OpenGL 3.3 context; asked once.
+// Platforms without windows of their own (offscreen, minimal) never can.
+bool MeshViewOpenGLAvailable();
+
+class TMeshView : public QOpenGLWidget, protected QOpenGLExtraFunctions {
+    Q_OBJECT
+public:
+    explicit TMeshView(QWidget* parent = nullptr);
+    ~TMeshView() override;
+
+    // Takes the mesh for drawing and fits it; the view lets go of it after
+    // uploading it.
+    void SetMesh(std::shared_ptr<const TStlMesh> mesh);
+    // Two corners (6 floats) per open edge.
+    void SetOpenEdges(std::vector<float> lines);
+
+    bool ShowOpenEdges() const { return FShowOpenEdges; }
+    void SetShowOpenEdges(bool show);
+
+    // Whole mesh in sight, keeping the direction it is seen from.
+    void FitToView();
+    // Turns the mesh by degrees around the vertical axis and the screen's
+    // horizontal one; moves it by pixels; zooms by wheel steps (positive: nearer).
+    void Orbit(float yawDegrees, float pitchDegrees);
+    void Pan(float dxPixels, float dyPixels);
+    void Zoom(float steps);
+
+    // Set when the context could not be made or the shaders not built.
+    bool Failed() const { return FFailed; }
+    // True once a mesh is on the graphics side.
+    bool HasMesh() const { return FTriangleVertices > 0; }
+
+signals:
+    void OpenGLFailed();
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Fail();
+    void UploadPending();
+    void ReleaseGL();
+    QMatrix4x4 ModelView() const;
+    QMatrix4x4 Projection() const;
+    float UnitsPerPixel() const;
+
+    std::shared_ptr<const TStlMesh> FPendingMesh;
+    std::vector<float> FPendingLines;
+    bool FLinesPending = false;
+
+    QOpenGLShaderProgram* FMeshProgram = nullptr;
+    QOpenGLShaderProgram* FLineProgram = nullptr;
+    QOpenGLVertexArrayObject FMeshVao;
+    QOpenGLVertexArrayObject FLineVao;
+    QOpenGLBuffer FMeshBuffer{QOpenGLBuffer::VertexBuffer};
+    QOpenGLBuffer FLineBuffer{QOpenGLBuffer::VertexBuffer};
+    qint64 FTriangleVertices = 0;
+    qint64 FLineVertices = 0;
+    bool FReady = false;
+    bool FFailed = false;
+    bool FShowOpenEdges = true;
+    // Fitting follows the window's size until the user moves the view.
+    bool FAutoFit = true;
+
+    QVector3D FCenter;
+    float FRadius = 1;
+    float FYaw = -30;
+    float FPitch = 25;
+    float FDistance = 4;
+    QVector2D FPanOffset;
+    QPoint FLastMouse;
+};

@@ -1,0 +1,237 @@
+#include "preview/PreviewForm.h"
+
+#include "localization/PreviewStrings.h"
+#include "localization/TarqStrings.h"
+#include "platform/Format.h"
+#include "preview/MeshView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString SizeText(float value)
+{
+    return UserFormatLocale().toString(double(value), 'g', 6);
+}
+
+QString SameFileKey(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+} // namespace
+
+TPreviewForm::TPreviewForm(const QString& FileName, QWidget* parent)
+    : QWidget(parent, Qt::Window), FFileName(FileName)
+{
+    setObjectName(QStringLiteral("PreviewForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    FPicture = new QStackedWidget(this);
+    labMessage = new QLabel(FPicture);
+    labMessage->setObjectName(QStringLiteral("labMessage"));
+    labMessage->setTextFormat(Qt::PlainText);
+    labMessage->setWordWrap(true);
+    labMessage->setAlignment(Qt::AlignCenter);
+    labMessage->setMargin(24);
+    FPicture->addWidget(labMessage);
+    if (MeshViewOpenGLAvailable()) {
+        FView = new TMeshView(FPicture);
+        FView->setObjectName(QStringLiteral("MeshView"));
+        FPicture->addWidget(FView);
+        FPicture->setCurrentWidget(FView);
+        connect(FView, &TMeshView::OpenGLFailed, this, [this] { ShowMessage(SPreviewNoOpenGL); });
+    } else {
+        ShowMessage(SPreviewNoOpenGL);
+    }
+
+    labFacets = new QLabel(this);
+    labFacets->setObjectName(QStringLiteral("labFacets"));
+    labSize = new QLabel(this);
+    labSize->setObjectName(QStringLiteral("labSize"));
+    labOpenEdges = new QLabel(this);
+    labOpenEdges->setObjectName(QStringLiteral("labOpenEdges"));
+    for (QLabel* label : {labFacets, labSize, labOpenEdges})
+        label->setTextFormat(Qt::PlainText);
+
+    chkOpenEdges = new QCheckBox(this);
+    chkOpenEdges->setObjectName(QStringLiteral("chkOpenEdges"));
+    chkOpenEdges->setChecked(true);
+    connect(chkOpenEdges, &QCheckBox::toggled, this, [this](bool on) {
+        if (FView)
+            FView->SetShowOpenEdges(on);
+    });
+    btnFit = new QPushButton(this);
+    btnFit->setObjectName(QStringLiteral("btnFit"));
+    btnFit->setAutoDefault(false);
+    connect(btnFit, &QPushButton::clicked, this, [this] {
+        if (FView) {
+            FView->FitToView();
+            FView->setFocus(Qt::OtherFocusReason);
+        }
+    });
+    btnClose = new QPushButton(this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setAutoDefault(false);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* escape = new QAction(this);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    escape->setShortcutContext(Qt::WindowShortcut);
+    addAction(escape);
+    connect(escape, &QAction::triggered, this, &QWidget::close);
+
+    auto* counts = new QHBoxLayout;
+    counts->addWidget(labFacets);
+    counts->addSpacing(16);
+    counts->addWidget(labSize);
+    counts->addSpacing(16);
+    counts->addWidget(labOpenEdges);
+    counts->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(chkOpenEdges);
+    buttons->addStretch(1);
+    buttons->addWidget(btnFit);
+    buttons->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(FPicture, 1);
+    layout->addLayout(counts);
+    layout->addLayout(buttons);
+
+    if (FView)
+        setTabOrder(FView, chkOpenEdges);
+    setTabOrder(chkOpenEdges, btnFit);
+    setTabOrder(btnFit, btnClose);
+
+    ApplyTexts();
+    resize(860, 640);
+    StartLoading();
+}
+
+TPreviewForm::~TPreviewForm()
+{
+    FCancel = true;
+    if (FWorker.joinable())
+        FWorker.join();
+}
+
+void TPreviewForm::ApplyTexts()
+{
+    setWindowTitle(Format(SPreviewTitle, QFileInfo(FFileName).fileName()));
+    chkOpenEdges->setText(SPreviewShowOpenEdges);
+    btnFit->setText(SPreviewFitCaption);
+    btnClose->setText(SCloseCaption);
+    if (FView) {
+        FView->setAccessibleName(SPreviewViewName);
+        FView->setAccessibleDescription(SPreviewViewHint);
+        FView->setToolTip(SPreviewViewHint);
+    }
+    labFacets->setText(Format(SPreviewLoading, FFileName));
+}
+
+void TPreviewForm::ShowMessage(const QString& text)
+{
+    labMessage->setText(text);
+    FPicture->setCurrentWidget(labMessage);
+}
+
+void TPreviewForm::StartLoading()
+{
+    FWorker = std::thread([this, fileName = FFileName] {
+        TStlLoadResult loaded = LoadBinaryStl(fileName, &FCancel);
+        std::shared_ptr<const TStlMesh> mesh = loaded.Mesh;
+        QMetaObject::invokeMethod(this, [this, loaded] { MeshLoaded(loaded); }, Qt::QueuedConnection);
+        if (!mesh || FCancel)
+            return;
+        auto census = std::make_shared<TOpenEdgeCensus>(CountOpenEdges(mesh->Positions.data(), mesh->FacetCount, &FCancel));
+        mesh.reset();
+        loaded.Mesh.reset();
+        if (census->Cancelled)
+            return;
+        QMetaObject::invokeMethod(this, [this, census] { EdgesCounted(std::move(*census)); }, Qt::QueuedConnection);
+    });
+}
+
+void TPreviewForm::MeshLoaded(TStlLoadResult result)
+{
+    FError = result.Error;
+    if (FError != TStlLoadError::None) {
+        switch (FError) {
+        case TStlLoadError::NotBinaryStl:
+            ShowMessage(Format(SPreviewNotBinary, FFileName));
+            break;
+        case TStlLoadError::NoFacets:
+            ShowMessage(Format(SPreviewNoFacets, FFileName));
+            break;
+        default:
+            ShowMessage(Format(SPreviewReadError, FFileName));
+            break;
+        }
+        labFacets->clear();
+        labSize->clear();
+        labOpenEdges->clear();
+        chkOpenEdges->setEnabled(false);
+        btnFit->setEnabled(false);
+        btnClose->setFocus(Qt::OtherFocusReason);
+        FFinished = true;
+        emit Loaded();
+        emit Counted();
+        return;
+    }
+    const TStlMesh& mesh = *result.Mesh;
+    FFacetCount = mesh.FacetCount;
+    labFacets->setText(Format(SPreviewFacetCount, double(mesh.FacetCount)));
+    labSize->setText(Format(SPreviewSize, SizeText(mesh.Max[0] - mesh.Min[0]), SizeText(mesh.Max[1] - mesh.Min[1]),
+                            SizeText(mesh.Max[2] - mesh.Min[2])));
+    labOpenEdges->setText(SPreviewCountingOpenEdges);
+    if (FView)
+        FView->SetMesh(std::move(result.Mesh));
+    emit Loaded();
+}
+
+void TPreviewForm::EdgesCounted(TOpenEdgeCensus census)
+{
+    FFinished = true;
+    if (census.TooLarge) {
+        labOpenEdges->setText(SPreviewOpenEdgesNotCounted);
+        emit Counted();
+        return;
+    }
+    FEdgesCounted = true;
+    FOpenEdges = census.OpenEdges;
+    labOpenEdges->setText(Format(SPreviewOpenEdges, double(census.OpenEdges)));
+    if (FView)
+        FView->SetOpenEdges(std::move(census.Lines));
+    emit Counted();
+}
+
+TPreviewForm* ShowMeshPreview(QWidget* Owner, const QString& FileName)
+{
+    const QString key = SameFileKey(FileName);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* form = qobject_cast<TPreviewForm*>(window);
+        if (form && form->isVisible() && SameFileKey(form->FileName()) == key) {
+            form->raise();
+            form->activateWindow();
+            return form;
+        }
+    }
+    QWidget* parent = Owner ? Owner->window() : nullptr;
+    auto* form = new TPreviewForm(FileName, parent);
+    if (QApplication::activeModalWidget())
+        form->setWindowModality(Qt::ApplicationModal);
+    form->show();
+    form->raise();
+    form->activateWindow();
+    return form;
+}
