@@ -5,11 +5,12 @@
 #include "platform/Format.h"
 #include "preview/MeshView.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -26,7 +27,7 @@ QString SameFileKey(const QString& fileName)
 {
     const QFileInfo info(fileName);
     const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
 } // namespace
@@ -85,12 +86,6 @@ TPreviewForm::TPreviewForm(const QString& FileName, QWidget* parent)
     btnClose->setAutoDefault(false);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
 
-    auto* escape = new QAction(this);
-    escape->setShortcut(QKeySequence(Qt::Key_Escape));
-    escape->setShortcutContext(Qt::WindowShortcut);
-    addAction(escape);
-    connect(escape, &QAction::triggered, this, &QWidget::close);
-
     auto* counts = new QHBoxLayout;
     counts->addWidget(labFacets);
     counts->addSpacing(16);
@@ -123,6 +118,15 @@ TPreviewForm::~TPreviewForm()
     FCancel = true;
     if (FWorker.joinable())
         FWorker.join();
+}
+
+void TPreviewForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TPreviewForm::ApplyTexts()

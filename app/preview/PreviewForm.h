@@ -48,6 +48,9 @@ signals:
     void Loaded();    // the mesh is read (or the reading failed)
     void Counted();   // the open edges are counted (or cannot be)
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void StartLoading();
     void MeshLoaded(TStlLoadResult result);
