@@ -8,7 +8,6 @@ QString SPreviewFacetCount = QStringLiteral("Facets: %.0n");
 QString SPreviewSize = QStringLiteral("Size: %s x %s x %s");
 QString SPreviewOpenEdges = QStringLiteral("Open edges (hole borders): %.0n");
 QString SPreviewCountingOpenEdges = QStringLiteral("Open edges: counting ...");
-QString SPreviewOpenEdgesNotCounted = QStringLiteral("Open edges: not counted, the mesh is too large.");
 QString SPreviewShowOpenEdges = QStringLiteral("Show &open edges");
 QString SPreviewFitCaption = QStringLiteral("&Fit to window");
 QString SPreviewViewName = QStringLiteral("3D view of the mesh");
@@ -28,7 +27,6 @@ const TStringEntry kEntries[] = {
     {"MeshPreview", "SPreviewSize", &SPreviewSize, u"Size: %s x %s x %s"},
     {"MeshPreview", "SPreviewOpenEdges", &SPreviewOpenEdges, u"Open edges (hole borders): %.0n"},
     {"MeshPreview", "SPreviewCountingOpenEdges", &SPreviewCountingOpenEdges, u"Open edges: counting ..."},
-    {"MeshPreview", "SPreviewOpenEdgesNotCounted", &SPreviewOpenEdgesNotCounted, u"Open edges: not counted, the mesh is too large."},
     {"MeshPreview", "SPreviewShowOpenEdges", &SPreviewShowOpenEdges, u"Show &open edges"},
     {"MeshPreview", "SPreviewFitCaption", &SPreviewFitCaption, u"&Fit to window"},
     {"MeshPreview", "SPreviewViewName", &SPreviewViewName, u"3D view of the mesh"},

@@ -10,7 +10,6 @@ extern QString SPreviewFacetCount;
 extern QString SPreviewSize;
 extern QString SPreviewOpenEdges;
 extern QString SPreviewCountingOpenEdges;
-extern QString SPreviewOpenEdgesNotCounted;
 extern QString SPreviewShowOpenEdges;
 extern QString SPreviewFitCaption;
 extern QString SPreviewViewName;

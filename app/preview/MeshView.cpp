@@ -17,6 +17,7 @@ constexpr float FieldOfView = 30.0f;  // vertical, degrees
 constexpr float DegreesPerPixel = 0.5f;
 constexpr float KeyTurn = 10.0f;
 constexpr float KeyPanPixels = 30.0f;
+constexpr int SettleMs = 200;
 
 const char* const VertexShader = R"(#version 330 core
 layout(location = 0) in vec3 position;
@@ -106,6 +107,12 @@ TMeshView::TMeshView(QWidget* parent) : QOpenGLWidget(parent)
     setFormat(ViewFormat());
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(200, 150);
+    FSettle.setSingleShot(true);
+    FSettle.setInterval(SettleMs);
+    connect(&FSettle, &QTimer::timeout, this, [this] {
+        FMoving = false;
+        update();
+    });
 }
 
 TMeshView::~TMeshView()
@@ -119,10 +126,15 @@ TMeshView::~TMeshView()
 
 void TMeshView::ReleaseGL()
 {
-    FMeshVao.destroy();
+    for (TGpuMesh* gpu : {&FFull, &FCoarse}) {
+        gpu->Vao.destroy();
+        gpu->Vertices.destroy();
+        gpu->Indices.destroy();
+        gpu->Count = 0;
+    }
     FLineVao.destroy();
-    FMeshBuffer.destroy();
     FLineBuffer.destroy();
+    FLineVertices = 0;
     delete FMeshProgram;
     FMeshProgram = nullptr;
     delete FLineProgram;
@@ -136,22 +148,28 @@ void TMeshView::Fail()
         return;
     FFailed = true;
     FPendingMesh.reset();
+    FPendingCoarse.reset();
     FPendingLines.clear();
     emit OpenGLFailed();
 }
 
-void TMeshView::SetMesh(std::shared_ptr<const TStlMesh> mesh)
+void TMeshView::SetMesh(std::shared_ptr<const TIndexedMesh> mesh, std::shared_ptr<const TIndexedMesh> coarse,
+                        const std::array<float, 3>& Min, const std::array<float, 3>& Max)
 {
     if (!mesh)
         return;
-    QVector3D lo(mesh->Min[0], mesh->Min[1], mesh->Min[2]);
-    QVector3D hi(mesh->Max[0], mesh->Max[1], mesh->Max[2]);
+    const QVector3D lo(Min[0], Min[1], Min[2]);
+    const QVector3D hi(Max[0], Max[1], Max[2]);
     FCenter = (lo + hi) / 2;
     FRadius = (hi - lo).length() / 2;
     if (!(FRadius > 0) || !std::isfinite(FRadius))
         FRadius = 1;
-    if (!FFailed)
+    if (!FFailed) {
         FPendingMesh = std::move(mesh);
+        FPendingCoarse = std::move(coarse);
+    }
+    // The first frame may be the stand-in; the full mesh comes right after.
+    FMoving = true;
     FitToView();
 }
 
@@ -180,11 +198,18 @@ void TMeshView::FitToView()
     update();
 }
 
+void TMeshView::Moved()
+{
+    FMoving = true;
+    FSettle.start();
+    update();
+}
+
 void TMeshView::Orbit(float yawDegrees, float pitchDegrees)
 {
     FYaw = std::fmod(FYaw + yawDegrees, 360.0f);
     FPitch = std::clamp(FPitch + pitchDegrees, -90.0f, 90.0f);
-    update();
+    Moved();
 }
 
 void TMeshView::Pan(float dxPixels, float dyPixels)
@@ -192,14 +217,14 @@ void TMeshView::Pan(float dxPixels, float dyPixels)
     FAutoFit = false;
     const float unit = UnitsPerPixel();
     FPanOffset += QVector2D(dxPixels * unit, -dyPixels * unit);
-    update();
+    Moved();
 }
 
 void TMeshView::Zoom(float steps)
 {
     FAutoFit = false;
     FDistance = std::clamp(FDistance * std::pow(0.85f, steps), FRadius * 0.02f, FRadius * 200.0f);
-    update();
+    Moved();
 }
 
 float TMeshView::UnitsPerPixel() const
@@ -244,20 +269,18 @@ void TMeshView::initializeGL()
         && FLineProgram->addShaderFromSourceCode(QOpenGLShader::Vertex, VertexShader)
         && FLineProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, LineFragmentShader)
         && FLineProgram->link();
-    if (!built || !FMeshVao.create() || !FLineVao.create() || !FMeshBuffer.create() || !FLineBuffer.create()) {
+    if (!built || !CreateMesh(FFull) || !CreateMesh(FCoarse) || !FLineVao.create() || !FLineBuffer.create()) {
         ReleaseGL();
         Fail();
         return;
     }
-    FMeshBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
-    FLineBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
-    for (auto [vao, buffer] : {std::pair{&FMeshVao, &FMeshBuffer}, std::pair{&FLineVao, &FLineBuffer}}) {
-        QOpenGLVertexArrayObject::Binder bind(vao);
-        buffer->bind();
+    {
+        QOpenGLVertexArrayObject::Binder bind(&FLineVao);
+        FLineBuffer.bind();
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
-        buffer->release();
     }
+    FLineBuffer.release();
     FReady = true;
     connect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
         makeCurrent();
@@ -266,25 +289,46 @@ void TMeshView::initializeGL()
     });
 }
 
+bool TMeshView::CreateMesh(TGpuMesh& gpu)
+{
+    if (!gpu.Vao.create() || !gpu.Vertices.create() || !gpu.Indices.create())
+        return false;
+    // The vertex array keeps the index buffer bound with it.
+    QOpenGLVertexArrayObject::Binder bind(&gpu.Vao);
+    gpu.Vertices.bind();
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    gpu.Indices.bind();
+    return true;
+}
+
+void TMeshView::Upload(TGpuMesh& gpu, const TIndexedMesh& mesh)
+{
+    QOpenGLVertexArrayObject::Binder bind(&gpu.Vao);
+    gpu.Vertices.bind();
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.Vertices.size() * sizeof(float)), mesh.Vertices.data(),
+                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.Indices.size() * sizeof(uint32_t)), mesh.Indices.data(),
+                 GL_STATIC_DRAW);
+    gpu.Count = qint64(mesh.Indices.size());
+}
+
 void TMeshView::UploadPending()
 {
     if (FPendingMesh) {
-        const std::vector<float>& positions = FPendingMesh->Positions;
-        const qint64 bytes = qint64(positions.size() * sizeof(float));
-        FMeshBuffer.bind();
-        FMeshBuffer.allocate(positions.data(), int(std::min<qint64>(bytes, INT_MAX)));
-        FMeshBuffer.release();
-        FTriangleVertices = std::min<qint64>(bytes, INT_MAX) / qint64(3 * sizeof(float));
-        FTriangleVertices -= FTriangleVertices % 3;
+        Upload(FFull, *FPendingMesh);
         FPendingMesh.reset();
+        FCoarse.Count = 0;
+        if (FPendingCoarse)
+            Upload(FCoarse, *FPendingCoarse);
+        FPendingCoarse.reset();
     }
     if (FLinesPending) {
-        const qint64 bytes = qint64(FPendingLines.size() * sizeof(float));
         FLineBuffer.bind();
-        FLineBuffer.allocate(FPendingLines.data(), int(std::min<qint64>(bytes, INT_MAX)));
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(FPendingLines.size() * sizeof(float)), FPendingLines.data(),
+                     GL_STATIC_DRAW);
         FLineBuffer.release();
-        FLineVertices = std::min<qint64>(bytes, INT_MAX) / qint64(3 * sizeof(float));
-        FLineVertices -= FLineVertices % 2;
+        FLineVertices = qint64(FPendingLines.size() / 6 * 2);
         std::vector<float>().swap(FPendingLines);
         FLinesPending = false;
     }
@@ -303,7 +347,7 @@ void TMeshView::paintGL()
     if (!FReady)
         return;
     UploadPending();
-    if (FTriangleVertices == 0)
+    if (FFull.Count == 0)
         return;
 
     const QMatrix4x4 modelView = ModelView();
@@ -317,12 +361,16 @@ void TMeshView::paintGL()
     FMeshProgram->setUniformValue("modelView", modelView);
     FMeshProgram->setUniformValue("projection", projection);
     FMeshProgram->setUniformValue("colour", MeshColour);
+    TGpuMesh& drawn = FMoving && FCoarse.Count > 0 ? FCoarse : FFull;
     {
-        QOpenGLVertexArrayObject::Binder bind(&FMeshVao);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(FTriangleVertices));
+        QOpenGLVertexArrayObject::Binder bind(&drawn.Vao);
+        glDrawElements(GL_TRIANGLES, GLsizei(drawn.Count), GL_UNSIGNED_INT, nullptr);
     }
     FMeshProgram->release();
     glDisable(GL_POLYGON_OFFSET_FILL);
+    FLastFrameDetailed = &drawn == &FFull;
+    if (!FLastFrameDetailed && !FSettle.isActive())
+        FSettle.start();
 
     if (FShowOpenEdges && FLineVertices > 0) {
         FLineProgram->bind();

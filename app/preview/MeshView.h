@@ -1,9 +1,11 @@
 // The 3D view of a mesh: shaded facets lit from the eye, and the open edges
-// as lines on top. Drawing uses vertex buffers only; the CPU copies of the
-// positions are dropped once they are on the graphics side.
+// as lines on top. Drawing uses vertex and index buffers only; the CPU copies
+// are dropped once they are on the graphics side. A large mesh may come with
+// a coarse stand-in, drawn while the view moves and on the first frame; the
+// full mesh follows as soon as the view stands still.
 #pragma once
 
-#include "preview/StlMesh.h"
+#include "preview/OpenEdges.h"
 
 #include <QMatrix4x4>
 #include <QOpenGLBuffer>
@@ -11,9 +13,11 @@
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVertexArrayObject>
 #include <QOpenGLWidget>
+#include <QTimer>
 #include <QVector2D>
 #include <QVector3D>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -27,9 +31,10 @@ public:
     explicit TMeshView(QWidget* parent = nullptr);
     ~TMeshView() override;
 
-    // Takes the mesh for drawing and fits it; the view lets go of it after
-    // uploading it.
-    void SetMesh(std::shared_ptr<const TStlMesh> mesh);
+    // Takes the mesh (and its stand-in, which may be null) for drawing and fits
+    // the box Min..Max; the view lets go of both after uploading them.
+    void SetMesh(std::shared_ptr<const TIndexedMesh> mesh, std::shared_ptr<const TIndexedMesh> coarse,
+                 const std::array<float, 3>& Min, const std::array<float, 3>& Max);
     // Two corners (6 floats) per open edge.
     void SetOpenEdges(std::vector<float> lines);
 
@@ -47,7 +52,9 @@ public:
     // Set when the context could not be made or the shaders not built.
     bool Failed() const { return FFailed; }
     // True once a mesh is on the graphics side.
-    bool HasMesh() const { return FTriangleVertices > 0; }
+    bool HasMesh() const { return FFull.Count > 0; }
+    // Whether the last frame drew the full mesh rather than its stand-in.
+    bool LastFrameDetailed() const { return FLastFrameDetailed; }
 
 signals:
     void OpenGLFailed();
@@ -63,25 +70,39 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    struct TGpuMesh {
+        QOpenGLVertexArrayObject Vao;
+        QOpenGLBuffer Vertices{QOpenGLBuffer::VertexBuffer};
+        QOpenGLBuffer Indices{QOpenGLBuffer::IndexBuffer};
+        qint64 Count = 0;  // indices
+    };
+
     void Fail();
+    bool CreateMesh(TGpuMesh& gpu);
+    void Upload(TGpuMesh& gpu, const TIndexedMesh& mesh);
+    void Moved();
     void UploadPending();
     void ReleaseGL();
     QMatrix4x4 ModelView() const;
     QMatrix4x4 Projection() const;
     float UnitsPerPixel() const;
 
-    std::shared_ptr<const TStlMesh> FPendingMesh;
+    std::shared_ptr<const TIndexedMesh> FPendingMesh;
+    std::shared_ptr<const TIndexedMesh> FPendingCoarse;
     std::vector<float> FPendingLines;
     bool FLinesPending = false;
 
     QOpenGLShaderProgram* FMeshProgram = nullptr;
     QOpenGLShaderProgram* FLineProgram = nullptr;
-    QOpenGLVertexArrayObject FMeshVao;
+    TGpuMesh FFull;
+    TGpuMesh FCoarse;
     QOpenGLVertexArrayObject FLineVao;
-    QOpenGLBuffer FMeshBuffer{QOpenGLBuffer::VertexBuffer};
     QOpenGLBuffer FLineBuffer{QOpenGLBuffer::VertexBuffer};
-    qint64 FTriangleVertices = 0;
     qint64 FLineVertices = 0;
+    // Runs out when the view has stood still long enough for the full mesh.
+    QTimer FSettle;
+    bool FMoving = true;
+    bool FLastFrameDetailed = false;
     bool FReady = false;
     bool FFailed = false;
     bool FShowOpenEdges = true;

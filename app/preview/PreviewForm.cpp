@@ -3,6 +3,7 @@
 #include "localization/PreviewStrings.h"
 #include "localization/TarqStrings.h"
 #include "platform/Format.h"
+#include "preview/MeshLod.h"
 #include "preview/MeshView.h"
 
 #include <QApplication>
@@ -17,6 +18,11 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Above this many facets the view moves a coarse stand-in; below, the
+// software renderer keeps up with the mesh itself.
+constexpr uint64_t CoarseAbove = 250000;
+constexpr int CoarseCells = 160;
 
 QString SizeText(float value)
 {
@@ -152,23 +158,41 @@ void TPreviewForm::ShowMessage(const QString& text)
 void TPreviewForm::StartLoading()
 {
     FWorker = std::thread([this, fileName = FFileName] {
-        TStlLoadResult loaded = LoadBinaryStl(fileName, &FCancel);
-        std::shared_ptr<const TStlMesh> mesh = loaded.Mesh;
-        QMetaObject::invokeMethod(this, [this, loaded] { MeshLoaded(loaded); }, Qt::QueuedConnection);
-        if (!mesh || FCancel)
+        TLoaded loaded;
+        auto post = [this](TLoaded l) {
+            QMetaObject::invokeMethod(this, [this, l] { MeshLoaded(l); }, Qt::QueuedConnection);
+        };
+        TStlMesh read = LoadBinaryStl(fileName, &FCancel);
+        loaded.Error = read.Error;
+        if (read.Error == TStlLoadError::Cancelled)
             return;
-        auto census = std::make_shared<TOpenEdgeCensus>(CountOpenEdges(mesh->Positions.data(), mesh->FacetCount, &FCancel));
+        if (read.Error != TStlLoadError::None) {
+            post(loaded);
+            return;
+        }
+        loaded.FacetCount = read.FacetCount;
+        loaded.Min = read.Min;
+        loaded.Max = read.Max;
+        auto mesh = std::make_shared<const TIndexedMesh>(std::move(read.Mesh));
+        std::shared_ptr<const TIndexedMesh> coarse;
+        if (loaded.FacetCount > CoarseAbove)
+            coarse = std::make_shared<const TIndexedMesh>(CoarseMesh(*mesh, loaded.Min, loaded.Max, CoarseCells));
+        loaded.Mesh = mesh;
+        loaded.Coarse = coarse;
+        post(std::move(loaded));
+        if (FCancel)
+            return;
+        auto census = std::make_shared<TOpenEdgeCensus>(CountOpenEdges(*mesh, &FCancel));
         mesh.reset();
-        loaded.Mesh.reset();
         if (census->Cancelled)
             return;
         QMetaObject::invokeMethod(this, [this, census] { EdgesCounted(std::move(*census)); }, Qt::QueuedConnection);
     });
 }
 
-void TPreviewForm::MeshLoaded(TStlLoadResult result)
+void TPreviewForm::MeshLoaded(TLoaded loaded)
 {
-    FError = result.Error;
+    FError = loaded.Error;
     if (FError != TStlLoadError::None) {
         switch (FError) {
         case TStlLoadError::NotBinaryStl:
@@ -192,25 +216,19 @@ void TPreviewForm::MeshLoaded(TStlLoadResult result)
         emit Counted();
         return;
     }
-    const TStlMesh& mesh = *result.Mesh;
-    FFacetCount = mesh.FacetCount;
-    labFacets->setText(Format(SPreviewFacetCount, double(mesh.FacetCount)));
-    labSize->setText(Format(SPreviewSize, SizeText(mesh.Max[0] - mesh.Min[0]), SizeText(mesh.Max[1] - mesh.Min[1]),
-                            SizeText(mesh.Max[2] - mesh.Min[2])));
+    FFacetCount = loaded.FacetCount;
+    labFacets->setText(Format(SPreviewFacetCount, double(loaded.FacetCount)));
+    labSize->setText(Format(SPreviewSize, SizeText(loaded.Max[0] - loaded.Min[0]), SizeText(loaded.Max[1] - loaded.Min[1]),
+                            SizeText(loaded.Max[2] - loaded.Min[2])));
     labOpenEdges->setText(SPreviewCountingOpenEdges);
     if (FView)
-        FView->SetMesh(std::move(result.Mesh));
+        FView->SetMesh(std::move(loaded.Mesh), std::move(loaded.Coarse), loaded.Min, loaded.Max);
     emit Loaded();
 }
 
 void TPreviewForm::EdgesCounted(TOpenEdgeCensus census)
 {
     FFinished = true;
-    if (census.TooLarge) {
-        labOpenEdges->setText(SPreviewOpenEdgesNotCounted);
-        emit Counted();
-        return;
-    }
     FEdgesCounted = true;
     FOpenEdges = census.OpenEdges;
     labOpenEdges->setText(Format(SPreviewOpenEdges, double(census.OpenEdges)));

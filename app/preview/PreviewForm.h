@@ -8,7 +8,9 @@
 
 #include <QWidget>
 
+#include <array>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 class QCheckBox;
@@ -53,7 +55,14 @@ protected:
 
 private:
     void StartLoading();
-    void MeshLoaded(TStlLoadResult result);
+    struct TLoaded {
+        TStlLoadError Error = TStlLoadError::None;
+        uint64_t FacetCount = 0;
+        std::array<float, 3> Min{}, Max{};
+        std::shared_ptr<const TIndexedMesh> Mesh;
+        std::shared_ptr<const TIndexedMesh> Coarse;
+    };
+    void MeshLoaded(TLoaded loaded);
     void EdgesCounted(TOpenEdgeCensus census);
     void ShowMessage(const QString& text);
     void ApplyTexts();

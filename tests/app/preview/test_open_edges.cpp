@@ -141,3 +141,45 @@ TEST(OpenEdgeCensusSize, CancelStopsIt)
 }
 
 } // namespace
+
+// The coarse stand-in drawn while a large mesh moves.
+#include "preview/MeshLod.h"
+
+namespace {
+
+TIndexedMesh Welded(const TFacets& facets)
+{
+    const std::vector<float> positions = Positions(facets);
+    return WeldCorners(positions.data(), facets.size()).Mesh;
+}
+
+TEST(CoarseStandIn, KeepsTheShapeWithFarFewerFacets)
+{
+    const TIndexedMesh fine = Welded(Box({0, 0, 0}, {12, 6, 3}, 48));  // 27648 facets
+    const TIndexedMesh coarse = CoarseMesh(fine, {0, 0, 0}, {12, 6, 3}, 12);
+    EXPECT_GT(coarse.FacetCount(), 0u);
+    EXPECT_LT(coarse.FacetCount(), fine.FacetCount() / 10);
+    // Still closed, and every merged corner inside the box, the box's corners reached.
+    EXPECT_EQ(CountOpenEdges(coarse).OpenEdges, 0u);
+    std::array<float, 3> lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (size_t v = 0; v < coarse.VertexCount(); ++v)
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], coarse.Vertices[v * 3 + a]);
+            hi[a] = std::max(hi[a], coarse.Vertices[v * 3 + a]);
+        }
+    EXPECT_EQ(lo, (std::array<float, 3>{0, 0, 0}));
+    EXPECT_EQ(hi, (std::array<float, 3>{12, 6, 3}));
+    for (uint32_t i : coarse.Indices)
+        EXPECT_LT(i, coarse.VertexCount());
+}
+
+TEST(CoarseStandIn, NothingForAnEmptyOrBrokenBox)
+{
+    const TIndexedMesh fine = Welded(UnitCube());
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(CoarseMesh(fine, {0, 0, 0}, {0, 0, 0}, 10).FacetCount(), 0u);
+    EXPECT_EQ(CoarseMesh(fine, {0, 0, 0}, {inf, 1, 1}, 10).FacetCount(), 0u);
+    EXPECT_EQ(CoarseMesh(TIndexedMesh(), {0, 0, 0}, {1, 1, 1}, 10).FacetCount(), 0u);
+}
+
+} // namespace

@@ -12,6 +12,15 @@ using namespace previewfixture;
 
 namespace {
 
+// The corners again, facet by facet, from the welded vertices.
+std::vector<float> Corners(const TIndexedMesh& mesh)
+{
+    std::vector<float> out;
+    for (uint32_t v : mesh.Indices)
+        out.insert(out.end(), mesh.Vertices.begin() + std::ptrdiff_t(v) * 3, mesh.Vertices.begin() + std::ptrdiff_t(v) * 3 + 3);
+    return out;
+}
+
 class StlMeshTest : public ::testing::Test {
 protected:
     QString Write(const QString& name, const QByteArray& bytes)
@@ -26,33 +35,45 @@ protected:
 TEST_F(StlMeshTest, ReadsCornersCountAndBoxButNotTheStoredNormals)
 {
     const TFacets box = Box({-2, 0.5f, 3}, {4, 1.5f, 10}, 2);
-    const TStlLoadResult result = LoadBinaryStl(Write("box.stl", StlBytes(box)));
+    const TStlMesh result = LoadBinaryStl(Write("box.stl", StlBytes(box)));
     ASSERT_EQ(result.Error, TStlLoadError::None);
-    ASSERT_TRUE(result.Mesh);
-    EXPECT_EQ(result.Mesh->FacetCount, box.size());
-    EXPECT_EQ(result.Mesh->StatedFacetCount, box.size());
-    EXPECT_EQ(result.Mesh->Positions, Positions(box));
-    EXPECT_EQ(result.Mesh->Min, (std::array<float, 3>{-2, 0.5f, 3}));
-    EXPECT_EQ(result.Mesh->Max, (std::array<float, 3>{4, 1.5f, 10}));
+    EXPECT_EQ(result.FacetCount, box.size());
+    EXPECT_EQ(result.StatedFacetCount, box.size());
+    EXPECT_EQ(Corners(result.Mesh), Positions(box));
+    EXPECT_EQ(result.Mesh.VertexCount(), 26u);  // welded: 6 faces of 3 x 3 grid points, shared along the rims
+    EXPECT_EQ(result.Min, (std::array<float, 3>{-2, 0.5f, 3}));
+    EXPECT_EQ(result.Max, (std::array<float, 3>{4, 1.5f, 10}));
+}
+
+TEST_F(StlMeshTest, WeldsAcrossReadingBlocks)
+{
+    // More facets than one block of reading holds: corners shared between
+    // blocks still become one vertex, and the box stays closed.
+    const TFacets box = Box({0, 0, 0}, {1, 1, 1}, 60);  // 43200 facets
+    const TStlMesh result = LoadBinaryStl(Write("big.stl", StlBytes(box)));
+    ASSERT_EQ(result.Error, TStlLoadError::None);
+    EXPECT_EQ(result.Mesh.VertexCount(), size_t(6 * 60 * 60 + 2));
+    EXPECT_EQ(Corners(result.Mesh), Positions(box));
+    EXPECT_EQ(CountOpenEdges(result.Mesh).OpenEdges, 0u);
 }
 
 TEST_F(StlMeshTest, BoxLeavesOutCornersThatAreNotFinite)
 {
     const TFacets facets = {TFacet{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
                             TFacet{{{0, 0, 0}, {1, 0, 0}, {std::numeric_limits<float>::infinity(), std::nanf(""), 0.5f}}}};
-    const TStlLoadResult result = LoadBinaryStl(Write("inf.stl", StlBytes(facets)));
+    const TStlMesh result = LoadBinaryStl(Write("inf.stl", StlBytes(facets)));
     ASSERT_EQ(result.Error, TStlLoadError::None);
-    EXPECT_EQ(result.Mesh->FacetCount, 2u);
-    EXPECT_EQ(result.Mesh->Min, (std::array<float, 3>{0, 0, 0}));
-    EXPECT_EQ(result.Mesh->Max, (std::array<float, 3>{1, 1, 0}));
+    EXPECT_EQ(result.FacetCount, 2u);
+    EXPECT_EQ(result.Min, (std::array<float, 3>{0, 0, 0}));
+    EXPECT_EQ(result.Max, (std::array<float, 3>{1, 1, 0}));
 }
 
 TEST_F(StlMeshTest, BinaryFileWhoseHeaderStartsWithSolidIsRead)
 {
     const QString path = Write("solid.stl", StlBytes(UnitCube(), -1, "solid exported by a binary writer"));
-    const TStlLoadResult result = LoadBinaryStl(path);
+    const TStlMesh result = LoadBinaryStl(path);
     ASSERT_EQ(result.Error, TStlLoadError::None);
-    EXPECT_EQ(result.Mesh->FacetCount, 12u);
+    EXPECT_EQ(result.FacetCount, 12u);
 }
 
 TEST_F(StlMeshTest, CountIsWhatTheFileHoldsWhereHeaderAndSizeDisagree)
@@ -74,11 +95,12 @@ TEST_F(StlMeshTest, CountIsWhatTheFileHoldsWhereHeaderAndSizeDisagree)
             bytes.append(c.ExtraBytes, 'x');
         else
             bytes.chop(-c.ExtraBytes);
-        const TStlLoadResult result = LoadBinaryStl(Write("odd.stl", bytes));
+        const TStlMesh result = LoadBinaryStl(Write("odd.stl", bytes));
         ASSERT_EQ(result.Error, TStlLoadError::None);
-        EXPECT_EQ(result.Mesh->FacetCount, c.Expected);
-        EXPECT_EQ(result.Mesh->StatedFacetCount, uint64_t(c.Stated));
-        EXPECT_EQ(result.Mesh->Positions.size(), c.Expected * 9);
+        EXPECT_EQ(result.FacetCount, c.Expected);
+        EXPECT_EQ(result.StatedFacetCount, uint64_t(c.Stated));
+        const TFacets cube = UnitCube();
+        EXPECT_EQ(Corners(result.Mesh), Positions(TFacets(cube.begin(), cube.begin() + std::ptrdiff_t(c.Expected))));
     }
 }
 
@@ -102,9 +124,10 @@ TEST_F(StlMeshTest, FilesThatCannotBeShownGiveTheirReason)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TStlLoadResult result = LoadBinaryStl(c.Path);
+        const TStlMesh result = LoadBinaryStl(c.Path);
         EXPECT_EQ(result.Error, c.Expected);
-        EXPECT_FALSE(result.Mesh);
+        EXPECT_EQ(result.FacetCount, 0u);
+        EXPECT_TRUE(result.Mesh.Indices.empty());
     }
 }
 
@@ -112,9 +135,9 @@ TEST_F(StlMeshTest, CancelStopsReading)
 {
     const QString path = Write("box.stl", StlBytes(Box({0, 0, 0}, {1, 1, 1}, 4)));
     std::atomic<bool> cancel{true};
-    const TStlLoadResult result = LoadBinaryStl(path, &cancel);
+    const TStlMesh result = LoadBinaryStl(path, &cancel);
     EXPECT_EQ(result.Error, TStlLoadError::Cancelled);
-    EXPECT_FALSE(result.Mesh);
+    EXPECT_TRUE(result.Mesh.Indices.empty());
 }
 
 } // namespace
