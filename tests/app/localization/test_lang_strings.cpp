@@ -2,6 +2,7 @@
 
 #include "localization/AppLang.h"
 #include "localization/LangStrings.h"
+#include "localization/PreviewStrings.h"
 #include "localization/SpecLoadStr.h"
 #include "localization/SpecStrings.h"
 #include "localization/TarqLoadStr.h"
@@ -24,6 +25,7 @@ std::vector<TStringEntry> AllEntries()
 {
     std::vector<TStringEntry> entries(TarqStringEntries().begin(), TarqStringEntries().end());
     entries.insert(entries.end(), SpecStringEntries().begin(), SpecStringEntries().end());
+    entries.insert(entries.end(), PreviewStringEntries().begin(), PreviewStringEntries().end());
     return entries;
 }
 
