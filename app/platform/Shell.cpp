@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QUrl>
 
@@ -66,13 +67,35 @@ bool DesktopOpen(const TShellRequest& request)
         return url.isValid() && QDesktopServices::openUrl(url);
     }
     // The desktop starts its opener in the background and cannot tell us about
-    // a missing file, so that is checked here.
+    // a missing file or a missing application, so those are checked here.
     const QFileInfo file(request.Target);
     if (!file.exists())
         return false;
     if (request.RunProgram && file.isFile() && file.isExecutable())
         return QProcess::startDetached(file.absoluteFilePath(), {}, request.Directory);
+    if (request.Verb.isEmpty() && !DesktopHasApplicationFor(request.Target))
+        return false;
     if (!request.Directory.isEmpty())
         return QProcess::startDetached(QStringLiteral("xdg-open"), {file.absoluteFilePath()}, request.Directory);
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(request.Target).absoluteFilePath()));
+}
+
+bool DesktopHasApplicationFor(const QString& path)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    QStringList names{type.name()};
+    names += type.aliases();
+    for (const QString& name : names) {
+        QProcess query;
+        query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), name});
+        if (!query.waitForFinished(5000)) {
+            query.kill();
+            query.waitForFinished(1000);
+            continue;
+        }
+        if (query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0
+            && !query.readAllStandardOutput().trimmed().isEmpty())
+            return true;
+    }
+    return false;
 }

@@ -32,5 +32,11 @@ bool ShellExecute(const TShellRequest& request);
 TShellHandler SetShellHandler(TShellHandler handler);
 
 // The desktop's own handling: a local path must exist; an address with a
-// scheme goes to the desktop as it is.
+// scheme goes to the desktop as it is. A local file asked for without a verb
+// (its application, as a document) fails where the desktop has no
+// application for its type, instead of handing it to whatever would take it.
 bool DesktopOpen(const TShellRequest& request);
+
+// Whether the desktop names a default application for the file's type (by
+// its name and content), as xdg-mime tells; false where xdg-mime is missing.
+bool DesktopHasApplicationFor(const QString& path);
