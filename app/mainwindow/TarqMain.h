@@ -375,6 +375,11 @@ private:
     void InitAboutInfo();
     void SyncLogScrollBar();
     void ConnectBatchList();
+    // The fixed file with the desktop's application, or in the preview where
+    // the desktop has none for it.
+    void OpenFixedFile(const QString& DstText);
+    // Double click, Enter and the context menu of a repaired entry show its target.
+    void ConnectBatchPreview();
     void SetBatchStatus(int Index, TBatchStatus Status);
     void ApplyBatchStatusTexts();
     void ApplyBatchAccessibleNames();

@@ -3,10 +3,12 @@
 #include "mainwindow/DialogFilter.h"
 #include "mainwindow/TarqMain.h"
 
+#include "localization/PreviewStrings.h"
 #include "localization/SpecStrings.h"
 #include "localization/TarqStrings.h"
 #include "platform/Format.h"
 #include "platform/ModalShow.h"
+#include "preview/PreviewForm.h"
 #include "settings/Setting.h"
 #include "support/FileDropTarget.h"
 #include "support/TarqUtils.h"
@@ -17,6 +19,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -99,6 +102,7 @@ void TTarqMainForm::ConnectBatchList()
     // The list only changes through its buttons, so drops follow them.
     drop->Accepting = [this] { return btnAddFiles->isEnabled(); };
     drop->OnDropFiles = [this](const QStringList& files) { Guarded([&] { FileListDropFiles(files); }); };
+    ConnectBatchPreview();
 }
 
 void TTarqMainForm::AddFileToList(const QString& Path)
@@ -411,4 +415,35 @@ void TTarqMainForm::BatchTimerTimer()
         labBatchConsumedTime->setText(FormatElapsedTime(SConsumedTimeLabel, DateTimeNow() - FBatchStartTime));
         labBatchConsumedTime->adjustSize();
     }
+}
+
+// ---- the preview of repaired entries -------------------------------------------------
+
+void TTarqMainForm::ConnectBatchPreview()
+{
+    const auto repairedTarget = [this](const QTreeWidgetItem* item) {
+        if (!item || static_cast<TBatchStatus>(item->data(ColStatus, StatusRole).toInt()) != TBatchStatus::Successful)
+            return QString();
+        return QFileInfo(item->text(ColTarget)).absoluteFilePath();
+    };
+    // Activation is a double click, or Enter on the current entry.
+    connect(FileList, &QTreeWidget::itemActivated, this, [this, repairedTarget](QTreeWidgetItem* item) {
+        const QString target = repairedTarget(item);
+        if (!target.isEmpty())
+            Guarded([&] { ShowMeshPreview(this, target); });
+    });
+    FileList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FileList, &QWidget::customContextMenuRequested, this, [this, repairedTarget](const QPoint& at) {
+        QTreeWidgetItem* item = FileList->itemAt(at);
+        if (!item)
+            item = FileList->currentItem();  // the menu key: the current entry
+        const QString target = repairedTarget(item);
+        QMenu menu(FileList);
+        menu.setObjectName(QStringLiteral("FileListMenu"));
+        QAction* show = menu.addAction(SShowRecoveredMesh);
+        show->setObjectName(QStringLiteral("actShowRecoveredMesh"));
+        show->setEnabled(!target.isEmpty());
+        if (menu.exec(FileList->viewport()->mapToGlobal(at)) == show && !target.isEmpty())
+            Guarded([&] { ShowMeshPreview(this, target); });
+    });
 }

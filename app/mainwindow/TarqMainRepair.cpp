@@ -411,10 +411,8 @@ void TTarqMainForm::btnRepairClick()
                 ShowSuccessMessage(msg);
             }
         }
-        if (success && !aborted && chkOpenFixed->isChecked()) {
-            if (ExecuteFile(this, dstText) <= 32)
-                bsSkinMessage.MessageDlg(Format(SFOpenRunError, dstText), TMsgDlgType::mtError, mbOKOnly());
-        }
+        if (success && !aborted && chkOpenFixed->isChecked())
+            OpenFixedFile(dstText);
         return;
     }
 }
