@@ -123,6 +123,7 @@ bool TMainForm::HasEnoughFreeSpace(const QString& SrcFile, const QString& DstFil
 bool TMainForm::RunRepair(const QString& SrcFile, const QString& DstFile)
 {
     FLastRun = TRunFacts();
+    FLastDstFile = DstFile;
     const auto thread = std::make_unique<TMainThread>(this, SrcFile, DstFile);
     FSalvageOnce = false;
     FLastRun.Salvage = thread->Mode() == KALVO_MODE_SALVAGE;
@@ -210,7 +211,9 @@ uint32_t TMainForm::GetRepairMode()
 
 QDialog* TMainForm::CreateSuccessForm(const QString& Msg)
 {
-    return new TMsgForm(this, &bsDialogSkinData, &bsSkinData, &bsSkinHint, Msg);
+    auto* form = new TMsgForm(this, &bsDialogSkinData, &bsSkinData, &bsSkinHint, Msg);
+    form->SetFixedFile(FLastDstFile);
+    return form;
 }
 
 void TMainForm::ReadLangStrings(const TLangIniFile* IniFile)

@@ -56,6 +56,8 @@ public:
         std::optional<meshwright::FileFacts> Source;    // see TMainThread::SourceFacts
     };
     TRunFacts FLastRun;
+    // The target of the last single-file run, for the success window.
+    QString FLastDstFile;
 
 private:
     void chkSalvageClick();

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -248,7 +249,11 @@ TPreviewForm* ShowMeshPreview(QWidget* Owner, const QString& FileName)
             return form;
         }
     }
+    // Not a child of a passing dialog (the success window), which would take
+    // the preview with it when it goes: the window under it instead.
     QWidget* parent = Owner ? Owner->window() : nullptr;
+    while (qobject_cast<QDialog*>(parent) && parent->parentWidget())
+        parent = parent->parentWidget()->window();
     auto* form = new TPreviewForm(FileName, parent);
     if (QApplication::activeModalWidget())
         form->setWindowModality(Qt::ApplicationModal);

@@ -80,6 +80,7 @@ private:
 };
 
 // Shows the preview of FileName: raises the window already showing that file,
-// or opens a new one. Opened over a modal window, the preview is modal too, so
-// that it can be used and does not vanish with that window.
+// or opens a new one, owned by Owner's window (or, for a dialog, the window
+// under it). Opened over a modal window, the preview is modal too, so that it
+// can be used.
 TPreviewForm* ShowMeshPreview(QWidget* Owner, const QString& FileName);

@@ -6,6 +6,9 @@
 
 #include "localization/PreviewStrings.h"
 #include "preview/PreviewForm.h"
+#include "support/MsgFrm.h"
+
+#include <QPushButton>
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -72,6 +75,34 @@ TEST_F(PreviewOpenersTest, WhereTheDesktopOpensTheFileNoPreviewOpens)
     EXPECT_EQ(Shell.Requests.size(), 1);
     EXPECT_TRUE(Previews().isEmpty());
     EXPECT_TRUE(Messages.Asked.isEmpty());
+}
+
+TEST_F(PreviewOpenersTest, TheSuccessWindowShowsTheRecoveredMesh)
+{
+    Start();
+    Form->chkOpenFixed->setChecked(false);
+    QString offered;
+    QList<TPreviewForm*> shown;
+    Modal.Driver = [&](QDialog* dialog) {
+        auto* success = qobject_cast<TMsgForm*>(dialog);
+        EXPECT_TRUE(success);
+        if (!success)
+            return int(mrCancel);
+        offered = success->FixedFile();
+        EXPECT_TRUE(success->btnShowMesh->isVisible());
+        success->btnShowMesh->click();
+        shown = Previews();
+        return int(mrCancel);
+    };
+    Form->txtSrcFile->setText(WriteModel(QStringLiteral("part.stl"), 9));
+    Form->btnRepair->click();
+
+    EXPECT_EQ(offered, File(QStringLiteral("part_fixed.stl")));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]->FileName(), offered);
+    ASSERT_TRUE(previewfixture::WaitUntil([&] { return shown[0]->Finished(); }));
+    EXPECT_EQ(shown[0]->FacetCount(), 9u);
+    EXPECT_TRUE(Shell.Requests.isEmpty());  // the option is off
 }
 
 class BatchPreviewTest : public PreviewOpenersTest {

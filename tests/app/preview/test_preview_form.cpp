@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -142,6 +143,21 @@ TEST_F(PreviewFormTest, OneWindowPerFile)
     TPreviewForm* again = ShowMeshPreview(nullptr, a);
     EXPECT_TRUE(again->isVisible());
     EXPECT_EQ(again->FileName(), a);
+}
+
+TEST_F(PreviewFormTest, OpenedFromADialogItOutlivesTheDialog)
+{
+    QWidget main;
+    auto* dialog = new QDialog(&main);
+    auto* button = new QPushButton(dialog);
+    QPointer<TPreviewForm> form = ShowMeshPreview(button, Write("cube.stl", StlBytes(UnitCube())));
+    EXPECT_EQ(form->parentWidget(), &main);
+    EXPECT_TRUE(form->isWindow());
+    delete dialog;
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(WaitUntil([&] { return form->Finished(); }));
+    delete form;
 }
 
 TEST_F(PreviewFormTest, ClosingWhileReadingStopsTheWork)

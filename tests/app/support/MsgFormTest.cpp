@@ -167,3 +167,55 @@ TEST(MsgForm, SkinHoldersTakeTheCallersSkins)
 }
 
 } // namespace
+
+// The success window's way to the mesh preview.
+#include "localization/PreviewStrings.h"
+#include "preview/PreviewForm.h"
+
+#include <QAccessible>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(MsgFormMesh, WithoutAFixedFileThereIsNoButton)
+{
+    TMsgForm form(nullptr, nullptr, nullptr, nullptr, SuccessText());
+    ShownSize(form);
+    EXPECT_FALSE(form.btnShowMesh->isVisibleTo(&form));
+}
+
+TEST(MsgFormMesh, ButtonBesideCloseShowsTheFixedFileInThePreview)
+{
+    QTemporaryDir dir;
+    const QString fixed = dir.filePath(QStringLiteral("a_fixed.stl"));
+    TMsgForm form(nullptr, nullptr, nullptr, nullptr, SuccessText());
+    form.SetFixedFile(fixed);
+    TScriptedModal modal;
+    TPreviewForm* opened = nullptr;
+    modal.Driver = [&](QDialog*) {
+        EXPECT_TRUE(form.btnShowMesh->isVisible());
+        EXPECT_EQ(form.btnShowMesh->text(), SShowRecoveredMesh);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(form.btnShowMesh);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Show the recovered mesh"));
+        // On Close's line, to its left, not over it, inside the window.
+        EXPECT_EQ(form.btnShowMesh->y(), form.btnClose->y());
+        EXPECT_LE(form.btnShowMesh->geometry().right(), form.btnClose->x());
+        EXPECT_GE(form.btnShowMesh->x(), 0);
+        EXPECT_GE(form.btnShowMesh->width(), form.btnShowMesh->sizeHint().width());
+        // Tab goes from it to Close.
+        form.btnShowMesh->setFocus();
+        EXPECT_EQ(form.btnShowMesh->nextInFocusChain(), form.btnClose);
+
+        form.btnShowMesh->click();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* preview = qobject_cast<TPreviewForm*>(w); preview && preview->isVisible())
+                opened = preview;
+        return 0;
+    };
+    ShowModal(&form);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->FileName(), fixed);
+    delete opened;
+}
+
+} // namespace
