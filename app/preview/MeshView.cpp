@@ -117,10 +117,14 @@ TMeshView::TMeshView(QWidget* parent) : QOpenGLWidget(parent)
 
 TMeshView::~TMeshView()
 {
-    if (FReady && context()) {
-        makeCurrent();
-        ReleaseGL();
-        doneCurrent();
+    if (QOpenGLContext* ctx = context()) {
+        // The base class destroys the context later, when this object is half gone.
+        disconnect(ctx, nullptr, this, nullptr);
+        if (FReady) {
+            makeCurrent();
+            ReleaseGL();
+            doneCurrent();
+        }
     }
 }
 
@@ -283,6 +287,8 @@ void TMeshView::initializeGL()
     FLineBuffer.release();
     FReady = true;
     connect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+        if (!FReady)
+            return;
         makeCurrent();
         ReleaseGL();
         doneCurrent();
