@@ -6,6 +6,7 @@
 // system's temporary directory) and read from the page cache. The fixed file
 // goes to $KALVO_BENCH_OUT (default /dev/shm, memory like the page cache but
 // without the disk writeback that would make later runs wait on earlier ones).
+#include "common/JobBlock.h"
 #include "kalvo/kalvo.h"
 
 #include <benchmark/benchmark.h>
@@ -165,13 +166,10 @@ void RunJob(benchmark::State& state, const fs::path& source, EngineCallback call
     options.wLangID = 1033;
     options.lpszEpsilon = eps.c_str();
     RepairJob job{src.c_str(), &options, 0, dst.c_str(), callback, nullptr};
-    unsigned char block[sizeof job];
     const std::uint64_t size = fs::file_size(source);
     for (auto _ : state) {
-        std::memcpy(block, &job, sizeof job);
-        for (unsigned char& b : block)
-            b ^= RepairJobKey;
-        benchmark::DoNotOptimize(RunRepairJob(block));
+        const auto block = common::ScrambleJobBlock(job, RepairJobKey);
+        benchmark::DoNotOptimize(RunRepairJob(block.data()));
     }
     state.counters["MB/s"] = benchmark::Counter(static_cast<double>(size) * static_cast<double>(state.iterations()),
                                                 benchmark::Counter::kIsRate);

@@ -2,6 +2,7 @@
 // memory must not grow with the file. Usage: kalvo_peak_memory [SIZE_MB] [FILE]
 // Without FILE, a sparse file of SIZE_MB (default 1024) megabytes is made in
 // the temporary folder: it reads as zeros, every offset a candidate.
+#include "common/JobBlock.h"
 #include "kalvo/kalvo.h"
 
 #include <cstdio>
@@ -44,11 +45,7 @@ int main(int argc, char** argv)
     const long before = PeakKiB();
     TOptionsStruct options{0, 1033, nullptr, eps.c_str()};
     RepairJob job{src.c_str(), &options, 0, dst.c_str(), &Callback, nullptr};
-    unsigned char block[sizeof job];
-    std::memcpy(block, &job, sizeof job);
-    for (unsigned char& b : block)
-        b ^= RepairJobKey;
-    RunRepairJob(block);
+    RunRepairJob(common::ScrambleJobBlock(job, RepairJobKey).data());
     const long after = PeakKiB();
     std::printf("source %.0f MB: peak resident memory %.1f MB before the job, %.1f MB after it\n",
                 static_cast<double>(fs::file_size(source)) / 1e6, before / 1024.0, after / 1024.0);

@@ -3,6 +3,7 @@
 // first 80 bytes, a count, and exactly that many 50-byte records.
 #pragma once
 
+#include "common/JobBlock.h"
 #include "kalvo/kalvo.h"
 
 #include <cstdint>
@@ -76,11 +77,7 @@ inline void RunStrict(const std::uint8_t* data, std::size_t size)
     job.Options = &options;
     job.TargetPath = Scratch().target16.c_str();
     job.Callback = &Quiet;
-    unsigned char block[sizeof job];
-    std::memcpy(block, &job, sizeof job);
-    for (unsigned char& b : block)
-        b ^= RepairJobKey;
-    CheckTarget(data, size, RunRepairJob(block));
+    CheckTarget(data, size, RunRepairJob(common::ScrambleJobBlock(job, RepairJobKey).data()));
 }
 
 inline void RunSalvage(const std::uint8_t* data, std::size_t size)

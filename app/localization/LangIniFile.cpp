@@ -1,6 +1,10 @@
 #include "localization/LangIniFile.h"
 
+#include "common/Utf.h"
+
 #include <QFile>
+
+#include <string_view>
 
 namespace {
 
@@ -17,39 +21,6 @@ char16_t Cp1252(unsigned char byte)
     if (byte >= 0x80 && byte <= 0x9F)
         return kCp1252High[byte - 0x80];
     return byte;
-}
-
-// Length of the valid UTF-8 sequence at data[i], or 0 when there is none.
-int Utf8SequenceAt(const unsigned char* data, qsizetype size, qsizetype i, char32_t* codePoint)
-{
-    const unsigned char lead = data[i];
-    int length;
-    char32_t value;
-    char32_t minimum;
-    if (lead < 0x80) {
-        *codePoint = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2; value = lead & 0x1F; minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3; value = lead & 0x0F; minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4; value = lead & 0x07; minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > size)
-        return 0;
-    for (int k = 1; k < length; ++k) {
-        const unsigned char next = data[i + k];
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    *codePoint = value;
-    return length;
 }
 
 bool IsBlank(QChar c)
@@ -108,6 +79,7 @@ QString TLangIniFile::DecodeText(const QByteArray& content)
             text.append(QChar(char16_t((data[i] << 8) | data[i + 1])));
         return text;
     }
+    const std::string_view bytes(content.constData(), static_cast<std::size_t>(size));
     qsizetype i = 0;
     if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
         i = 3;
@@ -115,7 +87,7 @@ QString TLangIniFile::DecodeText(const QByteArray& content)
     text.reserve(size);
     while (i < size) {
         char32_t codePoint = 0;
-        const int length = Utf8SequenceAt(data, size, i, &codePoint);
+        const std::size_t length = common::DecodeUtf8(bytes, static_cast<std::size_t>(i), codePoint);
         if (length == 0) {
             text.append(QChar(Cp1252(data[i])));
             ++i;
@@ -127,7 +99,7 @@ QString TLangIniFile::DecodeText(const QByteArray& content)
         } else {
             text.append(QChar(char16_t(codePoint)));
         }
-        i += length;
+        i += static_cast<qsizetype>(length);
     }
     return text;
 }

@@ -1,7 +1,8 @@
 #include "repair/Zarnik.h"
 
+#include "common/JobBlock.h"
+
 #include <atomic>
-#include <cstring>
 
 const uint8_t ZarnikJobKey = RepairJobKey;
 
@@ -23,13 +24,9 @@ int32_t EngineRepairFile(const char16_t* SourcePath, const TOptionsStruct* Optio
     job.Callback = Callback;
     job.Context = Context;
 
-    unsigned char block[sizeof(RepairJob)];
-    std::memcpy(block, &job, sizeof block);
-    for (unsigned char& byte : block)
-        byte ^= ZarnikJobKey;
-
+    const auto block = common::ScrambleJobBlock(job, ZarnikJobKey);
     const TRunRepairJobEntry entry = g_Entry.load();
-    return entry ? entry(block) : RunRepairJob(block);
+    return entry ? entry(block.data()) : RunRepairJob(block.data());
 }
 
 TRunRepairJobEntry SetRunRepairJobEntry(TRunRepairJobEntry entry)

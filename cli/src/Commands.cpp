@@ -3,12 +3,12 @@
 #include "Display.h"
 #include "Inspector.h"
 #include "JobRunner.h"
-#include "Language.h"
-#include "Precision.h"
 #include "Reporter.h"
 #include "StagedTarget.h"
 #include "TargetPlan.h"
-#include "Utf.h"
+#include "common/Locale.h"
+#include "common/Precision.h"
+#include "common/Utf.h"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -18,8 +18,8 @@ namespace meshwright {
 
 int RunRepairCommand(const RepairOptions& options)
 {
-    const std::string precisionText = options.precision.value_or(kDefaultPrecisionText);
-    const auto precision16 = Utf8ToUtf16(precisionText);
+    const std::string precisionText = options.precision.value_or(common::kDefaultPrecisionText);
+    const auto precision16 = common::Utf8ToUtf16Strict(precisionText);
     if (!precision16) {
         std::fprintf(stderr, "meshwright: the precision text is not valid UTF-8\n");
         return kExitUsage;
@@ -42,7 +42,7 @@ int RunRepairCommand(const RepairOptions& options)
 
     if (options.salvage && options.precision)
         reporter.Warning("--precision has no effect with --salvage");
-    else if (!ParsePrecision(precisionText))
+    else if (!common::ParsePrecision(precisionText))
         reporter.Warning("precision " + Quoted(precisionText) +
                          " is not a usable number (zero, infinite or out of range in single precision, or no "
                          "number at all); the default 1e-6 will be used");
@@ -54,7 +54,7 @@ int RunRepairCommand(const RepairOptions& options)
     }
 
     InstallStopHandlers();
-    const JobSettings jobSettings{*precision16, LangIdFromEnvironment(), options.salvage};
+    const JobSettings jobSettings{*precision16, common::LanguageFromEnvironment(common::kEngineTextLanguages), options.salvage};
     bool someFailed = false;
     for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
         const PlannedJob& job = plan.jobs[i];
@@ -66,7 +66,7 @@ int RunRepairCommand(const RepairOptions& options)
         StagedTarget staged(job.target);
         PlannedJob run = job;
         run.target = staged.Path();
-        run.target16 = Utf8ToUtf16(run.target).value_or(job.target16);
+        run.target16 = common::Utf8ToUtf16Strict(run.target).value_or(job.target16);
         JobOutcome outcome = RunRepair(run, jobSettings, reporter);
         outcome.targetExisted = staged.TargetExisted();
 

@@ -1,6 +1,6 @@
 #include "Display.h"
 
-#include "Utf.h"
+#include "common/Utf.h"
 
 #include <cstdio>
 
@@ -13,9 +13,8 @@ std::string Quoted(std::string_view path)
         const auto c = static_cast<unsigned char>(path[i]);
         std::size_t length = 1;
         if (c >= 0x80) {
-            length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-            if (i + length > path.size() || !IsValidUtf8(path.substr(i, length)))
-                length = 0;
+            char32_t codePoint;
+            length = common::DecodeUtf8(path, i, codePoint);
         } else if (c < 0x20 || c == 0x7F) {
             length = 0;
         }

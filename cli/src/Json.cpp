@@ -1,6 +1,6 @@
 #include "Json.h"
 
-#include "Utf.h"
+#include "common/Utf.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,7 +10,7 @@ namespace meshwright {
 
 std::string JsonString(std::string_view text)
 {
-    const std::string clean = SanitizeUtf8(text);
+    const std::string clean = common::SanitizeUtf8(text);
     std::string out = "\"";
     for (const char ch : clean) {
         const auto c = static_cast<unsigned char>(ch);

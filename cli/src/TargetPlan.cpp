@@ -1,7 +1,7 @@
 #include "TargetPlan.h"
 
 #include "Display.h"
-#include "Utf.h"
+#include "common/Utf.h"
 
 #include <cerrno>
 #include <cstring>
@@ -155,7 +155,7 @@ RepairPlan PlanRepair(const RepairOptions& options)
         bool pathsOk = true;
         for (const auto& [path, utf16, role] :
              {std::tuple{&job.source, &job.source16, "source"}, std::tuple{&job.target, &job.target16, "target"}}) {
-            const auto converted = Utf8ToUtf16(*path);
+            const auto converted = common::Utf8ToUtf16Strict(*path);
             if (!converted) {
                 plan.refusals.push_back(std::string(role) + " path " + Quoted(*path) +
                                         " is not valid UTF-8; rename the file or pass a UTF-8 name");

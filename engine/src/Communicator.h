@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kalvo/kalvo.h"
+#include "common/Precision.h"
 #include "framework/Text.h"
 
 #include <cstdint>
@@ -15,13 +16,12 @@ extern std::uint16_t g_wJobLanguage;
 class COptions {
 public:
     virtual ~COptions() = default;
-    static constexpr float kDefaultEpsilon = 1e-6f;
+    static constexpr float kDefaultEpsilon = common::kDefaultPrecision;
     float m_fEpsilon = kDefaultEpsilon;
 };
 
 // The precision as the user typed it, as a single-precision epsilon; the default
-// when the text holds no usable number (grammar: blanks, sign, digits, fraction,
-// exponent; the rest of the text is ignored; independent of the process locale).
+// when the text holds no usable number (common::ParsePrecision).
 float ParseEpsilon(const char16_t* text);
 
 // Copies the language into g_wJobLanguage and parses the precision.

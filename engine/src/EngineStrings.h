@@ -25,8 +25,4 @@ const char16_t* FindEngineText(std::uint16_t langId, unsigned id);
 // The LANGIDs the table holds, in ascending order.
 std::basic_string_view<std::uint16_t> EngineTextLanguages();
 
-// LANGID for a POSIX locale name ("de_DE.UTF-8", "pt", "sr_RS@latin", "zh_TW");
-// 0 when the name says nothing we can map ("", "C", "POSIX", unknown languages).
-std::uint16_t LangIdFromLocaleName(std::string_view name);
-
 }  // namespace kalvo

@@ -2,6 +2,7 @@
 #include "Communicator.h"
 #include "FileEx.h"
 #include "STLFile5.h"
+#include "common/JobBlock.h"
 #include "kalvo/kalvo.h"
 
 #include <cstring>
@@ -15,12 +16,7 @@ extern "C" KALVO_API std::int32_t RunRepairJob(const void* block)
     if (!block)
         return 0;
     // The block arrives scrambled; only an unscrambled copy is read.
-    unsigned char bytes[sizeof(RepairJob)];
-    std::memcpy(bytes, block, sizeof bytes);
-    for (unsigned char& b : bytes)
-        b ^= static_cast<unsigned char>(RepairJobKey);
-    RepairJob job;
-    std::memcpy(&job, bytes, sizeof job);
+    const RepairJob job = common::UnscrambleJobBlock<RepairJob>(block, RepairJobKey);
 
     // Everything the job needs is allocated before it starts; without it the
     // job cannot run and the entry answers 0 without a word.

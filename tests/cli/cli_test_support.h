@@ -2,6 +2,7 @@
 // running the built program, a file-system snapshot and a small JSON reader.
 #pragma once
 
+#include "common/Utf.h"
 #include "exact_normal.h"
 
 #include <gtest/gtest.h>
@@ -392,25 +393,6 @@ private:
         return Json{std::stod(m_text.substr(start, m_at - start))};
     }
 
-    static void AppendUtf8(std::string& out, char32_t c)
-    {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-
     char32_t Hex4()
     {
         if (m_at + 4 > m_text.size())
@@ -456,7 +438,7 @@ private:
                         Fail("bad surrogate pair");
                     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                 }
-                AppendUtf8(out, code);
+                common::AppendUtf8(out, code);
                 break;
             }
             default: Fail("bad escape");

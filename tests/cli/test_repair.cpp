@@ -380,20 +380,30 @@ TEST(Repair, ShowsTheEngineTextsInTheUsersLanguage)
 {
     TempDir dir;
     WriteFile(dir / "part.stl", Stl(kRecords));
-    const RunResult english = RunProgram({"repair", "--json", "part.stl"}, dir.Path().string(),
-                                  {"LANGUAGE=", "LC_ALL=C", "LC_MESSAGES=", "LANG=C"});
-    fs::remove(dir / "part_fixed.stl");
-    const RunResult german = RunProgram({"repair", "--json", "part.stl"}, dir.Path().string(),
-                                 {"LANGUAGE=", "LC_ALL=de_DE.UTF-8", "LANG="});
-    ASSERT_EQ(english.status, 0) << english;
-    ASSERT_EQ(german.status, 0) << german;
-    const auto englishLog = JsonLines(english.out).at(0)["log"].Strings();
-    const auto germanLog = JsonLines(german.out).at(0)["log"].Strings();
-    ASSERT_EQ(englishLog.size(), 2u);
-    ASSERT_EQ(germanLog.size(), 2u);
-    EXPECT_EQ(englishLog[1], "Final data processing.");
-    EXPECT_NE(germanLog[1], englishLog[1]) << "LC_ALL=de_DE must select the German engine texts";
-    EXPECT_NE(germanLog[0].find("120"), std::string::npos);
+    // Every language the engine holds must be reachable, also with a territory
+    // the engine has no row of its own for.
+    const struct {
+        std::vector<std::string> env;
+        const char* finalText;
+    } cases[] = {
+        {{"LANGUAGE=", "LC_ALL=C", "LC_MESSAGES=", "LANG=C"}, "Final data processing."},
+        {{"LANGUAGE=", "LC_ALL=de_DE.UTF-8", "LANG="}, "Abschlie\xc3\x9f" "ende Datenverarbeitung."},
+        {{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=af_ZA.UTF-8"}, "Finale dataverwerking."},
+        {{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=cy_GB.UTF-8"}, "Prosesu terfynol y data."},
+        {{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=is_IS.UTF-8"}, "Lokavinnsla gagna."},
+        {{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=de_AT.UTF-8"}, "Abschlie\xc3\x9f" "ende Datenverarbeitung."},
+        {{"LANGUAGE=fo:is", "LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8"}, "Lokavinnsla gagna."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.env));
+        fs::remove(dir / "part_fixed.stl");
+        const RunResult r = RunProgram({"repair", "--json", "part.stl"}, dir.Path().string(), c.env);
+        ASSERT_EQ(r.status, 0) << r;
+        const auto log = JsonLines(r.out).at(0)["log"].Strings();
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_NE(log[0].find("120"), std::string::npos);
+        EXPECT_EQ(log[1], c.finalText);
+    }
 }
 
 TEST(Repair, QuietLeavesOnlyErrors)

@@ -4,6 +4,7 @@
 
 #include "exact_normal.h"
 
+#include "common/JobBlock.h"
 #include "kalvo/kalvo.h"
 #include "framework/OsApi.h"
 
@@ -272,11 +273,7 @@ inline std::int32_t RunJob(const std::u16string& source, const std::u16string& t
     job.TargetPath = target.c_str();
     job.Callback = recorder ? &Recorder::Callback : nullptr;
     job.Context = recorder;
-    unsigned char block[sizeof job];
-    std::memcpy(block, &job, sizeof job);
-    for (unsigned char& b : block)
-        b ^= RepairJobKey;
-    return RunRepairJob(block);
+    return RunRepairJob(common::ScrambleJobBlock(job, RepairJobKey).data());
 }
 
 inline JobResult Repair(const std::string& source, const std::string& target, const std::u16string& epsilon = u"1e-6",

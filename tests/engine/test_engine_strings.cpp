@@ -1,5 +1,7 @@
 // The engine's string table and the locale-name mapping that picks its language.
 #include "EngineStrings.h"
+#include "common/Locale.h"
+#include "common/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -119,16 +121,7 @@ TEST(EngineTextTable, EveryTextIsPresentAndCleanlyFormed) {
             EXPECT_EQ(text.find(u'\r'), std::u16string_view::npos);
             EXPECT_EQ(text.find(u'\uFFFD'), std::u16string_view::npos);
             EXPECT_EQ(text.find(u"  "), std::u16string_view::npos);
-            for (std::size_t i = 0; i < text.size(); ++i) {
-                const char16_t c = text[i];
-                if (c >= 0xD800 && c <= 0xDBFF) {
-                    ASSERT_LT(i + 1, text.size());
-                    EXPECT_TRUE(text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF);
-                    ++i;
-                } else {
-                    EXPECT_FALSE(c >= 0xDC00 && c <= 0xDFFF);
-                }
-            }
+            EXPECT_TRUE(common::Utf16ToUtf8Strict(text)) << "a lone surrogate";
         }
     }
 }
@@ -210,7 +203,7 @@ struct LocaleCase {
 class LocaleNameMapping : public testing::TestWithParam<LocaleCase> {};
 
 TEST_P(LocaleNameMapping, GivesTheLangId) {
-    EXPECT_EQ(kalvo::LangIdFromLocaleName(GetParam().name), GetParam().lang)
+    EXPECT_EQ(common::LangIdFromLocaleName(GetParam().name), GetParam().lang)
         << '"' << GetParam().name << '"';
 }
 
@@ -221,8 +214,8 @@ TEST_P(LocaleNameMapping, IgnoresCase) {
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    EXPECT_EQ(kalvo::LangIdFromLocaleName(upper), GetParam().lang) << '"' << upper << '"';
-    EXPECT_EQ(kalvo::LangIdFromLocaleName(lower), GetParam().lang) << '"' << lower << '"';
+    EXPECT_EQ(common::LangIdFromLocaleName(upper), GetParam().lang) << '"' << upper << '"';
+    EXPECT_EQ(common::LangIdFromLocaleName(lower), GetParam().lang) << '"' << lower << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -312,9 +305,9 @@ TEST(LocaleNames, EveryOfferedLanguageIsReachable) {
         // The bare language (the text before "_") must lead to the same row, except for
         // the languages whose table row is one regional variant among several.
         const std::string bare = std::string(locale.name).substr(0, std::string(locale.name).find('_'));
-        std::uint16_t lang = kalvo::LangIdFromLocaleName(locale.name);
+        std::uint16_t lang = common::LangIdFromLocaleName(locale.name);
         if (FindEngineText(lang, 8) == nullptr) {
-            lang = kalvo::LangIdFromLocaleName(bare);
+            lang = common::LangIdFromLocaleName(bare);
         }
         EXPECT_EQ(lang, locale.lang) << locale.name;
         EXPECT_NE(FindEngineText(lang, 8), nullptr) << locale.name;

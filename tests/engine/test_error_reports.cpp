@@ -1,6 +1,7 @@
 // How failures inside a job reach the host: the file-error causes and their
 // texts, and the mapping of each kind of error to EM_ERROR and EM_SHOW_MESSAGE.
 #include "EngineStrings.h"
+#include "common/JobBlock.h"
 #include "engine_test_support.h"
 #include "framework/Exceptions.h"
 #include "framework/Text.h"
@@ -106,11 +107,7 @@ std::vector<std::u16string> ErrorsWhenTheHostThrows(const std::string& src, cons
     const std::u16string s = U16(src), t = U16(dst), eps = u"1e-6";
     TOptionsStruct options{0, 1033, nullptr, eps.c_str()};
     RepairJob job{s.c_str(), &options, 0, t.c_str(), &Host::Callback, &Host::recorder};
-    unsigned char block[sizeof job];
-    std::memcpy(block, &job, sizeof job);
-    for (unsigned char& b : block)
-        b ^= RepairJobKey;
-    EXPECT_EQ(RunRepairJob(block), 0);
+    EXPECT_EQ(RunRepairJob(common::ScrambleJobBlock(job, RepairJobKey).data()), 0);
     EXPECT_EQ(Host::recorder.Texts(EM_SHOW_MESSAGE), Host::recorder.Texts(EM_ERROR));
     EXPECT_EQ(Host::recorder.Of(EM_FACET_COUNT).at(0).number, 0u);
     return Host::recorder.Texts(EM_ERROR);

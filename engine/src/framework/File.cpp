@@ -1,7 +1,7 @@
 #include "framework/File.h"
 
 #include "framework/OsApi.h"
-#include "framework/Text.h"
+#include "common/Utf.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -21,7 +21,7 @@ std::u16string FullPath(const std::string& path)
     } catch (const std::exception&) {
         // no current directory: keep the path as given
     }
-    return Utf8ToUtf16(p.lexically_normal().string());
+    return common::Utf8ToUtf16Lenient(p.lexically_normal().string());
 }
 
 void SetError(CFileException* error, int cause, int osError, const std::u16string& name)
@@ -45,7 +45,7 @@ bool CFile::Open(const char16_t* fileName, unsigned openFlags, CFileException* e
 {
     const os::Api& api = os::Current();
     m_strFileName.clear();
-    const std::optional<std::string> path = fileName ? Utf16ToUtf8(fileName) : std::nullopt;
+    const std::optional<std::string> path = fileName ? common::Utf16ToUtf8Strict(fileName) : std::nullopt;
     if (!path || path->empty()) {
         SetError(error, path ? CFileException::fileNotFound : CFileException::badPath, 0, fileName ? fileName : u"");
         return false;

@@ -1,4 +1,4 @@
-// UTF-16 text helpers of the engine: path conversion and printf-style formatting.
+// UTF-16 text helpers of the engine: printf-style formatting.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +9,6 @@
 #include <variant>
 
 namespace kalvo {
-
-// Strict conversion for paths: a lone surrogate makes the text unusable.
-std::optional<std::string> Utf16ToUtf8(std::u16string_view text);
-
-// Lenient conversion for texts shown to the user: invalid bytes become U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view text);
 
 // Length of a NUL-terminated UTF-16 text.
 std::size_t Utf16Length(const char16_t* text);

@@ -4,6 +4,8 @@
 #include "repair/MessageWindow.h"
 #include "repair/Zarnik.h"
 
+#include "common/JobBlock.h"
+
 #include "../mainwindow/stl_fixture.h"
 
 #include <QCoreApplication>
@@ -29,10 +31,7 @@ int32_t g_EntryResult = 1;
 int32_t RecordingEntry(const void* block)
 {
     std::memcpy(g_Seen.Raw, block, sizeof(RepairJob));
-    unsigned char plain[sizeof(RepairJob)];
-    for (size_t i = 0; i < sizeof plain; ++i)
-        plain[i] = g_Seen.Raw[i] ^ static_cast<unsigned char>(RepairJobKey);
-    std::memcpy(&g_Seen.Job, plain, sizeof plain);
+    g_Seen.Job = common::UnscrambleJobBlock<RepairJob>(block, RepairJobKey);
     return g_EntryResult;
 }
 

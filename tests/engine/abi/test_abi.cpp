@@ -1,4 +1,5 @@
 // The shared library as a host sees it: one exported entry, nothing else.
+#include "common/JobBlock.h"
 #include "kalvo/kalvo.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,12 @@ TEST(KalvoLibrary, ExportsOnlyTheEntry)
     void* lib = dlopen(KALVO_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
     EXPECT_NE(dlsym(lib, "RunRepairJob"), nullptr);
+    // The shared core is linked in, hidden: a host that links its own copy must not meet ours.
     for (const char* internal : {"_ZN5kalvo14FindEngineTextEtj", "_ZN5kalvo12ParseEpsilonEPKDs", "g_wJobLanguage",
-                                 "_ZN5kalvo13g_wJobLanguageE"})
+                                 "_ZN5kalvo13g_wJobLanguageE",
+                                 "_ZN6common14ParsePrecisionESt17basic_string_viewIDsSt11char_traitsIDsEE",
+                                 "_ZN6common20LangIdFromLocaleNameESt17basic_string_viewIcSt11char_traitsIcEE",
+                                 "_ZN6common17Utf16ToUtf8StrictB5cxx11ESt17basic_string_viewIDsSt11char_traitsIDsEE"})
         EXPECT_EQ(dlsym(lib, internal), nullptr) << internal;
     dlclose(lib);
 }
@@ -46,11 +51,7 @@ TEST(KalvoLibrary, RunsAScrambledJobThroughTheEntry)
     TOptionsStruct options{0, 1033, nullptr, eps.c_str()};
     std::uint32_t count = 99;
     RepairJob job{src.c_str(), &options, 0, dst.c_str(), &CountFacets, &count};
-    unsigned char block[sizeof job];
-    std::memcpy(block, &job, sizeof job);
-    for (unsigned char& b : block)
-        b ^= RepairJobKey;
-    EXPECT_EQ(RunRepairJob(block), 1);
+    EXPECT_EQ(RunRepairJob(common::ScrambleJobBlock(job, RepairJobKey).data()), 1);
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(fs::file_size(out), 84u + 50u);
     fs::remove_all(dir);

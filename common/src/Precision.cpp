@@ -1,4 +1,4 @@
-#include "Precision.h"
+#include "common/Precision.h"
 
 #include <cerrno>
 #include <cmath>
@@ -6,30 +6,33 @@
 #include <locale.h>
 #include <string>
 
-namespace meshwright {
+namespace common {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+template <typename Char>
+bool IsBlank(Char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The longest leading decimal number after blanks; empty when there is none.
-// "nan", "inf" and hexadecimal forms are deliberately not numbers here.
-std::string NumberPrefix(std::string_view text)
+template <typename Char>
+bool IsDigit(Char c) { return c >= '0' && c <= '9'; }
+
+// The longest leading decimal number after blanks, in ASCII; empty when there is none.
+template <typename Char>
+std::string NumberPrefix(std::basic_string_view<Char> text)
 {
     std::size_t i = 0;
-    const auto at = [&](std::size_t k) { return k < text.size() ? text[k] : '\0'; };
+    const auto at = [&](std::size_t k) { return k < text.size() ? text[k] : Char(0); };
     while (IsBlank(at(i)))
         ++i;
     std::string number;
     if (at(i) == '+' || at(i) == '-')
-        number += at(i++);
+        number += static_cast<char>(at(i++));
     std::size_t digits = 0;
     for (; IsDigit(at(i)); ++i, ++digits)
-        number += at(i);
+        number += static_cast<char>(at(i));
     if (at(i) == '.') {
         number += '.';
         for (++i; IsDigit(at(i)); ++i, ++digits)
-            number += at(i);
+            number += static_cast<char>(at(i));
     }
     if (digits == 0)
         return {};
@@ -37,23 +40,21 @@ std::string NumberPrefix(std::string_view text)
         std::size_t j = i + 1;
         std::string exponent = "e";
         if (at(j) == '+' || at(j) == '-')
-            exponent += at(j++);
+            exponent += static_cast<char>(at(j++));
         if (IsDigit(at(j))) {
             for (; IsDigit(at(j)); ++j)
-                exponent += at(j);
+                exponent += static_cast<char>(at(j));
             number += exponent;
         }
     }
     return number;
 }
 
-}  // namespace
-
-std::optional<float> ParsePrecision(std::string_view text)
+std::optional<float> ValueOf(const std::string& number)
 {
-    const std::string number = NumberPrefix(text);
     if (number.empty())
         return std::nullopt;
+    // The user's locale must not change what a job file or a command line means.
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     errno = 0;
     const double value = strtod_l(number.c_str(), nullptr, cLocale);
@@ -65,4 +66,16 @@ std::optional<float> ParsePrecision(std::string_view text)
     return single;
 }
 
-}  // namespace meshwright
+}  // namespace
+
+std::optional<float> ParsePrecision(std::string_view text)
+{
+    return ValueOf(NumberPrefix(text));
+}
+
+std::optional<float> ParsePrecision(std::u16string_view text)
+{
+    return ValueOf(NumberPrefix(text));
+}
+
+}  // namespace common
