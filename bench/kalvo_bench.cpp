@@ -7,6 +7,7 @@
 // goes to $KALVO_BENCH_OUT (default /dev/shm, memory like the page cache but
 // without the disk writeback that would make later runs wait on earlier ones).
 #include "common/JobBlock.h"
+#include "fixtures/Stl.h"
 #include "kalvo/kalvo.h"
 
 #include <benchmark/benchmark.h>
@@ -38,62 +39,23 @@ fs::path BenchDir()
     return dir;
 }
 
-void PutFloat(std::vector<unsigned char>& out, float f)
-{
-    unsigned char b[4];
-    std::memcpy(b, &f, 4);
-    out.insert(out.end(), b, b + 4);
-}
-
-// A facet record whose stored normal is exactly the one the engine computes.
-void AppendFacet(std::vector<unsigned char>& out, const float v[9])
-{
-    const float e1[3] = {v[3] - v[0], v[4] - v[1], v[5] - v[2]};
-    const float e2[3] = {v[6] - v[0], v[7] - v[1], v[8] - v[2]};
-    const float c[3] = {static_cast<float>(double(e1[1]) * e2[2] - double(e2[1]) * e1[2]),
-                        static_cast<float>(double(e2[0]) * e1[2] - double(e1[0]) * e2[2]),
-                        static_cast<float>(double(e1[0]) * e2[1] - double(e2[0]) * e1[1])};
-    const float len = std::sqrt(static_cast<float>(double(c[1]) * c[1] + double(c[0]) * c[0] + double(c[2]) * c[2]));
-    for (float x : c)
-        PutFloat(out, x / len);
-    for (int i = 0; i < 9; ++i)
-        PutFloat(out, v[i]);
-    out.push_back(0);
-    out.push_back(0);
-}
-
 void WriteAll(const fs::path& path, const std::vector<unsigned char>& bytes)
 {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
 }
 
+// Facet records whose stored normal is exactly the one the engine computes.
 std::vector<unsigned char> IntactRecords()
 {
-    std::mt19937 rng(42);
-    std::uniform_real_distribution<float> coord(-50.0f, 50.0f);
-    std::vector<unsigned char> records;
-    records.reserve(kFacets * 50);
-    while (records.size() < kFacets * 50) {
-        float v[9];
-        for (float& x : v)
-            x = coord(rng);
-        const std::size_t before = records.size();
-        AppendFacet(records, v);
-        float n[3];
-        std::memcpy(n, &records[before], 12);
-        if (!std::isfinite(n[0]) || !std::isfinite(n[1]) || !std::isfinite(n[2]))
-            records.resize(before);
-    }
-    return records;
+    const fixtures::Bytes records = fixtures::Records(fixtures::RandomFacets(kFacets, 42, 50.0f, false));
+    return std::vector<unsigned char>(records.begin(), records.end());
 }
 
 std::vector<unsigned char> Header(std::uint32_t count)
 {
-    std::vector<unsigned char> h(84, 0);
-    std::memcpy(h.data(), "kalvo benchmark mesh", 20);
-    std::memcpy(&h[80], &count, 4);
-    return h;
+    const fixtures::Bytes header = fixtures::Header("kalvo benchmark mesh", count);
+    return std::vector<unsigned char>(header.begin(), header.end());
 }
 
 struct Inputs {

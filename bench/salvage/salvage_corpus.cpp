@@ -1,5 +1,7 @@
 #include "salvage_corpus.h"
 
+#include "fixtures/Stl.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,25 +16,15 @@ struct V3 {
     float x, y, z;
 };
 
-void PutFloat(Bytes& out, float f)
-{
-    unsigned char b[4];
-    std::memcpy(b, &f, 4);
-    out.insert(out.end(), b, b + 4);
-}
-
 // The unit normal as the strict engine rounds it, so the strict test passes exactly.
 V3 ExactNormal(const V3& a, const V3& b, const V3& c)
 {
-    const float e1[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
-    const float e2[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
-    const float n[3] = {static_cast<float>(double(e1[1]) * e2[2] - double(e2[1]) * e1[2]),
-                        static_cast<float>(double(e2[0]) * e1[2] - double(e1[0]) * e2[2]),
-                        static_cast<float>(double(e1[0]) * e2[1] - double(e2[0]) * e1[1])};
-    const float len = std::sqrt(static_cast<float>(double(n[1]) * n[1] + double(n[0]) * n[0] + double(n[2]) * n[2]));
-    if (!(len > 0.0f))
+    const float pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z}, pc[3] = {c.x, c.y, c.z};
+    float n[3];
+    fixtures::ExactUnitNormal(pa, pb, pc, n);
+    if (!(std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2])))
         return {0, 0, 0};
-    return {n[0] / len, n[1] / len, n[2] / len};
+    return {n[0], n[1], n[2]};
 }
 
 V3 Normalized(double x, double y, double z)
@@ -74,20 +66,21 @@ struct Writer {
                 break;
             }
         }
-        for (float f : {n.x, n.y, n.z, a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z})
-            PutFloat(records, f);
-        records.push_back(static_cast<unsigned char>(attribute & 0xFF));
-        records.push_back(static_cast<unsigned char>(attribute >> 8));
+        fixtures::Facet f;
+        f.n[0] = n.x, f.n[1] = n.y, f.n[2] = n.z;
+        const V3* vertices[3] = {&a, &b, &c};
+        for (int k = 0; k < 3; ++k)
+            f.v[k][0] = vertices[k]->x, f.v[k][1] = vertices[k]->y, f.v[k][2] = vertices[k]->z;
+        f.attribute = attribute;
+        fixtures::AppendRecord(records, f);
         ++count;
     }
     Mesh Finish(const std::string& name, const std::string& header)
     {
         Mesh m;
         m.name = name;
-        m.file.assign(80, 0);
-        std::memcpy(m.file.data(), header.data(), std::min<std::size_t>(header.size(), 80));
-        for (int i = 0; i < 4; ++i)
-            m.file.push_back(static_cast<unsigned char>(count >> (8 * i)));
+        const fixtures::Bytes head = fixtures::Header(header, count);
+        m.file.assign(head.begin(), head.end());
         m.file.insert(m.file.end(), records.begin(), records.end());
         return m;
     }

@@ -1,6 +1,8 @@
 // Builds the bundled sample: a trefoil-knot tube as binary STL, and a copy
 // damaged the way real files get damaged. Run by the build; nothing is downloaded.
 //   make_sample OUTPUT_FOLDER  ->  sample_original.stl, sample_damaged.stl
+#include "fixtures/Stl.h"
+
 #include <array>
 #include <cfenv>
 #include <cmath>
@@ -15,7 +17,7 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using fixtures::Bytes;
 
 struct Vec {
     double x, y, z;
@@ -27,45 +29,13 @@ double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 Vec Unit(Vec a) { return (1.0 / std::sqrt(Dot(a, a))) * a; }
 
-struct Facet {
-    float n[3], v[3][3];
-};
+using fixtures::Facet;
 
 // The trefoil knot and its derivative.
 Vec Knot(double t) { return {std::sin(t) + 2 * std::sin(2 * t), std::cos(t) - 2 * std::cos(2 * t), -std::sin(3 * t)}; }
 Vec KnotTangent(double t)
 {
     return {std::cos(t) + 4 * std::cos(2 * t), -std::sin(t) + 4 * std::sin(2 * t), -3 * std::cos(3 * t)};
-}
-
-bool Ordinary(float f) { return std::fpclassify(f) == FP_NORMAL || f == 0.0f; }
-
-// The stored normal must be the unit normal exactly as the repair computes it from
-// the float vertices: float edges, cross product in double rounded to float, length
-// from the double sum y, x, z rounded to float, float division. false when that
-// computation is not clean (it would then be rejected).
-bool SetExactNormal(Facet& f)
-{
-    std::feclearexcept(FE_ALL_EXCEPT);
-    float e1[3], e2[3];
-    for (int i = 0; i < 3; ++i) {
-        e1[i] = f.v[1][i] - f.v[0][i];
-        e2[i] = f.v[2][i] - f.v[0][i];
-    }
-    const float c[3] = {static_cast<float>(double(e1[1]) * e2[2] - double(e2[1]) * e1[2]),
-                        static_cast<float>(double(e2[0]) * e1[2] - double(e1[0]) * e2[2]),
-                        static_cast<float>(double(e1[0]) * e2[1] - double(e2[0]) * e1[1])};
-    const float length =
-        std::sqrt(static_cast<float>(double(c[1]) * c[1] + double(c[0]) * c[0] + double(c[2]) * c[2]));
-    for (int i = 0; i < 3; ++i)
-        f.n[i] = c[i] / length;
-    if (std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO | FE_INVALID))
-        return false;
-    for (int i = 0; i < 3; ++i)
-        if (!Ordinary(e1[i]) || !Ordinary(e2[i]) || !Ordinary(c[i]) || !Ordinary(f.n[i]) ||
-            !Ordinary(f.v[0][i]) || !Ordinary(f.v[1][i]) || !Ordinary(f.v[2][i]))
-            return false;
-    return Ordinary(length) && length > 0.0f;
 }
 
 std::vector<Facet> TrefoilTube(int around, int across)
@@ -101,7 +71,8 @@ std::vector<Facet> TrefoilTube(int around, int across)
         const Vec va{a[0], a[1], a[2]}, vb{b[0], b[1], b[2]}, vc{c[0], c[1], c[2]};
         if (Dot(Cross(vb - va, vc - va), va - centres[ring0]) < 0)
             std::swap(f.v[1], f.v[2]);
-        if (SetExactNormal(f))
+        // Only facets whose normal the repair computes cleanly: it would reject the others.
+        if (fixtures::SetCleanExactNormal(f))
             facets.push_back(f);
     };
     for (int i = 0; i < around; ++i) {
@@ -115,26 +86,10 @@ std::vector<Facet> TrefoilTube(int around, int across)
     return facets;
 }
 
-void PutU32(Bytes& out, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
 Bytes BinaryStl(const std::vector<Facet>& facets)
 {
     // Many exporters begin binary headers with "solid"; the sample does too.
-    const char header[] = "solid meshwright sample: trefoil knot tube (binary STL, millimetres)";
-    Bytes out(84, 0);
-    std::memcpy(out.data(), header, sizeof header - 1);
-    PutU32(out, 80, static_cast<std::uint32_t>(facets.size()));
-    for (const Facet& f : facets) {
-        unsigned char record[50] = {};
-        std::memcpy(record, f.n, 12);
-        std::memcpy(record + 12, f.v, 36);
-        out.insert(out.end(), record, record + 50);
-    }
-    return out;
+    return fixtures::Stl(facets, "solid meshwright sample: trefoil knot tube (binary STL, millimetres)");
 }
 
 // Damage of the kinds a failed disk, a broken transfer or a crashed writer leaves.
@@ -144,18 +99,12 @@ Bytes Damage(Bytes file, std::size_t facetCount)
     const auto recordAt = [](std::size_t k, std::size_t within) { return 84 + 50 * k + within; };
 
     // A writer that died before fixing up its count.
-    PutU32(file, 80, 0);
+    fixtures::PutU32(file, 80, 0);
     // Three unreadable 4 KiB sectors, read back as zeros.
-    std::fill(file.begin() + 120 * kSector, file.begin() + 123 * kSector, 0);
+    file = fixtures::Zero(std::move(file), 120 * kSector, 123 * kSector);
     // A block of flash-erase bytes and a block of noise, each landing inside a record.
-    std::mt19937 noise(20240611);
-    Bytes random(6007);
-    for (unsigned char& b : random)
-        b = static_cast<unsigned char>(noise());
-    const std::size_t noiseAt = recordAt(facetCount * 2 / 3, 17);
-    file.insert(file.begin() + noiseAt, random.begin(), random.end());
-    const std::size_t eraseAt = recordAt(facetCount / 3, 29);
-    file.insert(file.begin() + eraseAt, 1024, 0xFF);
+    file = fixtures::Insert(std::move(file), recordAt(facetCount * 2 / 3, 17), fixtures::Garbage(6007, 20240611));
+    file = fixtures::Insert(std::move(file), recordAt(facetCount / 3, 29), Bytes(1024, '\xFF'));
     // A transfer cut off in the middle of a record.
     file.resize(file.size() - (37 * 50 + 23));
     return file;
@@ -166,7 +115,7 @@ bool WriteAtomically(const std::filesystem::path& path, const Bytes& bytes)
     const std::filesystem::path temporary = path.string() + ".part";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!out.flush())
             return false;
     }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/Utf.h"
-#include "exact_normal.h"
+#include "fixtures/Stl.h"
 
 #include <gtest/gtest.h>
 
@@ -74,65 +74,20 @@ inline Bytes ReadFile(const std::string& path)
 
 // ---- STL bytes ----
 
-struct Facet {
-    float n[3], v[3][3];
-    std::uint16_t attribute = 0;
-};
+using fixtures::Facet;
+using fixtures::Header;
+using fixtures::ReadU32;
+using fixtures::Record;
+using fixtures::SetExactNormal;
+using fixtures::U32;
 
-// The unit normal exactly as the repair computes it, so the facet always passes.
-inline void SetExactNormal(Facet& f) { testcommon::ExactUnitNormal(f.v[0], f.v[1], f.v[2], f.n); }
-
-inline Bytes Record(const Facet& f)
-{
-    Bytes out(50, '\0');
-    std::memcpy(out.data(), f.n, 12);
-    std::memcpy(out.data() + 12, f.v, 36);
-    out[48] = static_cast<char>(f.attribute & 0xFF);
-    out[49] = static_cast<char>(f.attribute >> 8);
-    return out;
-}
-
-// n facets with exact normals and varied attribute words, the same for the same seed.
+// n records with exact normals and varied attribute words, the same for the same seed.
 inline std::vector<Bytes> RandomRecords(std::size_t n, unsigned seed)
 {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f);
     std::vector<Bytes> records;
-    while (records.size() < n) {
-        Facet f;
-        for (auto& vertex : f.v)
-            for (float& x : vertex)
-                x = coordinate(rng);
-        SetExactNormal(f);
-        if (!std::isfinite(f.n[0]) || !std::isfinite(f.n[1]) || !std::isfinite(f.n[2]))
-            continue;
-        f.attribute = static_cast<std::uint16_t>(rng());
+    for (const Facet& f : fixtures::RandomFacets(n, seed, 50.0f))
         records.push_back(Record(f));
-    }
     return records;
-}
-
-inline Bytes U32(std::uint32_t value)
-{
-    Bytes out(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<char>(value >> (8 * i));
-    return out;
-}
-
-inline std::uint32_t ReadU32(const Bytes& bytes, std::size_t at)
-{
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-    return value;
-}
-
-inline Bytes Header(const std::string& text, std::uint32_t storedCount)
-{
-    Bytes out(80, '\0');
-    std::memcpy(out.data(), text.data(), std::min<std::size_t>(text.size(), 80));
-    return out + U32(storedCount);
 }
 
 inline Bytes Join(const std::vector<Bytes>& records)
@@ -148,14 +103,7 @@ inline Bytes Stl(const std::vector<Bytes>& records, const std::string& header = 
     return Header(header, static_cast<std::uint32_t>(records.size())) + Join(records);
 }
 
-inline Bytes Garbage(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    Bytes out(n, '\0');
-    for (char& c : out)
-        c = static_cast<char>(rng());
-    return out;
-}
+using fixtures::Garbage;
 
 // The records of a repaired file, after checking it is well formed.
 inline std::vector<Bytes> RecordsOf(const Bytes& stl)

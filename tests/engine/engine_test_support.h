@@ -2,9 +2,8 @@
 // host callback and an operating-system seam that injects faults.
 #pragma once
 
-#include "exact_normal.h"
-
 #include "common/JobBlock.h"
+#include "fixtures/Stl.h"
 #include "kalvo/kalvo.h"
 #include "framework/OsApi.h"
 
@@ -69,22 +68,30 @@ struct Facet {
     std::uint16_t attribute = 0;
 };
 
-inline void AppendFloat(Bytes& out, float f)
+// The same facet in the shared fixtures' terms, which encode and check it.
+inline fixtures::Facet Shared(const Facet& f)
 {
-    unsigned char b[4];
-    std::memcpy(b, &f, 4);
-    out.insert(out.end(), b, b + 4);
+    fixtures::Facet out;
+    std::memcpy(out.n, f.n, sizeof f.n);
+    std::memcpy(out.v[0], f.v1, sizeof f.v1);
+    std::memcpy(out.v[1], f.v2, sizeof f.v2);
+    std::memcpy(out.v[2], f.v3, sizeof f.v3);
+    out.attribute = f.attribute;
+    return out;
 }
 
-inline void AppendRecord(Bytes& out, const Facet& f)
+inline Facet FromShared(const fixtures::Facet& f)
 {
-    for (float x : f.n) AppendFloat(out, x);
-    for (float x : f.v1) AppendFloat(out, x);
-    for (float x : f.v2) AppendFloat(out, x);
-    for (float x : f.v3) AppendFloat(out, x);
-    out.push_back(static_cast<unsigned char>(f.attribute & 0xFF));
-    out.push_back(static_cast<unsigned char>(f.attribute >> 8));
+    Facet out;
+    std::memcpy(out.n, f.n, sizeof out.n);
+    std::memcpy(out.v1, f.v[0], sizeof out.v1);
+    std::memcpy(out.v2, f.v[1], sizeof out.v2);
+    std::memcpy(out.v3, f.v[2], sizeof out.v3);
+    out.attribute = f.attribute;
+    return out;
 }
+
+inline void AppendRecord(Bytes& out, const Facet& f) { fixtures::AppendRecord(out, Shared(f)); }
 
 inline Bytes RecordBytes(const Facet& f)
 {
@@ -94,34 +101,15 @@ inline Bytes RecordBytes(const Facet& f)
 }
 
 // The unit normal exactly as the normal test computes it, so d is 0 on every axis.
-inline void ExactNormal(Facet& f) { testcommon::ExactUnitNormal(f.v1, f.v2, f.v3, f.n); }
+inline void ExactNormal(Facet& f) { fixtures::ExactUnitNormal(f.v1, f.v2, f.v3, f.n); }
 
 // A facet with an exact normal and ordinary coordinates, different for every seed.
-inline Facet RandomFacet(std::mt19937& rng)
-{
-    std::uniform_real_distribution<float> coord(-100.0f, 100.0f);
-    Facet f;
-    for (;;) {
-        for (int i = 0; i < 3; ++i) {
-            f.v1[i] = coord(rng);
-            f.v2[i] = coord(rng);
-            f.v3[i] = coord(rng);
-        }
-        ExactNormal(f);
-        if (std::isfinite(f.n[0]) && std::isfinite(f.n[1]) && std::isfinite(f.n[2]))
-            break;
-    }
-    f.attribute = static_cast<std::uint16_t>(rng());
-    return f;
-}
+inline Facet RandomFacet(std::mt19937& rng) { return FromShared(fixtures::RandomFacet(rng, 100.0f)); }
 
 inline Bytes StlHeader(std::uint32_t storedCount, const std::string& text = "binary test mesh")
 {
-    Bytes out(80, 0);
-    std::memcpy(out.data(), text.data(), std::min<std::size_t>(text.size(), 80));
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<unsigned char>(storedCount >> (8 * i)));
-    return out;
+    const fixtures::Bytes header = fixtures::Header(text, storedCount);
+    return Bytes(header.begin(), header.end());
 }
 
 struct Mesh {
@@ -152,32 +140,10 @@ inline Mesh RandomMesh(std::size_t n, unsigned seed = 1)
 }
 
 // Damage as it looks: bytes inserted at an offset, a range deleted or zeroed, noise.
-inline Bytes Insert(Bytes b, std::size_t at, const Bytes& what)
-{
-    b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), what.begin(), what.end());
-    return b;
-}
-
-inline Bytes Erase(Bytes b, std::size_t from, std::size_t to)
-{
-    b.erase(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(to));
-    return b;
-}
-
-inline Bytes Zero(Bytes b, std::size_t from, std::size_t to)
-{
-    std::fill(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(to), 0);
-    return b;
-}
-
-inline Bytes Garbage(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    Bytes out(n);
-    for (auto& b : out)
-        b = static_cast<unsigned char>(rng());
-    return out;
-}
+using fixtures::Erase;
+using fixtures::Insert;
+using fixtures::Zero;
+inline Bytes Garbage(std::size_t n, unsigned seed) { return fixtures::Garbage<Bytes>(n, seed); }
 
 // One message as the host saw it.
 struct Event {
