@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
