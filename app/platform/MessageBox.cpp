@@ -2,8 +2,13 @@
 
 #include "platform/SkinData.h"
 #include "platform/SkinTextList.h"
+#include "platform/TextBreak.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,27 +60,17 @@ public:
 
         auto* icon = new QLabel(this);
         icon->setObjectName(QStringLiteral("imgIcon"));
-        QStyle::StandardPixmap pixmap = QStyle::SP_MessageBoxInformation;
-        switch (request.Kind) {
-        case TMsgDlgType::mtWarning: pixmap = QStyle::SP_MessageBoxWarning; break;
-        case TMsgDlgType::mtError: pixmap = QStyle::SP_MessageBoxCritical; break;
-        case TMsgDlgType::mtConfirmation: pixmap = QStyle::SP_MessageBoxQuestion; break;
-        case TMsgDlgType::mtInformation:
-        case TMsgDlgType::mtCustom: break;
-        }
-        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-        icon->setPixmap(style()->standardIcon(pixmap, nullptr, this).pixmap(size, size));
+        icon->setPixmap(PaintMessageIcon(request.Kind, 32));
         if (request.Kind == TMsgDlgType::mtCustom)
             icon->hide();
 
         // Texts carry file names, which must show as they are, never as markup.
-        auto* text = new QLabel(request.Text, this);
+        auto* text = new QLabel(this);
         text->setObjectName(QStringLiteral("labMessage"));
         text->setTextFormat(Qt::PlainText);
-        text->setWordWrap(true);
-        text->setMinimumWidth(240);
-        text->setMaximumWidth(520);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        text->setAccessibleName(request.Text);
+        text->setText(BreakMessage(request.Text, text->fontMetrics(), parent));
 
         auto* top = new QHBoxLayout;
         top->addWidget(icon, 0, Qt::AlignTop);
@@ -112,6 +107,74 @@ private:
 };
 
 } // namespace
+
+QPixmap PaintMessageIcon(TMsgDlgType Kind, int Size)
+{
+    QPixmap pixmap(Size * 2, Size * 2);  // drawn at twice the size for smooth edges
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = Size;
+    QColor colour(0x1c, 0x7c, 0xc4);
+    QString mark = QStringLiteral("i");
+    switch (Kind) {
+    case TMsgDlgType::mtWarning: colour = QColor(0xe0, 0x9a, 0x12); mark = QStringLiteral("!"); break;
+    case TMsgDlgType::mtError: colour = QColor(0xc6, 0x28, 0x28); mark = QString(); break;
+    case TMsgDlgType::mtConfirmation: mark = QStringLiteral("?"); break;
+    case TMsgDlgType::mtInformation:
+    case TMsgDlgType::mtCustom: break;
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    if (Kind == TMsgDlgType::mtWarning) {
+        QPainterPath triangle;
+        triangle.moveTo(s / 2, s * 0.06);
+        triangle.lineTo(s * 0.97, s * 0.9);
+        triangle.lineTo(s * 0.03, s * 0.9);
+        triangle.closeSubpath();
+        p.setPen(QPen(colour, s * 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(triangle);
+    } else {
+        p.drawEllipse(QRectF(s * 0.03, s * 0.03, s * 0.94, s * 0.94));
+    }
+    if (Kind == TMsgDlgType::mtError) {
+        // A cross, drawn rather than typed so that every font gives the same.
+        p.setPen(QPen(Qt::white, s * 0.11, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(s * 0.33, s * 0.33), QPointF(s * 0.67, s * 0.67));
+        p.drawLine(QPointF(s * 0.67, s * 0.33), QPointF(s * 0.33, s * 0.67));
+    } else {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(int(s * 0.58));
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        const QRectF box = Kind == TMsgDlgType::mtWarning ? QRectF(0, s * 0.22, s, s * 0.7) : QRectF(0, 0, s, s);
+        p.drawText(box, Qt::AlignCenter, mark);
+    }
+    p.end();
+    return pixmap;
+}
+
+QString BreakMessage(const QString& Text, const QFontMetrics& Metrics, const QWidget* Parent)
+{
+    // As wide as the longest word (a path, say) needs, up to a sensible part
+    // of the screen; prose no wider than reads well.
+    const QScreen* screen = Parent ? Parent->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1280;
+    const int widest = std::max(320, std::min(760, screenWidth * 3 / 5));
+    int longestWord = 0;
+    int longestParagraph = 0;
+    for (const QString& paragraph : Text.split(u'\n')) {
+        longestParagraph = std::max(longestParagraph, Metrics.horizontalAdvance(paragraph));
+        for (const QString& word : paragraph.split(u' ', Qt::SkipEmptyParts))
+            longestWord = std::max(longestWord, Metrics.horizontalAdvance(word));
+    }
+    const int width = std::min(widest, std::max(std::min(longestParagraph, 440), longestWord));
+    QStringList lines;
+    BreakLines(Metrics, Text, width, lines, QStringLiteral("/\\"), true);
+    return lines.join(u'\n');
+}
 
 QVector<TMsgDlgBtn> TMsgDlgButtons::InOrder() const
 {

@@ -6,6 +6,7 @@
 
 #include "platform/ModalResult.h"
 
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 
+class QFontMetrics;
 class QWidget;
 class TbsSkinData;
 
@@ -102,6 +104,13 @@ public:
 private:
     QWidget* FOwner;
 };
+
+// The flat icon of a box of this kind, Size pixels square.
+QPixmap PaintMessageIcon(TMsgDlgType Kind, int Size);
+
+// Text with line breaks for a box: a path stays on one line up to a sensible
+// width, then breaks after its separators; prose breaks at blanks.
+QString BreakMessage(const QString& Text, const QFontMetrics& Metrics, const QWidget* Parent);
 
 // Common button sets.
 inline TMsgDlgButtons mbYesNo() { return {mbYes, mbNo}; }

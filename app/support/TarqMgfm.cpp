@@ -3,6 +3,7 @@
 #include "localization/TarqStrings.h"
 #include "platform/Application.h"
 #include "platform/ModalResult.h"
+#include "platform/MessageBox.h"
 #include "platform/Shell.h"
 
 #include <QAction>
@@ -51,7 +52,7 @@ TTarqMsgForm::TTarqMsgForm(QWidget* AOwner, const TbsSkinData* FormSkinData, con
     imgIcon = new QLabel(this);
     imgIcon->setObjectName(QStringLiteral("imgIcon"));
     imgIcon->setGeometry(Margin, Margin, IconSize, IconSize);
-    imgIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this).pixmap(IconSize, IconSize));
+    imgIcon->setPixmap(PaintMessageIcon(TMsgDlgType::mtInformation, IconSize));
 
     labMsg = new QLabel(this);
     labMsg->setObjectName(QStringLiteral("labMsg"));

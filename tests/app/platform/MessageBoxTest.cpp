@@ -130,3 +130,48 @@ TEST_F(RealMessageBox, EscapeGivesTheEscapeResult)
 }
 
 } // namespace
+
+namespace {
+
+// The words of a box's text, whatever the lines: nothing lost or changed.
+QString Words(const QString& text)
+{
+    return QString(text).replace(u'\n', u' ').simplified();
+}
+
+} // namespace
+
+TEST(MessageBoxText, APathStaysOnOneLineUpToASensibleWidthThenBreaksAfterItsSeparators)
+{
+    QLabel probe;
+    const QFontMetrics metrics = probe.fontMetrics();
+    const QString path = QStringLiteral("/home/ann/models/gui-tests/printer-parts/left-bracket_v2.stl");
+    const QString text = QStringLiteral("Warning 1: A file named '%1' already exists. Overwrite it?").arg(path);
+    const QString shown = BreakMessage(text, metrics, nullptr);
+    EXPECT_EQ(Words(shown), Words(text).replace(QStringLiteral("/ "), QStringLiteral("/")));
+    // The path is one line's part: never broken after "gui-" or anywhere inside it.
+    EXPECT_TRUE(shown.split(u'\n').filter(path).size() == 1) << shown.toStdString();
+
+    // A path wider than any sensible box breaks after a separator, never inside a name.
+    QString longPath;
+    for (int i = 0; i < 30; ++i)
+        longPath += QStringLiteral("/folder-%1").arg(i);
+    const QString longShown = BreakMessage(QStringLiteral("Cannot open file '%1'!").arg(longPath), metrics, nullptr);
+    const QStringList lines = longShown.split(u'\n');
+    ASSERT_GT(lines.size(), 1);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].endsWith(u'/') || lines[i].endsWith(u' ')
+                    || !lines[i + 1].startsWith(QStringLiteral("folder")))
+            << lines[i].toStdString() << " | " << lines[i + 1].toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(lines[i]), 760);
+    }
+    EXPECT_EQ(lines.join(QString()).remove(u' '), QStringLiteral("Cannotopenfile'%1'!").arg(longPath));
+
+    // Prose wraps at blanks, as wide as reads well.
+    const QString prose = QString(QStringLiteral("Precision is an invalid number. ")).repeated(8).trimmed();
+    const QString proseShown = BreakMessage(prose, metrics, nullptr);
+    EXPECT_GT(proseShown.count(u'\n'), 0);
+    EXPECT_EQ(Words(proseShown), prose);
+    for (const QString& line : proseShown.split(u'\n'))
+        EXPECT_LE(metrics.horizontalAdvance(line), 440);
+}
