@@ -171,12 +171,14 @@ TEST(Info, ARepairOfAnUnreadableFileEnds)
     TempDir dir;
     WriteFile(dir / "unreadable.stl", Stl(kRecords));
     const std::vector<std::string> env = PreloadEio();
-    for (const char* mode : {"--quiet", "--salvage"}) {
-        SCOPED_TRACE(mode);
-        const RunResult r =
-            RunProgram({"repair", "--overwrite", "--quiet", mode, "unreadable.stl"}, dir.Path().string(), env);
-        EXPECT_NE(r.status, 0) << r;
-        EXPECT_LT(r.status, 128) << "the program was killed\n" << r;
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{}, std::vector<std::string>{"--salvage"}}) {
+        SCOPED_TRACE(mode.empty() ? "strict" : "salvage");
+        std::vector<std::string> args{"repair", "--overwrite", "--quiet", "unreadable.stl"};
+        args.insert(args.end(), mode.begin(), mode.end());
+        const RunResult r = RunProgram(args, dir.Path().string(), env);
+        // Status 1, not a refusal (2) nor a kill: the engine ran to the end and found nothing.
+        EXPECT_EQ(r.status, 1) << r;
+        EXPECT_EQ(ReadFile(dir / "unreadable_fixed.stl"), Bytes(84, '\0'));
     }
 }
 
