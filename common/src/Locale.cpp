@@ -16,6 +16,7 @@ struct LocaleEntry {
     std::uint16_t lang;
 };
 
+// clang-format off
 constexpr LocaleEntry kLocales[] = {
     // Languages the table holds.
     {"af", 1078}, {"am", 1118}, {"ar", 1025}, {"as", 1101}, {"az", 1068}, {"be", 1059},
@@ -97,6 +98,7 @@ constexpr LocaleEntry kLocales[] = {
     {"so", 1143}, {"st", 1072}, {"syr", 1114}, {"ti", 1139}, {"ti_er", 2163}, {"tn", 1074},
     {"tn_bw", 2098}, {"ts", 1073}, {"ve", 1075}, {"wo", 1160}, {"yi", 1085}, {"ji", 1085},
 };
+// clang-format on
 
 constexpr bool LocaleKeysUnique() {
     for (std::size_t i = 0; i < std::size(kLocales); ++i) {

@@ -22,6 +22,7 @@ struct EngineTextRow {
 };
 
 // Sorted by LANGID for the binary search in FindEngineText.
+// clang-format off
 constexpr EngineTextRow kEngineTexts[] = {
     {60, {
         u"Líon iomlán na bhfacéad a próiseáladh: %u.",
@@ -974,6 +975,7 @@ constexpr EngineTextRow kEngineTexts[] = {
         u"Ako ni to ne pomogne, napravite kopiju izvorne datoteke i popravite kopiju.",
         u"cijelom procesu oporavka"}},
 };
+// clang-format on
 
 constexpr bool RowsAscending() {
     for (std::size_t i = 1; i < std::size(kEngineTexts); ++i) {
