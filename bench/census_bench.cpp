@@ -48,7 +48,8 @@ fs::path Input()
         float n[3] = {static_cast<float>(double(e1[1]) * e2[2] - double(e2[1]) * e1[2]),
                       static_cast<float>(double(e2[0]) * e1[2] - double(e1[0]) * e2[2]),
                       static_cast<float>(double(e1[0]) * e2[1] - double(e2[0]) * e1[1])};
-        const float len = std::sqrt(static_cast<float>(double(n[1]) * n[1] + double(n[0]) * n[0] + double(n[2]) * n[2]));
+        const float len
+            = std::sqrt(static_cast<float>(double(n[1]) * n[1] + double(n[0]) * n[0] + double(n[2]) * n[2]));
         for (float& x : n)
             x = i % 4 == 2 ? 0.0f : (i % 4 == 3 ? -x / len : x / len + (i % 4 == 1 ? 1e-3f : 0.0f));
         unsigned char record[50] = {};

@@ -28,8 +28,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr std::size_t kFacets = 2'000'000;            // about 100 MB of records
-constexpr std::size_t kPlainSize = 100'000'000;       // zero and random inputs
+constexpr std::size_t kFacets = 2'000'000;       // about 100 MB of records
+constexpr std::size_t kPlainSize = 100'000'000;  // zero and random inputs
 
 fs::path BenchDir()
 {
@@ -41,8 +41,8 @@ fs::path BenchDir()
 
 void WriteAll(const fs::path& path, const std::vector<unsigned char>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Facet records whose stored normal is exactly the one the engine computes.
@@ -67,8 +67,8 @@ const Inputs& GetInputs()
     static const Inputs inputs = [] {
         const fs::path dir = BenchDir();
         Inputs in{dir / "intact.stl", dir / "zeros.bin", dir / "random.bin", dir / "garbage.stl"};
-        const bool ready = fs::exists(in.intact) && fs::exists(in.zeros) && fs::exists(in.random) &&
-                           fs::exists(in.garbage) && fs::file_size(in.zeros) == kPlainSize;
+        const bool ready = fs::exists(in.intact) && fs::exists(in.zeros) && fs::exists(in.random)
+            && fs::exists(in.garbage) && fs::file_size(in.zeros) == kPlainSize;
         if (!ready) {
             const std::vector<unsigned char> records = IntactRecords();
             std::vector<unsigned char> file = Header(kFacets);
@@ -107,7 +107,10 @@ std::int32_t Callback(std::uint32_t message, std::uintptr_t, void*)
     return 0;
 }
 
-std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string U16(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
 
 fs::path OutputDir()
 {
@@ -170,17 +173,25 @@ void ReadFile(benchmark::State& state, const fs::path& source)
     const std::uint64_t size = fs::file_size(source);
     for (auto _ : state) {
         const int fd = ::open(source.c_str(), O_RDONLY);
-        while (::read(fd, buffer.data(), buffer.size()) > 0) {
-        }
+        while (::read(fd, buffer.data(), buffer.size()) > 0) {}
         ::close(fd);
     }
     state.counters["MB/s"] = benchmark::Counter(static_cast<double>(size) * static_cast<double>(state.iterations()),
                                                 benchmark::Counter::kIsRate);
 }
 
-void BM_PageCacheRead(benchmark::State& s) { ReadFile(s, GetInputs().intact); }
-void BM_PageCacheReadZeros(benchmark::State& s) { ReadFile(s, GetInputs().zeros); }
-void BM_PageCacheReadRandom(benchmark::State& s) { ReadFile(s, GetInputs().random); }
+void BM_PageCacheRead(benchmark::State& s)
+{
+    ReadFile(s, GetInputs().intact);
+}
+void BM_PageCacheReadZeros(benchmark::State& s)
+{
+    ReadFile(s, GetInputs().zeros);
+}
+void BM_PageCacheReadRandom(benchmark::State& s)
+{
+    ReadFile(s, GetInputs().random);
+}
 
 // What writing the fixed file of an intact input costs by itself: the same
 // bytes written to the same place in the writer's chunk size.
@@ -192,7 +203,9 @@ void BM_PageCacheWrite(benchmark::State& state)
     for (auto _ : state) {
         const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         for (std::uint64_t done = 0; done < size; done += buffer.size())
-            if (::write(fd, buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - done))) < 0)
+            if (::write(fd, buffer.data(),
+                        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - done)))
+                < 0)
                 break;
         ::close(fd);
     }
@@ -216,24 +229,60 @@ void BM_AbortQuestionsOnly(benchmark::State& state)
     EngineCallback volatile cb = &Callback;
     for (auto _ : state)
         benchmark::DoNotOptimize(AskRepeatedly(cb, kPlainSize));
-    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(kPlainSize) * static_cast<double>(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+    state.counters["MB/s"] = benchmark::Counter(
+        static_cast<double>(kPlainSize) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 // Silent jobs (no callback): the scan's own rate.
-void BM_RepairZerosSilent(benchmark::State& s) { RunJob(s, GetInputs().zeros, nullptr); }
-void BM_RepairRandomSilent(benchmark::State& s) { RunJob(s, GetInputs().random, nullptr); }
-void BM_RepairIntact(benchmark::State& s) { RunJob(s, GetInputs().intact); }
-void BM_RepairZeros(benchmark::State& s) { RunJob(s, GetInputs().zeros); }
-void BM_RepairRandom(benchmark::State& s) { RunJob(s, GetInputs().random); }
-void BM_RepairGarbageEvery1000(benchmark::State& s) { RunJob(s, GetInputs().garbage); }
+void BM_RepairZerosSilent(benchmark::State& s)
+{
+    RunJob(s, GetInputs().zeros, nullptr);
+}
+void BM_RepairRandomSilent(benchmark::State& s)
+{
+    RunJob(s, GetInputs().random, nullptr);
+}
+void BM_RepairIntact(benchmark::State& s)
+{
+    RunJob(s, GetInputs().intact);
+}
+void BM_RepairZeros(benchmark::State& s)
+{
+    RunJob(s, GetInputs().zeros);
+}
+void BM_RepairRandom(benchmark::State& s)
+{
+    RunJob(s, GetInputs().random);
+}
+void BM_RepairGarbageEvery1000(benchmark::State& s)
+{
+    RunJob(s, GetInputs().garbage);
+}
 
 // Both modes through the stop flag, each input next to its read rate.
-void BM_StopFlagStrictIntact(benchmark::State& s) { RunJobEx(s, GetInputs().intact, KALVO_MODE_STRICT); }
-void BM_StopFlagSalvageIntact(benchmark::State& s) { RunJobEx(s, GetInputs().intact, KALVO_MODE_SALVAGE); }
-void BM_StopFlagStrictZeros(benchmark::State& s) { RunJobEx(s, GetInputs().zeros, KALVO_MODE_STRICT); }
-void BM_StopFlagSalvageZeros(benchmark::State& s) { RunJobEx(s, GetInputs().zeros, KALVO_MODE_SALVAGE); }
-void BM_StopFlagStrictRandom(benchmark::State& s) { RunJobEx(s, GetInputs().random, KALVO_MODE_STRICT); }
-void BM_StopFlagSalvageRandom(benchmark::State& s) { RunJobEx(s, GetInputs().random, KALVO_MODE_SALVAGE); }
+void BM_StopFlagStrictIntact(benchmark::State& s)
+{
+    RunJobEx(s, GetInputs().intact, KALVO_MODE_STRICT);
+}
+void BM_StopFlagSalvageIntact(benchmark::State& s)
+{
+    RunJobEx(s, GetInputs().intact, KALVO_MODE_SALVAGE);
+}
+void BM_StopFlagStrictZeros(benchmark::State& s)
+{
+    RunJobEx(s, GetInputs().zeros, KALVO_MODE_STRICT);
+}
+void BM_StopFlagSalvageZeros(benchmark::State& s)
+{
+    RunJobEx(s, GetInputs().zeros, KALVO_MODE_SALVAGE);
+}
+void BM_StopFlagStrictRandom(benchmark::State& s)
+{
+    RunJobEx(s, GetInputs().random, KALVO_MODE_STRICT);
+}
+void BM_StopFlagSalvageRandom(benchmark::State& s)
+{
+    RunJobEx(s, GetInputs().random, KALVO_MODE_SALVAGE);
+}
 
 BENCHMARK(BM_PageCacheRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_StopFlagStrictIntact)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);

@@ -15,7 +15,10 @@
 
 namespace {
 
-std::int32_t Callback(std::uint32_t, std::uintptr_t, void*) { return 0; }
+std::int32_t Callback(std::uint32_t, std::uintptr_t, void*)
+{
+    return 0;
+}
 
 long PeakKiB()
 {

@@ -96,7 +96,7 @@ bool WriteTorus(const QString& path, long facets, long& written)
     return std::fclose(f) == 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -140,9 +140,10 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::usleep(200);
     }
-    std::printf("first frame: %lld ms (processor time %.0f ms); first frame of the full mesh: %lld ms; open edges (%llu) "
-                "counted: %lld ms\n",
-                firstFrame, cpuFirstFrame * 1000, firstDetailed, (unsigned long long)form->OpenEdgeCount(), counted);
+    std::printf(
+        "first frame: %lld ms (processor time %.0f ms); first frame of the full mesh: %lld ms; open edges (%llu) "
+        "counted: %lld ms\n",
+        firstFrame, cpuFirstFrame * 1000, firstDetailed, (unsigned long long)form->OpenEdgeCount(), counted);
     // The open-edge lines arrive after the first frame: let them be drawn.
     const long settled = swaps + 2;
     while (swaps < settled) {
@@ -161,12 +162,13 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     const double seconds = orbit.nsecsElapsed() / 1e9;
-    std::printf("orbiting: %d frames in %.2f s = %.1f frames per second (view %dx%d); processor time %.0f ms per frame\n",
-                frames, seconds, frames / seconds, view->width(), view->height(),
-                (CpuSeconds() - cpuOrbit) * 1000 / frames);
+    std::printf(
+        "orbiting: %d frames in %.2f s = %.1f frames per second (view %dx%d); processor time %.0f ms per frame\n",
+        frames, seconds, frames / seconds, view->width(), view->height(), (CpuSeconds() - cpuOrbit) * 1000 / frames);
     const long now = CurrentMiB();
     malloc_trim(0);
-    std::printf("memory: resident before %ld MiB, now %ld MiB (%ld MiB after returning free heap), peak %ld MiB\n", before, now, CurrentMiB(), PeakMiB());
+    std::printf("memory: resident before %ld MiB, now %ld MiB (%ld MiB after returning free heap), peak %ld MiB\n",
+                before, now, CurrentMiB(), PeakMiB());
     // Detailed frames alone, as when the view stands still.
     QElapsedTimer still;
     still.start();
@@ -189,8 +191,8 @@ int main(int argc, char** argv)
     const qint64 tCoarse = stage.restart();
     const TOpenEdgeCensus census = CountOpenEdges(read.Mesh);
     const qint64 tCensus = stage.restart();
-    std::printf("stages: read and weld %lld ms (%zu vertices), stand-in %lld ms (%zu facets), open edges %lld ms (%llu)\n",
-                tRead, read.Mesh.VertexCount(), tCoarse, coarse.FacetCount(), tCensus,
-                (unsigned long long)census.OpenEdges);
+    std::printf(
+        "stages: read and weld %lld ms (%zu vertices), stand-in %lld ms (%zu facets), open edges %lld ms (%llu)\n",
+        tRead, read.Mesh.VertexCount(), tCoarse, coarse.FacetCount(), tCensus, (unsigned long long)census.OpenEdges);
     return firstFrame >= 0 ? 0 : 1;
 }

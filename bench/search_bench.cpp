@@ -30,8 +30,8 @@
 namespace {
 
 constexpr int TopFolders = 100;
-constexpr int SubFolders = 199;    // per top folder, plus the top folders: 20,000 folders
-constexpr int FilesPerFolder = 10; // one of them .stl (some .STL)
+constexpr int SubFolders = 199;     // per top folder, plus the top folders: 20,000 folders
+constexpr int FilesPerFolder = 10;  // one of them .stl (some .STL)
 
 int MakeTree(const QString& root)
 {
@@ -93,7 +93,7 @@ double TimeWindowSearch(TSearchForm& form, const QString& root, int* rows)
     form.cmbDirectory->setEditText(root);
     QElapsedTimer timer;
     timer.start();
-    form.btnSearch->click(); // returns once the search has ended and the list is filled
+    form.btnSearch->click();  // returns once the search has ended and the list is filled
     const double seconds = timer.nsecsElapsed() / 1e9;
     QApplication::processEvents();
     *rows = form.Results()->rowCount();
@@ -117,7 +117,7 @@ double TimeComponent(const QString& root, bool processEvents, int* found)
     return timer.nsecsElapsed() / 1e9;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -125,8 +125,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                  : QDir::tempPath() + QStringLiteral("/meshwright_search_tree");
+    const QString root
+        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + QStringLiteral("/meshwright_search_tree");
 
     QElapsedTimer made;
     made.start();
@@ -138,7 +138,7 @@ int main(int argc, char** argv)
     if (created > 0)
         std::printf("tree made in %.1f s (%d STL files)\n", made.nsecsElapsed() / 1e9, created);
 
-    TScriptedMessages messages; // the completion box answers itself
+    TScriptedMessages messages;  // the completion box answers itself
     TSearchForm form;
     form.SetMultiSelect(true);
     form.show();
@@ -146,7 +146,7 @@ int main(int argc, char** argv)
 
     long findCount = 0;
     int rows = 0;
-    TimeFind(root, &findCount); // warms the cache for both
+    TimeFind(root, &findCount);  // warms the cache for both
     double bestFind = 1e9;
     double bestWindow = 1e9;
     double bestBare = 1e9;
@@ -212,9 +212,10 @@ int main(int argc, char** argv)
     form.fl->viewport()->repaint();
     const double clickLast = timer.nsecsElapsed() / 1e6;
 
-    std::printf("100,000 rows: fill %.1f ms; %d page scrolls with repaint %.1f ms (worst %.2f ms); "
-                "select all %.1f ms; selected paths in row order %.1f ms (%lld); select the last row %.2f ms\n",
-                fill, pages + 1, scroll, worstPage, selectAll, readSelection, static_cast<long long>(selected.size()),
-                clickLast);
+    std::printf(
+        "100,000 rows: fill %.1f ms; %d page scrolls with repaint %.1f ms (worst %.2f ms); "
+        "select all %.1f ms; selected paths in row order %.1f ms (%lld); select the last row %.2f ms\n",
+        fill, pages + 1, scroll, worstPage, selectAll, readSelection, static_cast<long long>(selected.size()),
+        clickLast);
     return status;
 }

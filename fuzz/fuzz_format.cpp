@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     // The first byte picks the arguments, the rest is the pattern.
-    const QString pattern = QString::fromUtf8(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
+    const QString pattern
+        = QString::fromUtf8(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
     static const QLocale locales[] = {QLocale::c(), QLocale(QLocale::German), QLocale(QLocale::Hindi)};
     const QLocale& locale = locales[data[0] % 3];
     const TFormatArg all[] = {TFormatArg(QStringLiteral("file.stl")), TFormatArg(-42), TFormatArg(4294967295u),

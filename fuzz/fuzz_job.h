@@ -18,14 +18,20 @@
 
 namespace fuzzjob {
 
-inline std::int32_t Quiet(std::uint32_t, std::uintptr_t, void*) { return 0; }
+inline std::int32_t Quiet(std::uint32_t, std::uintptr_t, void*)
+{
+    return 0;
+}
 
 struct Paths {
     std::string source, target;
     std::u16string source16, target16;
 };
 
-inline std::u16string Ascii16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+inline std::u16string Ascii16(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
 
 inline const Paths& Scratch()
 {

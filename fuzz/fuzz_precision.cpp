@@ -34,7 +34,8 @@ std::optional<float> Reference(std::string_view text)
     if (i == text.size() || !((text[i] >= '0' && text[i] <= '9') || text[i] == '.'))
         return std::nullopt;
     double value = 0;
-    const auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
+    const auto [end, error]
+        = std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
     (void)end;
     if (error != std::errc())
         return std::nullopt;

@@ -14,11 +14,11 @@ class QIODevice;
 class QImage;
 
 struct TLangInfo {
-    uint32_t LangID = 0;          // Windows locale identifier (LCID)
-    QString LangStr;              // three-letter code of files and resources
-    QString URLStr;               // localized web-site segment with its "/", or empty
+    uint32_t LangID = 0;  // Windows locale identifier (LCID)
+    QString LangStr;      // three-letter code of files and resources
+    QString URLStr;       // localized web-site segment with its "/", or empty
     QString NativeLangName;
-    QString LocalizedLangName;    // in the user-interface language, cut before "("
+    QString LocalizedLangName;  // in the user-interface language, cut before "("
     QString EngLangName;
 
     bool operator==(const TLangInfo&) const = default;

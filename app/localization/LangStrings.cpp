@@ -23,7 +23,7 @@ QString LoadFrom(const QString& fileName)
     return fileName;
 }
 
-} // namespace
+}  // namespace
 
 QString LoadLangStrings()
 {

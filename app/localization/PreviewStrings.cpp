@@ -11,8 +11,11 @@ QString SPreviewCountingOpenEdges = QStringLiteral("Open edges: counting ...");
 QString SPreviewShowOpenEdges = QStringLiteral("Show &open edges");
 QString SPreviewFitCaption = QStringLiteral("&Fit to window");
 QString SPreviewViewName = QStringLiteral("3D view of the mesh");
-QString SPreviewViewHint = QStringLiteral("Left button: turn. Right or middle button: move. Wheel: zoom. Keys: arrows turn, Shift+arrows move, + and - zoom, F fits.");
-QString SPreviewNoOpenGL = QStringLiteral("The 3D view needs OpenGL, which this display does not offer. The counts are shown all the same.");
+QString SPreviewViewHint = QStringLiteral(
+    "Left button: turn. Right or middle button: move. Wheel: zoom. Keys: arrows turn, Shift+arrows move, + and - zoom, "
+    "F fits.");
+QString SPreviewNoOpenGL
+    = QStringLiteral("The 3D view needs OpenGL, which this display does not offer. The counts are shown all the same.");
 QString SPreviewNoFacets = QStringLiteral("'%s' holds no facets: there is nothing to show.");
 QString SPreviewReadError = QStringLiteral("Cannot read the file '%s'!");
 QString SPreviewNotBinary = QStringLiteral("'%s' is not a binary STL file.");
@@ -30,15 +33,18 @@ const TStringEntry kEntries[] = {
     {"MeshPreview", "SPreviewShowOpenEdges", &SPreviewShowOpenEdges, u"Show &open edges"},
     {"MeshPreview", "SPreviewFitCaption", &SPreviewFitCaption, u"&Fit to window"},
     {"MeshPreview", "SPreviewViewName", &SPreviewViewName, u"3D view of the mesh"},
-    {"MeshPreview", "SPreviewViewHint", &SPreviewViewHint, u"Left button: turn. Right or middle button: move. Wheel: zoom. Keys: arrows turn, Shift+arrows move, + and - zoom, F fits."},
-    {"MeshPreview", "SPreviewNoOpenGL", &SPreviewNoOpenGL, u"The 3D view needs OpenGL, which this display does not offer. The counts are shown all the same."},
+    {"MeshPreview", "SPreviewViewHint", &SPreviewViewHint,
+     u"Left button: turn. Right or middle button: move. Wheel: zoom. Keys: arrows turn, Shift+arrows move, + and - "
+     u"zoom, F fits."},
+    {"MeshPreview", "SPreviewNoOpenGL", &SPreviewNoOpenGL,
+     u"The 3D view needs OpenGL, which this display does not offer. The counts are shown all the same."},
     {"MeshPreview", "SPreviewNoFacets", &SPreviewNoFacets, u"'%s' holds no facets: there is nothing to show."},
     {"MeshPreview", "SPreviewReadError", &SPreviewReadError, u"Cannot read the file '%s'!"},
     {"MeshPreview", "SPreviewNotBinary", &SPreviewNotBinary, u"'%s' is not a binary STL file."},
     {"MeshPreview", "SShowRecoveredMesh", &SShowRecoveredMesh, u"Show the recovered &mesh"},
 };
 
-} // namespace
+}  // namespace
 
 std::span<const TStringEntry> PreviewStringEntries()
 {

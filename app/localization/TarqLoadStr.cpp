@@ -162,7 +162,7 @@ const char16_t* const kEnglishStandardResStrings[] = {
     u"DBNAV_REFRESH=Refresh data",
 };
 
-} // namespace
+}  // namespace
 
 void LoadStringEntries(const TLangIniFile& IniFile, std::span<const TStringEntry> entries)
 {
@@ -178,7 +178,8 @@ void LoadStringEntries(const TLangIniFile& IniFile, std::span<const TStringEntry
             const QString what = QStringLiteral("%1: [%2] %3=%4").arg(IniFile.FileName(), section, key, value);
             if (!reported.contains(what)) {
                 reported.insert(what);
-                std::fprintf(stderr, "tarq: %s\n  does not fit its English text \"%s\" (%s); the English text is used.\n",
+                std::fprintf(stderr,
+                             "tarq: %s\n  does not fit its English text \"%s\" (%s); the English text is used.\n",
                              qUtf8Printable(what), qUtf8Printable(english), qUtf8Printable(misfit));
             }
             value = english;

@@ -35,16 +35,22 @@ QString SCopyright = QStringLiteral("Copyright © 2024-%d Meshwright developers.
 QString SHomepagePrompt = QStringLiteral("Product Homepage:");
 QString SSupportCenterPrompt = QStringLiteral("Support Center:");
 QString SSupportEmailPrompt = QStringLiteral("Support E-Mail:");
-QString SCopyrightNotice1 = QStringLiteral("Warning: this program is protected by copyright law and international treaties. ");
-QString SCopyrightNotice2 = QStringLiteral("Copying or distributing it, or any part of it, without permission may lead to civil and criminal penalties ");
+QString SCopyrightNotice1
+    = QStringLiteral("Warning: this program is protected by copyright law and international treaties. ");
+QString SCopyrightNotice2 = QStringLiteral(
+    "Copying or distributing it, or any part of it, without permission may lead to civil and criminal penalties ");
 QString SCopyrightNotice3 = QStringLiteral("and will be prosecuted to the full extent of the law.");
 QString SFileExistWarning = QStringLiteral("Warning 1: A file named '%s' already exists. Overwrite it?");
 QString SDstFileExtWarning = QStringLiteral("Warning 2: Extension of destination file '%s' is invalid! Still proceed?");
-QString SFreeSpacesNotEnoughForDstWarning = QStringLiteral("Warning 3: Free spaces on drive '%s' may not be enough for destination file '%s'! Still proceed?");
-QString SPathNotExistWarning = QStringLiteral("Warning 4: The path '%s' for destination file '%s' does not exist. Create it?");
-QString SFreeSpacesNotEnoughForTempFileWarning = QStringLiteral("Warning 7: Free spaces on drive '%s' may not be enough for temporary files! Still proceed?");
+QString SFreeSpacesNotEnoughForDstWarning = QStringLiteral(
+    "Warning 3: Free spaces on drive '%s' may not be enough for destination file '%s'! Still proceed?");
+QString SPathNotExistWarning
+    = QStringLiteral("Warning 4: The path '%s' for destination file '%s' does not exist. Create it?");
+QString SFreeSpacesNotEnoughForTempFileWarning
+    = QStringLiteral("Warning 7: Free spaces on drive '%s' may not be enough for temporary files! Still proceed?");
 QString SAbortRepairWarning = QStringLiteral("The recovery process is still in progress. Are you sure to abort it?");
-QString SAbortBatchRepairWarning = QStringLiteral("The batch recovery process is still in progress. Are you sure to abort it?");
+QString SAbortBatchRepairWarning
+    = QStringLiteral("The batch recovery process is still in progress. Are you sure to abort it?");
 QString SOpenFileError = QStringLiteral("Cannot open file '%s'!");
 QString SCreateDirError = QStringLiteral("Cannot create the directory '%s'!");
 QString SEmptySrcFileError = QStringLiteral("Please select or input the file to be repaired!");
@@ -113,7 +119,8 @@ QString SSearchResultLastModifiedCol = QStringLiteral("Last Modified");
 QString SAddSelectedCaption = QStringLiteral("&Add Selected");
 QString SSelectAllCaption = QStringLiteral("&Select All");
 QString SUnselectAllCaption = QStringLiteral("&Unselect All");
-QString SInvalidMinMaxFileSize = QStringLiteral("For file size, at least value must be less than or equal to at most value! Please correct the values!");
+QString SInvalidMinMaxFileSize = QStringLiteral(
+    "For file size, at least value must be less than or equal to at most value! Please correct the values!");
 QString SSearchCancelled = QStringLiteral("Search is cancelled by the user!");
 QString SSearchCompleted = QStringLiteral("Search is completed. %d file(s) found.");
 QString SSelSearchFile = QStringLiteral("Please select the file(s) to be repaired from the search results!");
@@ -140,13 +147,15 @@ QString SSearchbtnCloseHint = QStringLiteral("Close search window without adding
 QString SCheckUpdateFormTitle = QStringLiteral("Check for Update...");
 QString SCheckUpdatePrompt = QStringLiteral("Check for product updates. Please wait ...");
 QString SNewVersionFormTitle = QStringLiteral("New Version Available");
-QString SNewVersionAvailablePrompt = QStringLiteral("<B>A new version(%s) is available. Please find the what's new information below:</B>");
+QString SNewVersionAvailablePrompt
+    = QStringLiteral("<B>A new version(%s) is available. Please find the what's new information below:</B>");
 QString SUpgradePrompt = QStringLiteral("<B>Would you like to upgrade to the latest version?</B>");
 QString SNoWhatsNewInfoAvailable = QStringLiteral("Sorry but no what's new information available!");
 QString SDownloadFormTitle = QStringLiteral("Download File...");
 QString SDownloadProgress = QStringLiteral("Download file from %s ...<BR><BR><B>%.0n bytes downloaded</B>");
 QString SAbortDownloadPrompt = QStringLiteral("Would you like to abort the download process?");
-QString SDownloadSuccessfully = QStringLiteral("Download completed successfully. Would you like to install the latest version now?");
+QString SDownloadSuccessfully
+    = QStringLiteral("Download completed successfully. Would you like to install the latest version now?");
 QString SDownloadFailed = QStringLiteral("Error: Download failed!");
 QString SLaunchEXEError = QStringLiteral("Error: Cannot launch the installer!");
 QString SCloseCaption = QStringLiteral("&Close");
@@ -168,8 +177,10 @@ QString SBatchRepairStart = QStringLiteral("Start batch repair process ...");
 QString SBatchRepairEnd = QStringLiteral("Batch repair process completes.");
 QString SBatchRepairAbort = QStringLiteral("Batch repair process aborts.");
 QString SBatchRepairFileCount = QStringLiteral("Total file(s) to be repaired: %d.");
-QString SConsumedTime = QStringLiteral("\"Consumed time: %d day(s)\" h \"hour(s)\" n \"minute(s)\" s \"second(s)\" z \"millisecond(s).\"");
-QString SBatchConsumedTime = QStringLiteral("\"Batch repair consumed time: %d day(s)\" h \"hour(s)\" n \"minute(s)\" s \"second(s)\" z \"millisecond(s).\"");
+QString SConsumedTime = QStringLiteral(
+    "\"Consumed time: %d day(s)\" h \"hour(s)\" n \"minute(s)\" s \"second(s)\" z \"millisecond(s).\"");
+QString SBatchConsumedTime = QStringLiteral(
+    "\"Batch repair consumed time: %d day(s)\" h \"hour(s)\" n \"minute(s)\" s \"second(s)\" z \"millisecond(s).\"");
 QString MSG_CAP_INFORMATION = QStringLiteral("Information");
 
 QString SCopyrightNotice = SCopyrightNotice1 + SCopyrightNotice2 + SCopyrightNotice3;
@@ -212,20 +223,30 @@ const TStringEntry kEntries[] = {
     {"MainForm", "SHomepagePrompt", &SHomepagePrompt, u"Product Homepage:"},
     {"MainForm", "SSupportCenterPrompt", &SSupportCenterPrompt, u"Support Center:"},
     {"MainForm", "SSupportEmailPrompt", &SSupportEmailPrompt, u"Support E-Mail:"},
-    {"MainForm", "SCopyrightNotice1", &SCopyrightNotice1, u"Warning: this program is protected by copyright law and international treaties. "},
-    {"MainForm", "SCopyrightNotice2", &SCopyrightNotice2, u"Copying or distributing it, or any part of it, without permission may lead to civil and criminal penalties "},
+    {"MainForm", "SCopyrightNotice1", &SCopyrightNotice1,
+     u"Warning: this program is protected by copyright law and international treaties. "},
+    {"MainForm", "SCopyrightNotice2", &SCopyrightNotice2,
+     u"Copying or distributing it, or any part of it, without permission may lead to civil and criminal penalties "},
     {"MainForm", "SCopyrightNotice3", &SCopyrightNotice3, u"and will be prosecuted to the full extent of the law."},
-    {"WarningMessages", "SFileExistWarning", &SFileExistWarning, u"Warning 1: A file named '%s' already exists. Overwrite it?"},
-    {"WarningMessages", "SDstFileExtWarning", &SDstFileExtWarning, u"Warning 2: Extension of destination file '%s' is invalid! Still proceed?"},
-    {"WarningMessages", "SFreeSpacesNotEnoughForDstWarning", &SFreeSpacesNotEnoughForDstWarning, u"Warning 3: Free spaces on drive '%s' may not be enough for destination file '%s'! Still proceed?"},
-    {"WarningMessages", "SPathNotExistWarning", &SPathNotExistWarning, u"Warning 4: The path '%s' for destination file '%s' does not exist. Create it?"},
-    {"WarningMessages", "SFreeSpacesNotEnoughForTempFileWarning", &SFreeSpacesNotEnoughForTempFileWarning, u"Warning 7: Free spaces on drive '%s' may not be enough for temporary files! Still proceed?"},
-    {"WarningMessages", "SAbortRepairWarning", &SAbortRepairWarning, u"The recovery process is still in progress. Are you sure to abort it?"},
-    {"WarningMessages", "SAbortBatchRepairWarning", &SAbortBatchRepairWarning, u"The batch recovery process is still in progress. Are you sure to abort it?"},
+    {"WarningMessages", "SFileExistWarning", &SFileExistWarning,
+     u"Warning 1: A file named '%s' already exists. Overwrite it?"},
+    {"WarningMessages", "SDstFileExtWarning", &SDstFileExtWarning,
+     u"Warning 2: Extension of destination file '%s' is invalid! Still proceed?"},
+    {"WarningMessages", "SFreeSpacesNotEnoughForDstWarning", &SFreeSpacesNotEnoughForDstWarning,
+     u"Warning 3: Free spaces on drive '%s' may not be enough for destination file '%s'! Still proceed?"},
+    {"WarningMessages", "SPathNotExistWarning", &SPathNotExistWarning,
+     u"Warning 4: The path '%s' for destination file '%s' does not exist. Create it?"},
+    {"WarningMessages", "SFreeSpacesNotEnoughForTempFileWarning", &SFreeSpacesNotEnoughForTempFileWarning,
+     u"Warning 7: Free spaces on drive '%s' may not be enough for temporary files! Still proceed?"},
+    {"WarningMessages", "SAbortRepairWarning", &SAbortRepairWarning,
+     u"The recovery process is still in progress. Are you sure to abort it?"},
+    {"WarningMessages", "SAbortBatchRepairWarning", &SAbortBatchRepairWarning,
+     u"The batch recovery process is still in progress. Are you sure to abort it?"},
     {"ErrorMessages", "SOpenFileError", &SOpenFileError, u"Cannot open file '%s'!"},
     {"ErrorMessages", "SCreateDirError", &SCreateDirError, u"Cannot create the directory '%s'!"},
     {"ErrorMessages", "SEmptySrcFileError", &SEmptySrcFileError, u"Please select or input the file to be repaired!"},
-    {"ErrorMessages", "SSrcFileNotExistError", &SSrcFileNotExistError, u"'%s' does not exist! Please select an existing file!"},
+    {"ErrorMessages", "SSrcFileNotExistError", &SSrcFileNotExistError,
+     u"'%s' does not exist! Please select an existing file!"},
     {"ErrorMessages", "SEmptyDstFileError", &SEmptyDstFileError, u"Please input the fixed file name!"},
     {"ErrorMessages", "SSaveLogError", &SSaveLogError, u"Cannot save the log to '%s': %s"},
     {"ErrorMessages", "SSaveSettingsError", &SSaveSettingsError, u"Cannot save the settings to '%s': %s"},
@@ -239,7 +260,8 @@ const TStringEntry kEntries[] = {
     {"BatchRepair", "SStatusAborted", &SStatusAborted, u"Aborted"},
     {"BatchRepair", "SStatusSkipped", &SStatusSkipped, u"Skipped"},
     {"TempDirectory", "SSelectTempDirectory", &SSelectTempDirectory, u"Select directory for temporary files:"},
-    {"TempDirectory", "SCreateTempDirPrompt", &SCreateTempDirPrompt, u"Temporary directory '%s' does not exist! Create it now?"},
+    {"TempDirectory", "SCreateTempDirPrompt", &SCreateTempDirPrompt,
+     u"Temporary directory '%s' does not exist! Create it now?"},
     {"TempDirectory", "SCreateTempDirError", &SCreateTempDirError, u"Cannot create temporary directory '%s'!"},
     {"MainFormHint", "SbtnRepairTabHint", &SbtnRepairTabHint, u"Repair a single STL file"},
     {"MainFormHint", "SbtnBatchRepairTabHint", &SbtnBatchRepairTabHint, u"Repair a batch of STL files"},
@@ -290,40 +312,56 @@ const TStringEntry kEntries[] = {
     {"SearchForm", "SAddSelectedCaption", &SAddSelectedCaption, u"&Add Selected"},
     {"SearchForm", "SSelectAllCaption", &SSelectAllCaption, u"&Select All"},
     {"SearchForm", "SUnselectAllCaption", &SUnselectAllCaption, u"&Unselect All"},
-    {"SearchFormMessages", "SInvalidMinMaxFileSize", &SInvalidMinMaxFileSize, u"For file size, at least value must be less than or equal to at most value! Please correct the values!"},
+    {"SearchFormMessages", "SInvalidMinMaxFileSize", &SInvalidMinMaxFileSize,
+     u"For file size, at least value must be less than or equal to at most value! Please correct the values!"},
     {"SearchFormMessages", "SSearchCancelled", &SSearchCancelled, u"Search is cancelled by the user!"},
     {"SearchFormMessages", "SSearchCompleted", &SSearchCompleted, u"Search is completed. %d file(s) found."},
-    {"SearchFormMessages", "SSelSearchFile", &SSelSearchFile, u"Please select the file(s) to be repaired from the search results!"},
-    {"SearchFormMessages", "SCancelSearchConfirm", &SCancelSearchConfirm, u"Cancel the current search and close the search window?"},
+    {"SearchFormMessages", "SSelSearchFile", &SSelSearchFile,
+     u"Please select the file(s) to be repaired from the search results!"},
+    {"SearchFormMessages", "SCancelSearchConfirm", &SCancelSearchConfirm,
+     u"Cancel the current search and close the search window?"},
     {"SearchFormHints", "ScmbDirectoryHint", &ScmbDirectoryHint, u"Select or input the folder where file is searched"},
-    {"SearchFormHints", "SbtnSelectDirHint", &SbtnSelectDirHint, u"Browse and select the folder where file is searched"},
+    {"SearchFormHints", "SbtnSelectDirHint", &SbtnSelectDirHint,
+     u"Browse and select the folder where file is searched"},
     {"SearchFormHints", "SbtnAdvOptionsHint", &SbtnAdvOptionsHint, u"Show/Hide advanced search options"},
     {"SearchFormHints", "SgbFileSizeHint", &SgbFileSizeHint, u"Search criteria on file size"},
     {"SearchFormHints", "SchkFileMinSizeHint", &SchkFileMinSizeHint, u"If selected, file size must >= xxx KB"},
     {"SearchFormHints", "SchkFileMaxSizeHint", &SchkFileMaxSizeHint, u"If selected, file size must <= xxx KB"},
     {"SearchFormHints", "SgbFileAttrHint", &SgbFileAttrHint, u"Search criteria on file attributes"},
     {"SearchFormHints", "SchkFileReadOnlyAttrHint", &SchkFileReadOnlyAttrHint, u"If selected, file must be read-only"},
-    {"SearchFormHints", "SchkFileHiddenAttrHint", &SchkFileHiddenAttrHint, u"If selected, only hidden file will be searched"},
-    {"SearchFormHints", "SchkFileSystemAttrHint", &SchkFileSystemAttrHint, u"If selected, only system file will be searched"},
-    {"SearchFormHints", "SchkFileArchiveAttrHint", &SchkFileArchiveAttrHint, u"If selected, only archive file will be searched"},
+    {"SearchFormHints", "SchkFileHiddenAttrHint", &SchkFileHiddenAttrHint,
+     u"If selected, only hidden file will be searched"},
+    {"SearchFormHints", "SchkFileSystemAttrHint", &SchkFileSystemAttrHint,
+     u"If selected, only system file will be searched"},
+    {"SearchFormHints", "SchkFileArchiveAttrHint", &SchkFileArchiveAttrHint,
+     u"If selected, only archive file will be searched"},
     {"SearchFormHints", "SgbFileTimeHint", &SgbFileTimeHint, u"Search criteria on file time"},
-    {"SearchFormHints", "SchkFileCreatedTimeHint", &SchkFileCreatedTimeHint, u"If selected, file must be created in specified days"},
-    {"SearchFormHints", "SchkFileLastAccessedTimeHint", &SchkFileLastAccessedTimeHint, u"If selected, file is last accessed in specified days"},
-    {"SearchFormHints", "SchkFileModifiedTimeHint", &SchkFileModifiedTimeHint, u"If selected, file must be modified in specified days"},
-    {"SearchFormHints", "SSearchbtnAddSelectedHint", &SSearchbtnAddSelectedHint, u"Close search window and add selected found files"},
+    {"SearchFormHints", "SchkFileCreatedTimeHint", &SchkFileCreatedTimeHint,
+     u"If selected, file must be created in specified days"},
+    {"SearchFormHints", "SchkFileLastAccessedTimeHint", &SchkFileLastAccessedTimeHint,
+     u"If selected, file is last accessed in specified days"},
+    {"SearchFormHints", "SchkFileModifiedTimeHint", &SchkFileModifiedTimeHint,
+     u"If selected, file must be modified in specified days"},
+    {"SearchFormHints", "SSearchbtnAddSelectedHint", &SSearchbtnAddSelectedHint,
+     u"Close search window and add selected found files"},
     {"SearchFormHints", "SSearchbtnSelectAllHint", &SSearchbtnSelectAllHint, u"Select all found files"},
     {"SearchFormHints", "SSearchbtnUnselectAllHint", &SSearchbtnUnselectAllHint, u"Unselect all found files"},
-    {"SearchFormHints", "SSearchbtnCloseHint", &SSearchbtnCloseHint, u"Close search window without adding any found files"},
+    {"SearchFormHints", "SSearchbtnCloseHint", &SSearchbtnCloseHint,
+     u"Close search window without adding any found files"},
     {"AutoUpdate", "SCheckUpdateFormTitle", &SCheckUpdateFormTitle, u"Check for Update..."},
     {"AutoUpdate", "SCheckUpdatePrompt", &SCheckUpdatePrompt, u"Check for product updates. Please wait ..."},
     {"AutoUpdate", "SNewVersionFormTitle", &SNewVersionFormTitle, u"New Version Available"},
-    {"AutoUpdate", "SNewVersionAvailablePrompt", &SNewVersionAvailablePrompt, u"<B>A new version(%s) is available. Please find the what's new information below:</B>"},
+    {"AutoUpdate", "SNewVersionAvailablePrompt", &SNewVersionAvailablePrompt,
+     u"<B>A new version(%s) is available. Please find the what's new information below:</B>"},
     {"AutoUpdate", "SUpgradePrompt", &SUpgradePrompt, u"<B>Would you like to upgrade to the latest version?</B>"},
-    {"AutoUpdate", "SNoWhatsNewInfoAvailable", &SNoWhatsNewInfoAvailable, u"Sorry but no what's new information available!"},
+    {"AutoUpdate", "SNoWhatsNewInfoAvailable", &SNoWhatsNewInfoAvailable,
+     u"Sorry but no what's new information available!"},
     {"AutoUpdate", "SDownloadFormTitle", &SDownloadFormTitle, u"Download File..."},
-    {"AutoUpdate", "SDownloadProgress", &SDownloadProgress, u"Download file from %s ...<BR><BR><B>%.0n bytes downloaded</B>"},
+    {"AutoUpdate", "SDownloadProgress", &SDownloadProgress,
+     u"Download file from %s ...<BR><BR><B>%.0n bytes downloaded</B>"},
     {"AutoUpdate", "SAbortDownloadPrompt", &SAbortDownloadPrompt, u"Would you like to abort the download process?"},
-    {"AutoUpdate", "SDownloadSuccessfully", &SDownloadSuccessfully, u"Download completed successfully. Would you like to install the latest version now?"},
+    {"AutoUpdate", "SDownloadSuccessfully", &SDownloadSuccessfully,
+     u"Download completed successfully. Would you like to install the latest version now?"},
     {"AutoUpdate", "SDownloadFailed", &SDownloadFailed, u"Error: Download failed!"},
     {"AutoUpdate", "SLaunchEXEError", &SLaunchEXEError, u"Error: Cannot launch the installer!"},
     {"CommonButtons", "SCloseCaption", &SCloseCaption, u"&Close"},
@@ -345,12 +383,14 @@ const TStringEntry kEntries[] = {
     {"RepairLog", "SBatchRepairEnd", &SBatchRepairEnd, u"Batch repair process completes."},
     {"RepairLog", "SBatchRepairAbort", &SBatchRepairAbort, u"Batch repair process aborts."},
     {"RepairLog", "SBatchRepairFileCount", &SBatchRepairFileCount, u"Total file(s) to be repaired: %d."},
-    {"RepairLog", "SConsumedTime", &SConsumedTime, u"\"Consumed time: %d day(s)\" h \"hour(s)\" n \"minute(s)\" s \"second(s)\" z \"millisecond(s).\""},
-    {"RepairLog", "SBatchConsumedTime", &SBatchConsumedTime, u"\"Batch repair consumed time: %d day(s)\" h \"hour(s)\" n \"minute(s)\" s \"second(s)\" z \"millisecond(s).\""},
+    {"RepairLog", "SConsumedTime", &SConsumedTime,
+     u"\"Consumed time: %d day(s)\" h \"hour(s)\" n \"minute(s)\" s \"second(s)\" z \"millisecond(s).\""},
+    {"RepairLog", "SBatchConsumedTime", &SBatchConsumedTime,
+     u"\"Batch repair consumed time: %d day(s)\" h \"hour(s)\" n \"minute(s)\" s \"second(s)\" z \"millisecond(s).\""},
     {"StandardResStrings", "MSG_CAP_INFORMATION", &MSG_CAP_INFORMATION, u"Information"},
 };
 
-} // namespace
+}  // namespace
 
 std::span<const TStringEntry> TarqStringEntries()
 {

@@ -17,20 +17,15 @@ using TSamples = std::vector<TFormatArg>;
 TSamples SamplesFor(QChar type)
 {
     switch (type.toLower().unicode()) {
-    case u's':
-        return {TFormatArg(QStringLiteral("x"))};
-    case u'd':
-        return {TFormatArg(int64_t(-1)), TFormatArg(uint64_t(1))};
+    case u's': return {TFormatArg(QStringLiteral("x"))};
+    case u'd': return {TFormatArg(int64_t(-1)), TFormatArg(uint64_t(1))};
     case u'u':
-    case u'x':
-        return {TFormatArg(int64_t(1)), TFormatArg(uint64_t(1))};
+    case u'x': return {TFormatArg(int64_t(1)), TFormatArg(uint64_t(1))};
     case u'f':
     case u'n':
     case u'e':
-    case u'g':
-        return {TFormatArg(1.5), TFormatArg(int64_t(-1))};
-    default:
-        return {};
+    case u'g': return {TFormatArg(1.5), TFormatArg(int64_t(-1))};
+    default: return {};
     }
 }
 
@@ -98,8 +93,7 @@ bool ArgumentSamples(const QString& english, std::vector<TSamples>& args)
 }
 
 // Runs Render with every combination of the samples; the first failure's reason.
-template <typename TRender>
-QString TryAll(const std::vector<TSamples>& samples, TRender render)
+template <typename TRender> QString TryAll(const std::vector<TSamples>& samples, TRender render)
 {
     std::vector<size_t> pick(samples.size(), 0);
     while (true) {
@@ -120,12 +114,12 @@ QString TryAll(const std::vector<TSamples>& samples, TRender render)
     }
 }
 
-} // namespace
+}  // namespace
 
 bool IsElapsedTimePatternKey(const QString& Key)
 {
     return Key == QLatin1String("SConsumedTimeLabel") || Key == QLatin1String("SConsumedTime")
-           || Key == QLatin1String("SBatchConsumedTime");
+        || Key == QLatin1String("SBatchConsumedTime");
 }
 
 QString TranslationMisfit(const QString& Key, const QString& Text, const QString& English)

@@ -43,7 +43,7 @@ void PaintMark(QPainter& p, const QPointF& centre, double radius, const QColor& 
     }
 }
 
-} // namespace
+}  // namespace
 
 void PaintHeaderBackground(QPainter& Painter, const QRect& Rect)
 {
@@ -70,8 +70,8 @@ QPixmap PaintBanner(const QSize& Size)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     const double radius = Size.height() * 0.32;
-    PaintMark(p, QPointF(20 + radius, Size.height() / 2.0), radius, QColor(255, 255, 255, 230),
-              Palette::AccentLight, Palette::Success.lighter(130));
+    PaintMark(p, QPointF(20 + radius, Size.height() / 2.0), radius, QColor(255, 255, 255, 230), Palette::AccentLight,
+              Palette::Success.lighter(130));
 
     QFont title(QStringLiteral("DejaVu Sans"));
     title.setPixelSize(int(Size.height() * 0.36));

@@ -19,7 +19,7 @@ inline const QColor Footer(0xf1, 0xf4, 0xf8);
 inline const QColor Text(0x1f, 0x2a, 0x37);
 inline const QColor Muted(0x5b, 0x67, 0x76);
 inline const QColor Success(0x2e, 0x9d, 0x5a);
-} // namespace Palette
+}  // namespace Palette
 
 // The header's background band.
 void PaintHeaderBackground(class QPainter& Painter, const class QRect& Rect);

@@ -50,7 +50,7 @@ QString ExtensionWithDot(const QString& path)
     return path.mid(RemoveFileExt(path).size());
 }
 
-} // namespace
+}  // namespace
 
 TMainForm::TMainForm(const TMainFormStartup& Startup, QWidget* parent)
     : TTarqMainForm(Startup, parent), FreeSpaceProbe(BytesAvailable)
@@ -81,16 +81,11 @@ void TMainForm::HandleEngineMessage(uint32_t Msg, const char16_t* Text, bool& Ha
 {
     Handled = true;
     switch (Msg) {
-    case EM_LOG:
-        AddLogLine(Text ? QString::fromUtf16(Text) : QString());
-        break;
+    case EM_LOG: AddLogLine(Text ? QString::fromUtf16(Text) : QString()); break;
     case EM_SHOW_MESSAGE:
-        bsSkinMessage.MessageDlg(Text ? QString::fromUtf16(Text) : QString(), TMsgDlgType::mtInformation,
-                                 mbOKOnly());
+        bsSkinMessage.MessageDlg(Text ? QString::fromUtf16(Text) : QString(), TMsgDlgType::mtInformation, mbOKOnly());
         break;
-    default:
-        Handled = false;
-        break;
+    default: Handled = false; break;
     }
 }
 
@@ -112,8 +107,8 @@ bool TMainForm::IsValidDstFileExt(const QString& DstFile)
 
 bool TMainForm::HasEnoughFreeSpace(const QString& SrcFile, const QString& DstFile)
 {
-    const std::optional<int64_t> available =
-        FreeSpaceProbe ? FreeSpaceProbe(QFileInfo(DstFile).absoluteFilePath()) : std::nullopt;
+    const std::optional<int64_t> available
+        = FreeSpaceProbe ? FreeSpaceProbe(QFileInfo(DstFile).absoluteFilePath()) : std::nullopt;
     if (!available)
         return true;
     const int64_t size = GetSrcFileSize(SrcFile);
@@ -150,7 +145,7 @@ QString TMainForm::GetSuccessMessage(const QString& SrcFile, const QString& DstF
     if (FLastRun.Facets)
         msg += Format(FLastRun.Salvage ? SRepairFacetCountSalvage : SRepairFacetCount, double(*FLastRun.Facets))
                    .toHtmlEscaped()
-               + QStringLiteral("<BR><BR>");
+            + QStringLiteral("<BR><BR>");
     return msg;
 }
 
@@ -277,10 +272,10 @@ void TMainForm::GetSettingInfo(QStringList& Lines)
 {
     Lines << QStringLiteral("Setting Information:");
     Lines << chkOpenFixed->text() + QStringLiteral(": ")
-                 + (chkOpenFixed->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
+            + (chkOpenFixed->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
     Lines << labEpsilonPrompt->text() + u' ' + txtEpsilon->text();
     Lines << chkSalvage->text() + QStringLiteral(": ")
-                 + (chkSalvage->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
+            + (chkSalvage->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
     Lines << labTempDir->text() + u' ' + txtTempDir->text();
     Lines << labBufSize->text() + u' ' + QString::number(txtBufSize->value());
     Lines << SeparatorLine;
@@ -293,7 +288,8 @@ void TMainForm::GetRepairOptionsStruct(TOptionsStruct* lpOptions)
     if (!lpOptions)
         return;
     lpOptions->Reserved = 0;
-    lpOptions->wLangID = static_cast<uint16_t>((CurrentAppLang ? CurrentAppLang->CurLangInfo().LangID : 0x0409) & 0xFFFF);
+    lpOptions->wLangID
+        = static_cast<uint16_t>((CurrentAppLang ? CurrentAppLang->CurLangInfo().LangID : 0x0409) & 0xFFFF);
     FEpsilon = txtEpsilon->text();
     lpOptions->lpszEpsilon = reinterpret_cast<const char16_t*>(FEpsilon.utf16());
 }

@@ -52,8 +52,8 @@ public:
     // What the last engine run achieved.
     struct TRunFacts {
         bool Salvage = false;
-        std::optional<uint32_t> Facets;                 // as the engine reported them
-        std::optional<meshwright::FileFacts> Source;    // see TMainThread::SourceFacts
+        std::optional<uint32_t> Facets;               // as the engine reported them
+        std::optional<meshwright::FileFacts> Source;  // see TMainThread::SourceFacts
     };
     TRunFacts FLastRun;
     // The target of the last single-file run, for the success window.

@@ -129,7 +129,7 @@ QDialog { background: #ffffff; }
 QLabel { color: #1f2a37; }
 )QSS";
 
-} // namespace
+}  // namespace
 
 QString MainSkinStyleSheet()
 {

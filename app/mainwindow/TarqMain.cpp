@@ -96,7 +96,7 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QPoint& at)
     return label;
 }
 
-} // namespace
+}  // namespace
 
 bool ApplicationTerminated()
 {
@@ -115,8 +115,9 @@ void ResetApplicationTerminated()
 }
 
 TTarqMainForm::TTarqMainForm(const TMainFormStartup& Startup, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowCloseButtonHint),
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
+                  | Qt::WindowCloseButtonHint),
       bsSkinMessage(this), FStartup(Startup)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -359,8 +360,8 @@ void TTarqMainForm::CreateBatchPage()
     labBatchConsumedTimePrompt->setProperty("prompt", true);
     labBatchConsumedTime = NewLabel(palBatchProgress, "labBatchConsumedTime", QPoint(640, 8));
 
-    btnBatchSaveLog = NewButton(palBatchRepairTab, "btnBatchSaveLog",
-                                QRect(FormWidth - Margin - 130, PageHeight - 38, 130, 28));
+    btnBatchSaveLog
+        = NewButton(palBatchRepairTab, "btnBatchSaveLog", QRect(FormWidth - Margin - 130, PageHeight - 38, 130, 28));
 }
 
 void TTarqMainForm::CreateOptionsPage()
@@ -509,9 +510,8 @@ void TTarqMainForm::ConnectHandlers()
 
     connect(btnRepair, &QPushButton::clicked, this, guarded(&TTarqMainForm::btnRepairClick));
     connect(txtSrcFile, &QLineEdit::textChanged, this, guarded(&TTarqMainForm::txtSrcFileChange));
-    txtSrcFile->SetOnDropFile([this](QObject* sender, const QString& file) {
-        Guarded([&] { txtSrcFileDropFile(sender, file); });
-    });
+    txtSrcFile->SetOnDropFile(
+        [this](QObject* sender, const QString& file) { Guarded([&] { txtSrcFileDropFile(sender, file); }); });
     connect(btnSrcMore, &QPushButton::clicked, this, guarded(&TTarqMainForm::btnSrcMoreClick));
     connect(btnDstMore, &QPushButton::clicked, this, guarded(&TTarqMainForm::btnDstMoreClick));
     connect(btnSrcSearch, &QPushButton::clicked, this, guarded(&TTarqMainForm::btnSrcSearchClick));
@@ -603,9 +603,8 @@ void TTarqMainForm::FormCreate()
     // (the language, a command line) stays.
     Guarded([this] { LoadLangStrings(); });
 
-    FHFormWnd = AllocateHWnd([this](uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-        return FormWndProc(msg, wParam, lParam);
-    });
+    FHFormWnd = AllocateHWnd(
+        [this](uint32_t msg, uintptr_t wParam, intptr_t lParam) { return FormWndProc(msg, wParam, lParam); });
 
     FInRepair = false;
     FIsStopping = false;
@@ -730,6 +729,4 @@ bool TTarqMainForm::HasEnoughFreeSpace(const QString&, const QString&)
     return true;
 }
 
-void TTarqMainForm::GetRepairOptionsStruct(TOptionsStruct*)
-{
-}
+void TTarqMainForm::GetRepairOptionsStruct(TOptionsStruct*) {}

@@ -64,8 +64,8 @@ QString MakerHomePageURL();
 
 // Where the window finds its files and what it was started with.
 struct TMainFormStartup {
-    QString ProgramPath;     // the program file; names the settings key, language and help files
-    QStringList Arguments;   // the command line without the program name
+    QString ProgramPath;    // the program file; names the settings key, language and help files
+    QStringList Arguments;  // the command line without the program name
 };
 
 // The running program's path and command line.

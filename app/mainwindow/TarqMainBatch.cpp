@@ -42,16 +42,11 @@ QString SourceKey(const QString& path)
 QString StatusText(TBatchStatus status)
 {
     switch (status) {
-    case TBatchStatus::Successful:
-        return SStatusSuccess;
-    case TBatchStatus::Failed:
-        return SStatusFailed;
-    case TBatchStatus::Aborted:
-        return SStatusAborted;
-    case TBatchStatus::Skipped:
-        return SStatusSkipped;
-    case TBatchStatus::NotRepaired:
-        break;
+    case TBatchStatus::Successful: return SStatusSuccess;
+    case TBatchStatus::Failed: return SStatusFailed;
+    case TBatchStatus::Aborted: return SStatusAborted;
+    case TBatchStatus::Skipped: return SStatusSkipped;
+    case TBatchStatus::NotRepaired: break;
     }
     return SStatusNotRepaired;
 }
@@ -65,7 +60,7 @@ QString StripMnemonic(QString caption)
     return caption;
 }
 
-} // namespace
+}  // namespace
 
 // ---- the list ------------------------------------------------------------------------
 
@@ -145,8 +140,8 @@ void TTarqMainForm::ApplyBatchStatusTexts()
 void TTarqMainForm::ApplyBatchAccessibleNames()
 {
     FileList->setAccessibleName(StripMnemonic(labBatchFileListPrompt->text()).trimmed());
-    for (QPushButton* button : {btnRepairFiles, btnAddFiles, btnSearchFiles, btnRemoveFiles, btnRemoveAll,
-                                btnBatchSaveLog})
+    for (QPushButton* button :
+         {btnRepairFiles, btnAddFiles, btnSearchFiles, btnRemoveFiles, btnRemoveAll, btnBatchSaveLog})
         button->setAccessibleName(StripMnemonic(button->text()));
     btnRepairFiles->setAccessibleDescription(SbtnBatchRepairTabHint);
     btnAddFiles->setAccessibleDescription(SbtnAddFilesHint);
@@ -319,8 +314,8 @@ TBatchStatus TTarqMainForm::RepairBatchEntry(int Index, TBatchAnswers& Answers)
 
     enum class TAnswer { Proceed, Skip, Cancel };
     const auto ask = [&](TBatchAnswers::TKind kind, const QString& text) {
-        const bool proceed =
-            ConfirmOverwrite(&bsSkinMessage, text, Answers.YesToAll[kind], Answers.NoToAll[kind], Answers.Cancel);
+        const bool proceed
+            = ConfirmOverwrite(&bsSkinMessage, text, Answers.YesToAll[kind], Answers.NoToAll[kind], Answers.Cancel);
         if (Answers.Cancel) {
             MarkFileAborted(Index, source);
             return TAnswer::Cancel;
@@ -331,9 +326,8 @@ TBatchStatus TTarqMainForm::RepairBatchEntry(int Index, TBatchAnswers& Answers)
         }
         return TAnswer::Proceed;
     };
-    const auto declined = [&](TAnswer answer) {
-        return answer == TAnswer::Cancel ? TBatchStatus::Aborted : TBatchStatus::Skipped;
-    };
+    const auto declined
+        = [&](TAnswer answer) { return answer == TAnswer::Cancel ? TBatchStatus::Aborted : TBatchStatus::Skipped; };
 
     // Warning 2: the target's extension.
     if (!IsValidDstFileExt(target)) {
@@ -361,8 +355,8 @@ TBatchStatus TTarqMainForm::RepairBatchEntry(int Index, TBatchAnswers& Answers)
     }
     // Warning 3: free space.
     if (!HasEnoughFreeSpace(source, target)) {
-        if (const TAnswer answer = ask(TBatchAnswers::FreeSpace,
-                                       Format(SFreeSpacesNotEnoughForDstWarning, DriveOf(expandedTarget), target));
+        if (const TAnswer answer
+            = ask(TBatchAnswers::FreeSpace, Format(SFreeSpacesNotEnoughForDstWarning, DriveOf(expandedTarget), target));
             answer != TAnswer::Proceed)
             return declined(answer);
     }
@@ -385,8 +379,8 @@ TBatchStatus TTarqMainForm::RepairBatchEntry(int Index, TBatchAnswers& Answers)
 
     // A stopped run wrote only part of what it could have: it is aborted,
     // even when the engine had already written some facets.
-    const TBatchStatus status =
-        aborted ? TBatchStatus::Aborted : (success ? TBatchStatus::Successful : TBatchStatus::Failed);
+    const TBatchStatus status
+        = aborted ? TBatchStatus::Aborted : (success ? TBatchStatus::Successful : TBatchStatus::Failed);
     SetBatchStatus(Index, status);
     return status;
 }

@@ -76,7 +76,7 @@ void LayoutProgressRow(QWidget* panel, QProgressBar* gauge, QLabel* percent, QLa
     percent->move(gaugeWidth + 12, percent->y());
 }
 
-} // namespace
+}  // namespace
 
 void TTarqMainForm::paintEvent(QPaintEvent*)
 {
@@ -136,8 +136,8 @@ void TTarqMainForm::ApplyLangStrings()
     // 4. Source and target rows: the edit boxes start after the longer label.
     SetLabel(labSelSrcFile, SSelSrcFileLabel);
     SetLabel(labSelDstFile, SSelDstFileLabel);
-    const int editLeft = std::max(labSelSrcFile->x() + labSelSrcFile->width() + 7,
-                                  labSelDstFile->x() + labSelDstFile->width() + 7);
+    const int editLeft
+        = std::max(labSelSrcFile->x() + labSelSrcFile->width() + 7, labSelDstFile->x() + labSelDstFile->width() + 7);
     const int editWidth = std::max(0, palRepairMidRight->x() - editLeft - 3);
     txtSrcFile->setGeometry(editLeft, txtSrcFile->y(), editWidth, txtSrcFile->height());
     txtDstFile->setGeometry(editLeft, txtDstFile->y(), editWidth, txtDstFile->height());
@@ -153,8 +153,7 @@ void TTarqMainForm::ApplyLangStrings()
                              palProgress->height());
     SetLabel(labProgress, Format(SGaugePercentCompleted, static_cast<unsigned>(FInRepair ? Gauge->value() : 0)));
     SetLabel(labConsumedTimePrompt, SConsumedTimePromptLabel);
-    SetLabel(labConsumedTime,
-             FormatElapsedTime(SConsumedTimeLabel, FInRepair ? DateTimeNow() - FStartTime : 0.0));
+    SetLabel(labConsumedTime, FormatElapsedTime(SConsumedTimeLabel, FInRepair ? DateTimeNow() - FStartTime : 0.0));
     LayoutProgressRow(palProgress, Gauge, labProgress, labConsumedTimePrompt, labConsumedTime);
     SetLabel(labRepairLogPrompt, SRepairLogPrompt);
     btnSaveLog->setText(SSaveLogCaption);
@@ -194,8 +193,7 @@ void TTarqMainForm::ApplyLangStrings()
     SetLabel(labBatchConsumedTimePrompt, SConsumedTimePromptLabel);
     SetLabel(labBatchConsumedTime,
              FormatElapsedTime(SConsumedTimeLabel, FInBatchRepair ? DateTimeNow() - FBatchStartTime : 0.0));
-    LayoutProgressRow(palBatchProgress, BatchGauge, labBatchProgress, labBatchConsumedTimePrompt,
-                      labBatchConsumedTime);
+    LayoutProgressRow(palBatchProgress, BatchGauge, labBatchProgress, labBatchConsumedTimePrompt, labBatchConsumedTime);
     SetLabel(labBatchFileListPrompt, SBatchFileListPromptLabel);
     FileList->setHeaderLabels({SBatchSrcFileNameColumn, SBatchDstFileNameColumn, SBatchRepairStatusColumn});
     {
@@ -238,8 +236,7 @@ void TTarqMainForm::ApplyLangStrings()
     labHomepage->move(labHomepagePrompt->x() + labHomepagePrompt->width() + 10, labHomepage->y());
     SetLabel(labHomepage, CurrentAppLang ? CurrentAppLang->LocalizeURL(ProductURL) : ProductURL);
     SetLabel(labSupportCenterPrompt, SSupportCenterPrompt);
-    labSupportCenter->move(labSupportCenterPrompt->x() + labSupportCenterPrompt->width() + 10,
-                           labSupportCenter->y());
+    labSupportCenter->move(labSupportCenterPrompt->x() + labSupportCenterPrompt->width() + 10, labSupportCenter->y());
     SetLabel(labSupportCenter, CurrentAppLang ? CurrentAppLang->LocalizeURL(SupportURL) : SupportURL);
     labCopyrightNotice->setText(SCopyrightNotice);
     labCopyrightNotice->setFixedHeight(labCopyrightNotice->heightForWidth(labCopyrightNotice->width()));
@@ -284,8 +281,8 @@ void TTarqMainForm::LayoutHeaderButtons()
     palRightHeader->setGeometry(left, 0, palHeader->width() - left, palRightHeader->height());
     const int room = palRightHeader->width() - rightMargin - 3 * gap;
     QPushButton* order[] = {btnAboutTab, btnOptionsTab, btnBatchRepairTab, btnRepairTab};
-    int natural[4];    // caption on one line
-    int wrapped[4];    // caption on two lines, broken at the best blank
+    int natural[4];  // caption on one line
+    int wrapped[4];  // caption on two lines, broken at the best blank
     for (int k = 0; k < 4; ++k) {
         QPushButton* button = order[k];
         button->ensurePolished();
@@ -295,8 +292,10 @@ void TTarqMainForm::LayoutHeaderButtons()
         natural[k] = metrics.horizontalAdvance(shown) + extra;
         wrapped[k] = natural[k];
         for (qsizetype at = shown.indexOf(u' '); at > 0; at = shown.indexOf(u' ', at + 1))
-            wrapped[k] = std::min(wrapped[k], std::max(metrics.horizontalAdvance(shown.left(at)),
-                                                       metrics.horizontalAdvance(shown.mid(at + 1))) + extra);
+            wrapped[k] = std::min(
+                wrapped[k],
+                std::max(metrics.horizontalAdvance(shown.left(at)), metrics.horizontalAdvance(shown.mid(at + 1)))
+                    + extra);
     }
     const auto sum = [](const int* widths) { return widths[0] + widths[1] + widths[2] + widths[3]; };
     // Padding around each caption: generous when there is room, less when not.
@@ -348,8 +347,7 @@ void TTarqMainForm::LayoutFooter()
 void TTarqMainForm::InitAboutInfo()
 {
     btnFacebookImage->show();
-    btnFacebookImage->move(btnAboutTab->x() + btnAboutTab->width() - btnFacebookImage->width(),
-                           btnFacebookImage->y());
+    btnFacebookImage->move(btnAboutTab->x() + btnAboutTab->width() - btnFacebookImage->width(), btnFacebookImage->y());
     palRightHeader->update();
     labTitle->setText(ProductTitle);
     labTitle->ensurePolished();
@@ -399,8 +397,7 @@ void TTarqMainForm::MainTabChange(QObject* Sender)
         ShowPage(palAboutTab, this);
         palLeftFooter->hide();
         break;
-    default:
-        break;
+    default: break;
     }
     // The page button of the page shown is the one down, whoever asked.
     if (auto* button = MainTabGroup->button(FActiveMainTabIndex))

@@ -27,7 +27,7 @@ int LineCount(const QPlainTextEdit* memo)
     return memo->property(LineCountProperty).toInt();
 }
 
-} // namespace
+}  // namespace
 
 void TTarqMainForm::AddLogLine(const QString& Line)
 {

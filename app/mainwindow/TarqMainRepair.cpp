@@ -75,7 +75,7 @@ private:
     std::function<void()> FRestore;
 };
 
-} // namespace
+}  // namespace
 
 QString DriveOf(const QString& Path)
 {
@@ -267,9 +267,9 @@ void TTarqMainForm::EndRepair()
 
 void TTarqMainForm::SetInputControlsEnabled(bool Enable)
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             txtSrcFile, btnSrcMore, btnSrcSearch, txtDstFile, btnDstMore, btnSaveLog, btnAddFiles, btnSearchFiles,
-             btnRemoveFiles, btnRemoveAll, btnBatchSaveLog})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{txtSrcFile, btnSrcMore, btnSrcSearch, txtDstFile, btnDstMore, btnSaveLog,
+                                         btnAddFiles, btnSearchFiles, btnRemoveFiles, btnRemoveAll, btnBatchSaveLog})
         control->setEnabled(Enable);
 }
 

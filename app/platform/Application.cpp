@@ -12,7 +12,7 @@ QString& HelpFile()
     return file;
 }
 
-} // namespace
+}  // namespace
 
 QString ApplicationFilePath()
 {
@@ -71,7 +71,7 @@ TApplicationEndHandler& EndHandler()
     return handler;
 }
 
-} // namespace
+}  // namespace
 
 void RequestApplicationEnd()
 {

@@ -76,7 +76,7 @@ QString Padded(int value, int digits)
     return QStringLiteral("%1").arg(value, digits, 10, QLatin1Char('0'));
 }
 
-} // namespace
+}  // namespace
 
 TDateTime DateTimeNow()
 {

@@ -15,12 +15,9 @@ QString DescribeKind(TFormatArg::TKind kind)
 {
     switch (kind) {
     case TFormatArg::TKind::Integer:
-    case TFormatArg::TKind::Unsigned:
-        return QStringLiteral("a whole number");
-    case TFormatArg::TKind::Float:
-        return QStringLiteral("a floating-point number");
-    case TFormatArg::TKind::Text:
-        return QStringLiteral("a text");
+    case TFormatArg::TKind::Unsigned: return QStringLiteral("a whole number");
+    case TFormatArg::TKind::Float: return QStringLiteral("a floating-point number");
+    case TFormatArg::TKind::Text: return QStringLiteral("a text");
     }
     return QString();
 }
@@ -62,9 +59,7 @@ public:
 private:
     [[noreturn]] void Fail(const QString& what) const
     {
-        throw EFormatError(FPattern, QStringLiteral("placeholder at position %1: %2")
-                                         .arg(FSpecStart + 1)
-                                         .arg(what));
+        throw EFormatError(FPattern, QStringLiteral("placeholder at position %1: %2").arg(FSpecStart + 1).arg(what));
     }
 
     // Reads digits or "*" at i; nullopt when there are none.
@@ -165,9 +160,7 @@ private:
         using K = TFormatArg::TKind;
         const bool integral = arg.Kind() == K::Integer || arg.Kind() == K::Unsigned;
         switch (type.unicode()) {
-        case u'd':
-            RequireKind(integral, type, arg);
-            return IntegerText(arg, precision, false);
+        case u'd': RequireKind(integral, type, arg); return IntegerText(arg, precision, false);
         case u'u':
             RequireKind(integral, type, arg);
             if (arg.Kind() == K::Integer && arg.Integer() < 0)
@@ -181,25 +174,22 @@ private:
         case u'f':
         case u'n':
         case u'e':
-        case u'g':
-            RequireKind(integral || arg.Kind() == K::Float, type, arg);
-            return FloatText(type, arg, precision);
+        case u'g': RequireKind(integral || arg.Kind() == K::Float, type, arg); return FloatText(type, arg, precision);
         case u's':
             RequireKind(arg.Kind() == K::Text, type, arg);
             if (precision && arg.Text().size() > *precision)
                 return arg.Text().left(*precision);
             return arg.Text();
-        default:
-            Fail(QStringLiteral("\"%1\" is not a known type").arg(type));
+        default: Fail(QStringLiteral("\"%1\" is not a known type").arg(type));
         }
     }
 
     void RequireKind(bool ok, QChar type, const TFormatArg& arg)
     {
         if (!ok) {
-            const char* wanted = type == u's' ? "a text"
-                                 : (type == u'd' || type == u'u' || type == u'x') ? "a whole number"
-                                                                                   : "a number";
+            const char* wanted = type == u's'                    ? "a text"
+                : (type == u'd' || type == u'u' || type == u'x') ? "a whole number"
+                                                                 : "a number";
             Fail(QStringLiteral("\"%%1\" needs %2, argument %3 is %4")
                      .arg(type)
                      .arg(QLatin1String(wanted))
@@ -255,9 +245,8 @@ private:
             return negative ? u'-' + digits : digits;
         }
         const double value = arg.Kind() == TFormatArg::TKind::Float ? arg.Float()
-                             : arg.Kind() == TFormatArg::TKind::Integer
-                                 ? static_cast<double>(arg.Integer())
-                                 : static_cast<double>(arg.Unsigned());
+            : arg.Kind() == TFormatArg::TKind::Integer              ? static_cast<double>(arg.Integer())
+                                                                    : static_cast<double>(arg.Unsigned());
         if (std::isnan(value))
             return QStringLiteral("NAN");
         if (std::isinf(value))
@@ -276,9 +265,8 @@ private:
                 whole = Grouped(whole);
             QString result = fraction.isEmpty() ? whole : whole + decimal + fraction;
             // "-0" for a value that rounds to zero reads as an error to users.
-            const bool allZero = std::none_of(result.cbegin(), result.cend(), [](QChar ch) {
-                return ch.unicode() >= u'1' && ch.unicode() <= u'9';
-            });
+            const bool allZero = std::none_of(result.cbegin(), result.cend(),
+                                              [](QChar ch) { return ch.unicode() >= u'1' && ch.unicode() <= u'9'; });
             return negative && !allZero ? u'-' + result : result;
         }
         if (type == u'e') {
@@ -309,14 +297,13 @@ private:
     qsizetype FSpecStart = 0;
 };
 
-} // namespace
+}  // namespace
 
 EFormatError::EFormatError(const QString& pattern, const QString& reason)
     : std::runtime_error(QStringLiteral("Format \"%1\" is invalid or does not fit its arguments: %2")
                              .arg(pattern, reason)
                              .toStdString()),
-      FPattern(pattern),
-      FReason(reason)
+      FPattern(pattern), FReason(reason)
 {
 }
 

@@ -36,9 +36,11 @@ public:
     enum class TKind { Integer, Unsigned, Float, Text };
 
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char16_t>
-                 && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>)
-    TFormatArg(T value)
+    requires(
+        !std::same_as<
+            T,
+            bool> && !std::same_as<T, char> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>)
+        TFormatArg(T value)
     {
         if constexpr (std::is_signed_v<T>) {
             FKind = TKind::Integer;
@@ -73,8 +75,7 @@ private:
 };
 
 // Decimal and thousands separators come from this locale.
-QString FormatWithLocale(const QLocale& locale, const QString& pattern,
-                         std::span<const TFormatArg> args);
+QString FormatWithLocale(const QLocale& locale, const QString& pattern, std::span<const TFormatArg> args);
 
 // The user's locale (the environment's LC_NUMERIC / LC_ALL / LANG), with
 // thousands separators switched on even where the locale's defaults omit them.
@@ -85,8 +86,7 @@ inline QString FormatArgs(const QString& pattern, std::span<const TFormatArg> ar
     return FormatWithLocale(UserFormatLocale(), pattern, args);
 }
 
-template <typename... Args>
-QString Format(const QString& pattern, const Args&... args)
+template <typename... Args> QString Format(const QString& pattern, const Args&... args)
 {
     const std::array<TFormatArg, sizeof...(Args)> list{TFormatArg(args)...};
     return FormatArgs(pattern, list);

@@ -25,7 +25,7 @@ TMessageAnswerer& Answerer()
 }
 
 struct TButtonInfo {
-    const char* Name;     // name in the skin-text list
+    const char* Name;  // name in the skin-text list
     const char16_t* English;
     int Result;
 };
@@ -106,7 +106,7 @@ private:
     int FEscapeResult;
 };
 
-} // namespace
+}  // namespace
 
 QPixmap PaintMessageIcon(TMsgDlgType Kind, int Size)
 {
@@ -119,8 +119,14 @@ QPixmap PaintMessageIcon(TMsgDlgType Kind, int Size)
     QColor colour(0x1c, 0x7c, 0xc4);
     QString mark = QStringLiteral("i");
     switch (Kind) {
-    case TMsgDlgType::mtWarning: colour = QColor(0xe0, 0x9a, 0x12); mark = QStringLiteral("!"); break;
-    case TMsgDlgType::mtError: colour = QColor(0xc6, 0x28, 0x28); mark = QString(); break;
+    case TMsgDlgType::mtWarning:
+        colour = QColor(0xe0, 0x9a, 0x12);
+        mark = QStringLiteral("!");
+        break;
+    case TMsgDlgType::mtError:
+        colour = QColor(0xc6, 0x28, 0x28);
+        mark = QString();
+        break;
     case TMsgDlgType::mtConfirmation: mark = QStringLiteral("?"); break;
     case TMsgDlgType::mtInformation:
     case TMsgDlgType::mtCustom: break;
@@ -189,16 +195,12 @@ QString TbsSkinMessage::KindCaption(TMsgDlgType kind)
 {
     const TSkinTextList& texts = TSkinTextList::Active();
     switch (kind) {
-    case TMsgDlgType::mtWarning:
-        return texts.Value(QStringLiteral("MSG_CAP_WARNING"), QStringLiteral("Warning"));
-    case TMsgDlgType::mtError:
-        return texts.Value(QStringLiteral("MSG_CAP_ERROR"), QStringLiteral("Error"));
+    case TMsgDlgType::mtWarning: return texts.Value(QStringLiteral("MSG_CAP_WARNING"), QStringLiteral("Warning"));
+    case TMsgDlgType::mtError: return texts.Value(QStringLiteral("MSG_CAP_ERROR"), QStringLiteral("Error"));
     case TMsgDlgType::mtInformation:
         return texts.Value(QStringLiteral("MSG_CAP_INFORMATION"), QStringLiteral("Information"));
-    case TMsgDlgType::mtConfirmation:
-        return texts.Value(QStringLiteral("MSG_CAP_CONFIRM"), QStringLiteral("Confirm"));
-    case TMsgDlgType::mtCustom:
-        break;
+    case TMsgDlgType::mtConfirmation: return texts.Value(QStringLiteral("MSG_CAP_CONFIRM"), QStringLiteral("Confirm"));
+    case TMsgDlgType::mtCustom: break;
     }
     return QApplication::applicationDisplayName();
 }

@@ -113,7 +113,19 @@ QPixmap PaintMessageIcon(TMsgDlgType Kind, int Size);
 QString BreakMessage(const QString& Text, const QFontMetrics& Metrics, const QWidget* Parent);
 
 // Common button sets.
-inline TMsgDlgButtons mbYesNo() { return {mbYes, mbNo}; }
-inline TMsgDlgButtons mbYesNoCancel() { return {mbYes, mbNo, mbCancel}; }
-inline TMsgDlgButtons mbOKCancel() { return {mbOK, mbCancel}; }
-inline TMsgDlgButtons mbOKOnly() { return {mbOK}; }
+inline TMsgDlgButtons mbYesNo()
+{
+    return {mbYes, mbNo};
+}
+inline TMsgDlgButtons mbYesNoCancel()
+{
+    return {mbYes, mbNo, mbCancel};
+}
+inline TMsgDlgButtons mbOKCancel()
+{
+    return {mbOK, mbCancel};
+}
+inline TMsgDlgButtons mbOKOnly()
+{
+    return {mbOK};
+}

@@ -10,7 +10,7 @@ TModalHandler& Handler()
     return handler;
 }
 
-} // namespace
+}  // namespace
 
 int ShowModal(QDialog* dialog)
 {

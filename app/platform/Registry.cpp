@@ -75,8 +75,7 @@ std::optional<QString> Unquote(QStringView value)
             i += 4;
             break;
         }
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
         }
     }
     return std::nullopt;
@@ -164,13 +163,12 @@ QString NormalizeKeyPath(const QString& keyPath)
     return parts.join(u'\\');
 }
 
-} // namespace
+}  // namespace
 
 void CheckRegistryName(const QString& name)
 {
     const bool bad = name.isEmpty() || name != name.trimmed() || name.contains(u'=') || name.contains(u'\n')
-                     || name.contains(u'\r') || name.startsWith(u'[') || name.startsWith(u';')
-                     || name.startsWith(u'#');
+        || name.contains(u'\r') || name.startsWith(u'[') || name.startsWith(u';') || name.startsWith(u'#');
     if (bad)
         throw std::invalid_argument("settings value name \"" + name.toStdString() + "\" cannot be stored");
 }
@@ -270,7 +268,7 @@ bool MakePath(const QString& folder, QString* error)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool TRegistryStore::Save(const QString& filePath, QString* error) const
 {

@@ -29,7 +29,7 @@ bool HasScheme(const QString& target)
     return target[0].isLetter();
 }
 
-} // namespace
+}  // namespace
 
 bool ShellOpen(const QString& target, const QString& verb, QWidget* parent)
 {

@@ -10,10 +10,10 @@
 class QWidget;
 
 struct TShellRequest {
-    QString Verb;        // "open", or empty for the default action
-    QString Target;      // a web address or a local path
+    QString Verb;    // "open", or empty for the default action
+    QString Target;  // a web address or a local path
     QWidget* Parent = nullptr;
-    QString Directory;   // working directory of what is started; empty: ours
+    QString Directory;  // working directory of what is started; empty: ours
     // A local target the user may execute is started itself, as "open" starts
     // a program on other systems; otherwise it goes to its desktop opener.
     bool RunProgram = false;

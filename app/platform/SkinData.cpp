@@ -11,8 +11,7 @@ QString TbsSkinData::StyleSheet() const
     return QString();
 }
 
-void ApplySkin(QWidget* widget, const TbsSkinData* formSkin, const TbsSkinData* ctrlSkin,
-               const TbsSkinHint* hint)
+void ApplySkin(QWidget* widget, const TbsSkinData* formSkin, const TbsSkinData* ctrlSkin, const TbsSkinHint* hint)
 {
     if (!widget)
         return;

@@ -46,7 +46,7 @@ QStringList Pieces(const QString& paragraph, const QString& breakAfter)
     return pieces;
 }
 
-} // namespace
+}  // namespace
 
 bool BreakLines(const QFontMetrics& Metrics, const QString& Text, int Width, QStringList& Lines,
                 const QString& BreakAfter, bool AllowCut)
@@ -85,4 +85,3 @@ bool BreakLines(const QFontMetrics& Metrics, const QString& Text, int Width, QSt
     }
     return fits;
 }
-

@@ -19,4 +19,3 @@ int CaptionWidth(const QFontMetrics& Metrics, const QString& Caption);
 // Paragraphs ("\n") stay apart. False when some word does not fit.
 bool BreakLines(const QFontMetrics& Metrics, const QString& Text, int Width, QStringList& Lines,
                 const QString& BreakAfter = QString(), bool AllowCut = false);
-

@@ -29,7 +29,7 @@ size_t TableSize(size_t expected)
     return cap;
 }
 
-} // namespace
+}  // namespace
 
 TIndexedMesh CoarseMesh(const TIndexedMesh& Mesh, const std::array<float, 3>& Min, const std::array<float, 3>& Max,
                         int CellsAcross)

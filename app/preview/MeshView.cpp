@@ -94,7 +94,7 @@ bool ProbeOpenGL()
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 bool MeshViewOpenGLAvailable()
 {
@@ -268,11 +268,9 @@ void TMeshView::initializeGL()
     FMeshProgram = new QOpenGLShaderProgram;
     FLineProgram = new QOpenGLShaderProgram;
     const bool built = FMeshProgram->addShaderFromSourceCode(QOpenGLShader::Vertex, VertexShader)
-        && FMeshProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, MeshFragmentShader)
-        && FMeshProgram->link()
+        && FMeshProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, MeshFragmentShader) && FMeshProgram->link()
         && FLineProgram->addShaderFromSourceCode(QOpenGLShader::Vertex, VertexShader)
-        && FLineProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, LineFragmentShader)
-        && FLineProgram->link();
+        && FLineProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, LineFragmentShader) && FLineProgram->link();
     if (!built || !CreateMesh(FFull) || !CreateMesh(FCoarse) || !FLineVao.create() || !FLineBuffer.create()) {
         ReleaseGL();
         Fail();
@@ -419,34 +417,18 @@ void TMeshView::keyPressEvent(QKeyEvent* event)
 {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     switch (event->key()) {
-    case Qt::Key_Left:
-        shift ? Pan(-KeyPanPixels, 0) : Orbit(-KeyTurn, 0);
-        break;
-    case Qt::Key_Right:
-        shift ? Pan(KeyPanPixels, 0) : Orbit(KeyTurn, 0);
-        break;
-    case Qt::Key_Up:
-        shift ? Pan(0, -KeyPanPixels) : Orbit(0, -KeyTurn);
-        break;
-    case Qt::Key_Down:
-        shift ? Pan(0, KeyPanPixels) : Orbit(0, KeyTurn);
-        break;
+    case Qt::Key_Left: shift ? Pan(-KeyPanPixels, 0) : Orbit(-KeyTurn, 0); break;
+    case Qt::Key_Right: shift ? Pan(KeyPanPixels, 0) : Orbit(KeyTurn, 0); break;
+    case Qt::Key_Up: shift ? Pan(0, -KeyPanPixels) : Orbit(0, -KeyTurn); break;
+    case Qt::Key_Down: shift ? Pan(0, KeyPanPixels) : Orbit(0, KeyTurn); break;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-    case Qt::Key_PageUp:
-        Zoom(1);
-        break;
+    case Qt::Key_PageUp: Zoom(1); break;
     case Qt::Key_Minus:
-    case Qt::Key_PageDown:
-        Zoom(-1);
-        break;
+    case Qt::Key_PageDown: Zoom(-1); break;
     case Qt::Key_F:
-    case Qt::Key_Home:
-        FitToView();
-        break;
-    default:
-        QOpenGLWidget::keyPressEvent(event);
-        return;
+    case Qt::Key_Home: FitToView(); break;
+    default: QOpenGLWidget::keyPressEvent(event); return;
     }
     event->accept();
 }

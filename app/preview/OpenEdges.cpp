@@ -12,7 +12,7 @@ uint64_t HashOf(const uint32_t* k)
     return h ^ (h >> 29);
 }
 
-} // namespace
+}  // namespace
 
 // Open addressing over vertex numbers; the coordinates live once, in the
 // mesh's vertex array, as the bits that were matched.
@@ -79,7 +79,7 @@ void AppendVertex(std::vector<float>& out, const TIndexedMesh& mesh, uint32_t v)
     out.insert(out.end(), p, p + 3);
 }
 
-} // namespace
+}  // namespace
 
 TVertexWelder::TVertexWelder(size_t ExpectedFacets)
 {

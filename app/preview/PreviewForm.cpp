@@ -37,10 +37,9 @@ QString SameFileKey(const QString& fileName)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
-} // namespace
+}  // namespace
 
-TPreviewForm::TPreviewForm(const QString& FileName, QWidget* parent)
-    : QWidget(parent, Qt::Window), FFileName(FileName)
+TPreviewForm::TPreviewForm(const QString& FileName, QWidget* parent) : QWidget(parent, Qt::Window), FFileName(FileName)
 {
     setObjectName(QStringLiteral("PreviewForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -161,7 +160,8 @@ void TPreviewForm::StartLoading()
     FWorker = std::thread([this, fileName = FFileName] {
         TLoaded loaded;
         auto post = [this](TLoaded l) {
-            QMetaObject::invokeMethod(this, [this, l] { MeshLoaded(l); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, l] { MeshLoaded(l); }, Qt::QueuedConnection);
         };
         TStlMesh read = LoadBinaryStl(fileName, &FCancel);
         loaded.Error = read.Error;
@@ -187,7 +187,8 @@ void TPreviewForm::StartLoading()
         mesh.reset();
         if (census->Cancelled)
             return;
-        QMetaObject::invokeMethod(this, [this, census] { EdgesCounted(std::move(*census)); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, census] { EdgesCounted(std::move(*census)); }, Qt::QueuedConnection);
     });
 }
 
@@ -196,15 +197,9 @@ void TPreviewForm::MeshLoaded(TLoaded loaded)
     FError = loaded.Error;
     if (FError != TStlLoadError::None) {
         switch (FError) {
-        case TStlLoadError::NotBinaryStl:
-            ShowMessage(Format(SPreviewNotBinary, FFileName));
-            break;
-        case TStlLoadError::NoFacets:
-            ShowMessage(Format(SPreviewNoFacets, FFileName));
-            break;
-        default:
-            ShowMessage(Format(SPreviewReadError, FFileName));
-            break;
+        case TStlLoadError::NotBinaryStl: ShowMessage(Format(SPreviewNotBinary, FFileName)); break;
+        case TStlLoadError::NoFacets: ShowMessage(Format(SPreviewNoFacets, FFileName)); break;
+        default: ShowMessage(Format(SPreviewReadError, FFileName)); break;
         }
         labFacets->clear();
         labSize->clear();
@@ -219,8 +214,8 @@ void TPreviewForm::MeshLoaded(TLoaded loaded)
     }
     FFacetCount = loaded.FacetCount;
     labFacets->setText(Format(SPreviewFacetCount, double(loaded.FacetCount)));
-    labSize->setText(Format(SPreviewSize, SizeText(loaded.Max[0] - loaded.Min[0]), SizeText(loaded.Max[1] - loaded.Min[1]),
-                            SizeText(loaded.Max[2] - loaded.Min[2])));
+    labSize->setText(Format(SPreviewSize, SizeText(loaded.Max[0] - loaded.Min[0]),
+                            SizeText(loaded.Max[1] - loaded.Min[1]), SizeText(loaded.Max[2] - loaded.Min[2])));
     labOpenEdges->setText(SPreviewCountingOpenEdges);
     if (FView)
         FView->SetMesh(std::move(loaded.Mesh), std::move(loaded.Coarse), loaded.Min, loaded.Max);

@@ -47,8 +47,8 @@ public:
     uint64_t OpenEdgeCount() const { return FOpenEdges; }
 
 signals:
-    void Loaded();    // the mesh is read (or the reading failed)
-    void Counted();   // the open edges are counted (or cannot be)
+    void Loaded();   // the mesh is read (or the reading failed)
+    void Counted();  // the open edges are counted (or cannot be)
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -47,7 +47,7 @@ TStlLoadError ReadBinaryStl(const QString& fileName, const std::atomic<bool>* Ca
     const QByteArray header = file.read(HeaderSize);
     if (header.size() != HeaderSize)
         return size < HeaderSize && file.error() == QFileDevice::NoError ? TStlLoadError::NotBinaryStl
-                                                                           : TStlLoadError::CannotRead;
+                                                                         : TStlLoadError::CannotRead;
     info.Stated = ReadLE32(reinterpret_cast<const unsigned char*>(header.constData()) + 80);
     if (LooksLikeText(header, size, info.Stated))
         return TStlLoadError::NotBinaryStl;
@@ -106,7 +106,7 @@ TStlLoadError ReadBinaryStl(const QString& fileName, const std::atomic<bool>* Ca
     return TStlLoadError::None;
 }
 
-} // namespace
+}  // namespace
 
 TStlMesh LoadBinaryStl(const QString& fileName, const std::atomic<bool>* Cancel)
 {

@@ -14,8 +14,9 @@ void TMainThread::Execute()
     if (Terminated() || EngineError())
         return;
     const bool strict = FMode != KALVO_MODE_SALVAGE;
-    if (FSuccessful && (!strict || !meshwright::SalvageMayRecoverMore(FacetCount().value_or(0),
-                                                                      uint64_t(QFileInfo(FSrcFile).size()))))
+    if (FSuccessful
+        && (!strict
+            || !meshwright::SalvageMayRecoverMore(FacetCount().value_or(0), uint64_t(QFileInfo(FSrcFile).size()))))
         return;
     // Read here, off the user-interface thread: a whole census reads the
     // source once more, which the engine has just brought into the cache.

@@ -32,7 +32,8 @@ void TTarqMainThread::run()
     // Wakes a waiting user-interface thread: posted after the flag is set, so
     // the waiter always sees the flag once it wakes.
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [] {}, Qt::QueuedConnection);
 }
 
 void TTarqMainThread::Execute()

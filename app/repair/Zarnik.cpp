@@ -11,7 +11,7 @@ namespace {
 std::atomic<TRunRepairJobEntry> g_Entry{nullptr};
 std::atomic<TRunRepairJobExEntry> g_EntryEx{nullptr};
 
-} // namespace
+}  // namespace
 
 int32_t EngineRepairFile(const char16_t* SourcePath, const TOptionsStruct* Options, uintptr_t Reserved,
                          const char16_t* TargetPath, EngineCallback Callback, void* Context)

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr int Steps = 20; // positions of the block across the gauge
+constexpr int Steps = 20;  // positions of the block across the gauge
 
-} // namespace
+}  // namespace
 
 TBusyGauge::TBusyGauge(QWidget* parent) : QProgressBar(parent), FTimer(new QTimer(this))
 {

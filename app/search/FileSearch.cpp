@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr long NtfsKernelMagic = 0x7366746e; // the kernel's own NTFS driver
+constexpr long NtfsKernelMagic = 0x7366746e;  // the kernel's own NTFS driver
 
 // Attribute bits FAT and NTFS share (read-only and hidden come from the mode
 // and the name instead).
@@ -56,10 +56,10 @@ QString DecodeMountField(const QByteArray& field)
 bool IsNetworkFileSystem(const QString& type)
 {
     static const QStringList types{
-        QStringLiteral("nfs"),    QStringLiteral("nfs4"),      QStringLiteral("cifs"),   QStringLiteral("smb3"),
-        QStringLiteral("smbfs"),  QStringLiteral("ncpfs"),     QStringLiteral("afs"),    QStringLiteral("ceph"),
-        QStringLiteral("glusterfs"), QStringLiteral("9p"),     QStringLiteral("lustre"), QStringLiteral("davfs"),
-        QStringLiteral("coda"),   QStringLiteral("virtiofs"),
+        QStringLiteral("nfs"),       QStringLiteral("nfs4"),     QStringLiteral("cifs"),   QStringLiteral("smb3"),
+        QStringLiteral("smbfs"),     QStringLiteral("ncpfs"),    QStringLiteral("afs"),    QStringLiteral("ceph"),
+        QStringLiteral("glusterfs"), QStringLiteral("9p"),       QStringLiteral("lustre"), QStringLiteral("davfs"),
+        QStringLiteral("coda"),      QStringLiteral("virtiofs"),
     };
     // FUSE file systems other than block-device ones (sshfs, desktop shares, ...).
     return types.contains(type) || (type.startsWith(QLatin1String("fuse.")) || type == QLatin1String("fuse"));
@@ -67,8 +67,7 @@ bool IsNetworkFileSystem(const QString& type)
 
 // A glob match over already case-folded sequences; "*" runs backtrack to the
 // last star only, which is enough for these masks.
-template <typename C>
-bool GlobMatch(const C* s, size_t n, const C* p, size_t m)
+template <typename C> bool GlobMatch(const C* s, size_t n, const C* p, size_t m)
 {
     size_t si = 0, pi = 0;
     size_t starP = size_t(-1), starS = 0;
@@ -136,7 +135,8 @@ struct TCompiledMask {
                 c = AsciiLower(c);
             return GlobMatch(scratch.data(), scratch.size(), AsciiFolded.data(), AsciiFolded.size());
         }
-        const QList<uint> ucs = QFile::decodeName(QByteArray(name.data(), qsizetype(name.size()))).toCaseFolded().toUcs4();
+        const QList<uint> ucs
+            = QFile::decodeName(QByteArray(name.data(), qsizetype(name.size()))).toCaseFolded().toUcs4();
         const std::u32string s(ucs.begin(), ucs.end());
         return GlobMatch(s.data(), s.size(), Folded.data(), Folded.size());
     }
@@ -148,7 +148,7 @@ TDateTime LocalDateTime(const struct statx_timestamp& ts)
     struct tm local;
     if (!localtime_r(&seconds, &local))
         return 0;
-    constexpr double UnixEpochDays = 25569.0; // 1970-01-01 as days since 1899-12-30
+    constexpr double UnixEpochDays = 25569.0;  // 1970-01-01 as days since 1899-12-30
     const double localSeconds = static_cast<double>(ts.tv_sec + local.tm_gmtoff) + ts.tv_nsec / 1e9;
     return UnixEpochDays + localSeconds / 86400.0;
 }
@@ -162,7 +162,8 @@ struct TDevIno {
 struct TDevInoHash {
     size_t operator()(const TDevIno& k) const noexcept
     {
-        return std::hash<uint64_t>()(static_cast<uint64_t>(k.Dev) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(k.Ino));
+        return std::hash<uint64_t>()(static_cast<uint64_t>(k.Dev) * 0x9E3779B97F4A7C15ull
+                                     ^ static_cast<uint64_t>(k.Ino));
     }
 };
 
@@ -203,7 +204,7 @@ std::string NormalizeStartFolder(const QString& typed)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 // ---- mount table ----------------------------------------------------------------
 
@@ -231,14 +232,14 @@ std::vector<TMountEntry> ReadMountTable()
 bool IsSystemPseudoFileSystem(const QString& Type)
 {
     static const QStringList types{
-        QStringLiteral("proc"),      QStringLiteral("sysfs"),     QStringLiteral("devtmpfs"),
-        QStringLiteral("devpts"),    QStringLiteral("cgroup"),    QStringLiteral("cgroup2"),
-        QStringLiteral("securityfs"), QStringLiteral("debugfs"),  QStringLiteral("tracefs"),
-        QStringLiteral("pstore"),    QStringLiteral("bpf"),       QStringLiteral("mqueue"),
-        QStringLiteral("configfs"),  QStringLiteral("fusectl"),   QStringLiteral("binfmt_misc"),
-        QStringLiteral("efivarfs"),  QStringLiteral("rpc_pipefs"), QStringLiteral("nsfs"),
-        QStringLiteral("autofs"),    QStringLiteral("hugetlbfs"), QStringLiteral("selinuxfs"),
-        QStringLiteral("nfsd"),      QStringLiteral("sockfs"),    QStringLiteral("pipefs"),
+        QStringLiteral("proc"),       QStringLiteral("sysfs"),      QStringLiteral("devtmpfs"),
+        QStringLiteral("devpts"),     QStringLiteral("cgroup"),     QStringLiteral("cgroup2"),
+        QStringLiteral("securityfs"), QStringLiteral("debugfs"),    QStringLiteral("tracefs"),
+        QStringLiteral("pstore"),     QStringLiteral("bpf"),        QStringLiteral("mqueue"),
+        QStringLiteral("configfs"),   QStringLiteral("fusectl"),    QStringLiteral("binfmt_misc"),
+        QStringLiteral("efivarfs"),   QStringLiteral("rpc_pipefs"), QStringLiteral("nsfs"),
+        QStringLiteral("autofs"),     QStringLiteral("hugetlbfs"),  QStringLiteral("selinuxfs"),
+        QStringLiteral("nfsd"),       QStringLiteral("sockfs"),     QStringLiteral("pipefs"),
     };
     return types.contains(Type);
 }
@@ -252,17 +253,17 @@ bool IsLocalDiskFileSystem(const TMountEntry& Entry)
     if (type == QLatin1String("overlay"))
         return Entry.MountPoint == QLatin1String("/");
     static const QStringList diskTypes{
-        QStringLiteral("ext2"),  QStringLiteral("ext3"),    QStringLiteral("ext4"),     QStringLiteral("xfs"),
-        QStringLiteral("btrfs"), QStringLiteral("zfs"),     QStringLiteral("f2fs"),     QStringLiteral("jfs"),
-        QStringLiteral("reiserfs"), QStringLiteral("vfat"), QStringLiteral("msdos"),    QStringLiteral("exfat"),
-        QStringLiteral("ntfs"),  QStringLiteral("ntfs3"),   QStringLiteral("fuseblk"),  QStringLiteral("hfs"),
-        QStringLiteral("hfsplus"), QStringLiteral("nilfs2"), QStringLiteral("bcachefs"), QStringLiteral("ufs"),
+        QStringLiteral("ext2"),     QStringLiteral("ext3"),   QStringLiteral("ext4"),     QStringLiteral("xfs"),
+        QStringLiteral("btrfs"),    QStringLiteral("zfs"),    QStringLiteral("f2fs"),     QStringLiteral("jfs"),
+        QStringLiteral("reiserfs"), QStringLiteral("vfat"),   QStringLiteral("msdos"),    QStringLiteral("exfat"),
+        QStringLiteral("ntfs"),     QStringLiteral("ntfs3"),  QStringLiteral("fuseblk"),  QStringLiteral("hfs"),
+        QStringLiteral("hfsplus"),  QStringLiteral("nilfs2"), QStringLiteral("bcachefs"), QStringLiteral("ufs"),
     };
     if (diskTypes.contains(type))
         return true;
     // Disc images and optical media are not fixed disks.
     static const QStringList notFixed{QStringLiteral("squashfs"), QStringLiteral("iso9660"), QStringLiteral("udf"),
-                                      QStringLiteral("erofs"), QStringLiteral("tmpfs"), QStringLiteral("ramfs")};
+                                      QStringLiteral("erofs"),    QStringLiteral("tmpfs"),   QStringLiteral("ramfs")};
     if (notFixed.contains(type))
         return false;
     return Entry.Source.startsWith(QLatin1String("/dev/"));
@@ -342,8 +343,8 @@ public:
 
 private:
     struct TPending {
-        std::string Path;      // as reported
-        std::string Canonical; // with links resolved, to recognise mount points
+        std::string Path;       // as reported
+        std::string Canonical;  // with links resolved, to recognise mount points
     };
 
     struct TEntry {
@@ -395,7 +396,7 @@ private:
         const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isStart ? 0 : O_NOFOLLOW);
         const int fd = ::open(folder.Path.c_str(), flags);
         if (fd < 0)
-            return; // unreadable or gone: skipped quietly
+            return;  // unreadable or gone: skipped quietly
         struct stat st;
         if (::fstat(fd, &st) != 0 || !FVisited.insert({st.st_dev, st.st_ino}).second) {
             ::close(fd);
@@ -453,7 +454,7 @@ private:
                 if (::statx(fd, entry.Name.c_str(), AT_NO_AUTOMOUNT, mask, &sx) != 0 || !S_ISREG(sx.stx_mode))
                     continue;
             } else if (!S_ISREG(sx.stx_mode)) {
-                continue; // devices, pipes and sockets are no files to repair
+                continue;  // devices, pipes and sockets are no files to repair
             }
             Consider(fd, fsType, folder.Path, directory, entry.Name, sx);
         }
@@ -552,8 +553,7 @@ private:
         const auto tooOld = [](TDateTime stamp, TDateTime threshold) { return threshold > 0 && stamp < threshold; };
         if ((checks.Contains(TSearchDateCheck::scdCreateAfter) && tooOld(data.CreateDate, FOwner.CreatedAfter))
             || (checks.Contains(TSearchDateCheck::scdAccessedAfter) && tooOld(data.LastAccess, FOwner.AccessedAfter))
-            || (checks.Contains(TSearchDateCheck::scdModifiedAfter)
-                && tooOld(data.LastModified, FOwner.ModifiedAfter)))
+            || (checks.Contains(TSearchDateCheck::scdModifiedAfter) && tooOld(data.LastModified, FOwner.ModifiedAfter)))
             return;
 
         data.Directory = directory;

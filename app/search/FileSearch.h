@@ -27,8 +27,7 @@
 #include <vector>
 
 // A small set over an enumeration of at most 32 members.
-template <typename E>
-class TEnumSet {
+template <typename E> class TEnumSet {
 public:
     TEnumSet() = default;
     TEnumSet(std::initializer_list<E> members)
@@ -55,11 +54,11 @@ using TSearchDateChecks = TEnumSet<TSearchDateCheck>;
 
 // One file found.
 struct TFoundFileData {
-    QString Directory;        // the folder, without a trailing "/" (except the root)
+    QString Directory;  // the folder, without a trailing "/" (except the root)
     QString FileName;
-    TFileAttrs Attributes;    // fmReadOnly, fmHidden, fmSystem, fmArchive as they apply
+    TFileAttrs Attributes;  // fmReadOnly, fmHidden, fmSystem, fmArchive as they apply
     int64_t FileSize = 0;
-    TDateTime CreateDate = 0; // local date-times
+    TDateTime CreateDate = 0;  // local date-times
     TDateTime LastAccess = 0;
     TDateTime LastModified = 0;
 };

@@ -26,7 +26,7 @@ QString WithoutTimeZone(const QString& pattern)
     return out.simplified();
 }
 
-} // namespace
+}  // namespace
 
 TFoundFilesModel::TFoundFilesModel(QObject* parent) : QAbstractTableModel(parent)
 {
@@ -85,8 +85,8 @@ void TFoundFilesModel::SetColumnTitles(const QStringList& Titles)
 void TFoundFilesModel::UpdateDateTimeFormat()
 {
     FLocale = QLocale::system();
-    FDateTimePattern = FLocale.dateFormat(QLocale::ShortFormat) + u' '
-                       + WithoutTimeZone(FLocale.timeFormat(QLocale::LongFormat));
+    FDateTimePattern
+        = FLocale.dateFormat(QLocale::ShortFormat) + u' ' + WithoutTimeZone(FLocale.timeFormat(QLocale::LongFormat));
     if (!FRows.empty())
         emit dataChanged(index(0, ColCreated), index(static_cast<int>(FRows.size()) - 1, ColLastModified));
 }
@@ -118,8 +118,8 @@ bool TFoundFilesModel::Add(const TFoundFileData& Data)
     if (FPaths.contains(path))
         return false;
     FPaths.insert(path);
-    FPending.push_back({Data.FileName, Data.Directory, Data.FileSize, Data.CreateDate, Data.LastAccess,
-                        Data.LastModified});
+    FPending.push_back(
+        {Data.FileName, Data.Directory, Data.FileSize, Data.CreateDate, Data.LastAccess, Data.LastModified});
     return true;
 }
 

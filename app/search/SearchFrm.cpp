@@ -123,11 +123,12 @@ QPixmap PaintSearchIcon(int size)
     return pixmap;
 }
 
-} // namespace
+}  // namespace
 
 TSearchForm::TSearchForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::WindowMaximizeButtonHint),
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::WindowMaximizeButtonHint),
       bsSkinMessage(this)
 {
     setObjectName(QStringLiteral("SearchForm"));
@@ -307,12 +308,35 @@ void TSearchForm::CreateComponents()
     addAction(HelpContents);
 
     // Tab order follows the window from top to bottom.
-    const QList<QWidget*> order{cmbFileName, cmbDirectory, btnSelectDir, chkSearchSubDirs, btnSearch, btnAdvOptions,
-                                gbFileSize, chkFileMinSize, txtMinSize, chkFileMaxSize, txtMaxSize, gbFileAttr,
-                                chkFileReadOnlyAttr, chkFileHiddenAttr, chkFileSystemAttr, chkFileArchiveAttr,
-                                gbFileTime, chkFileCreatedTime, txtFileCreatedTime, chkFileLastAccessedTime,
-                                txtFileLastAccessedTime, chkFileModifiedTime, txtFileModifiedTime, fl, btnHelp,
-                                btnAddSelected, btnSelectAll, btnUnselectAll, btnClose};
+    const QList<QWidget*> order{cmbFileName,
+                                cmbDirectory,
+                                btnSelectDir,
+                                chkSearchSubDirs,
+                                btnSearch,
+                                btnAdvOptions,
+                                gbFileSize,
+                                chkFileMinSize,
+                                txtMinSize,
+                                chkFileMaxSize,
+                                txtMaxSize,
+                                gbFileAttr,
+                                chkFileReadOnlyAttr,
+                                chkFileHiddenAttr,
+                                chkFileSystemAttr,
+                                chkFileArchiveAttr,
+                                gbFileTime,
+                                chkFileCreatedTime,
+                                txtFileCreatedTime,
+                                chkFileLastAccessedTime,
+                                txtFileLastAccessedTime,
+                                chkFileModifiedTime,
+                                txtFileModifiedTime,
+                                fl,
+                                btnHelp,
+                                btnAddSelected,
+                                btnSelectAll,
+                                btnUnselectAll,
+                                btnClose};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -334,8 +358,8 @@ void TSearchForm::ConnectHandlers()
     connect(Timer, &QTimer::timeout, this, guarded(&TSearchForm::TimerTimer));
     for (QGroupBox* group : {gbFileSize, gbFileAttr, gbFileTime})
         connect(group, &QGroupBox::toggled, this, guarded(&TSearchForm::SetAdvOptControls));
-    for (QCheckBox* check : {chkFileMinSize, chkFileMaxSize, chkFileCreatedTime, chkFileLastAccessedTime,
-                             chkFileModifiedTime})
+    for (QCheckBox* check :
+         {chkFileMinSize, chkFileMaxSize, chkFileCreatedTime, chkFileLastAccessedTime, chkFileModifiedTime})
         connect(check, &QCheckBox::toggled, this, guarded(&TSearchForm::SetAdvOptControls));
 
     lf.OnFound = [this](TFileSearch& s, const TFoundFileData& d) { lfFound(s, d); };
@@ -434,8 +458,8 @@ void TSearchForm::InitUI()
     FLastFoundCountShown = FResults->Count();
     SetLabel(labConsumedTimePrompt, SConsumedTimePromptLabel);
     SetLabel(labSearchResultsPrompt, SSearchResultsPrompt);
-    FResults->SetColumnTitles({SSearchResultNameCol, SSearchResultDirCol, SSearchResultSizeCol,
-                               SSearchResultCreatedCol, SSearchResultLastAccessedCol, SSearchResultLastModifiedCol});
+    FResults->SetColumnTitles({SSearchResultNameCol, SSearchResultDirCol, SSearchResultSizeCol, SSearchResultCreatedCol,
+                               SSearchResultLastAccessedCol, SSearchResultLastModifiedCol});
     FResults->UpdateDateTimeFormat();
     {
         // A column is never narrower than its translated title.
@@ -484,10 +508,8 @@ void TSearchForm::InitUI()
         QCheckBox* Check;
         const QString& Unit;
     } spins[] = {
-        {txtMinSize, chkFileMinSize, SSizeKBUnit},
-        {txtMaxSize, chkFileMaxSize, SSizeKBUnit},
-        {txtFileCreatedTime, chkFileCreatedTime, SDays},
-        {txtFileLastAccessedTime, chkFileLastAccessedTime, SDays},
+        {txtMinSize, chkFileMinSize, SSizeKBUnit},         {txtMaxSize, chkFileMaxSize, SSizeKBUnit},
+        {txtFileCreatedTime, chkFileCreatedTime, SDays},   {txtFileLastAccessedTime, chkFileLastAccessedTime, SDays},
         {txtFileModifiedTime, chkFileModifiedTime, SDays},
     };
     for (const auto& s : spins)
@@ -514,8 +536,8 @@ void TSearchForm::LayoutCheckColumn(QGroupBox* Group, const QVector<QCheckBox*>&
     for (QCheckBox* check : Checks) {
         // The rule's 20 pixels assume a box of 13; never clip the caption.
         check->ensurePolished();
-        column = std::max({column, GetTextWidth(StripAmpersands(check->text()), check) + 20,
-                           check->sizeHint().width()});
+        column
+            = std::max({column, GetTextWidth(StripAmpersands(check->text()), check) + 20, check->sizeHint().width()});
     }
     const int spinWidth = Spins.first()->width();
     const int unitWidth = Units.first()->width();
@@ -551,7 +573,8 @@ void TSearchForm::LayoutControls()
     labSearchInPrompt->move(Margin, 42 + (24 - labSearchInPrompt->height()) / 2);
     chkSearchSubDirs->move(comboLeft, 76);
     // Under the search button, moved left as far as a long prompt needs.
-    const int promptLeft = std::min(btnSearch->x(), w - Margin - btnAdvOptions->width() - 8 - labAdvOptionsPrompt->width());
+    const int promptLeft
+        = std::min(btnSearch->x(), w - Margin - btnAdvOptions->width() - 8 - labAdvOptionsPrompt->width());
     labAdvOptionsPrompt->move(promptLeft, 76 + (22 - labAdvOptionsPrompt->height()) / 2);
     btnAdvOptions->move(labAdvOptionsPrompt->x() + labAdvOptionsPrompt->width() + 8, 76);
 
@@ -580,8 +603,7 @@ void TSearchForm::LayoutControls()
     Gauge->setGeometry(160, 8, 150, 14);
     labConsumedTimePrompt->move(Gauge->x() + Gauge->width() + 16,
                                 (ProgressHeight - labConsumedTimePrompt->height()) / 2);
-    labConsumedTime->move(labConsumedTimePrompt->x() + labConsumedTimePrompt->width(),
-                          labConsumedTimePrompt->y());
+    labConsumedTime->move(labConsumedTimePrompt->x() + labConsumedTimePrompt->width(), labConsumedTimePrompt->y());
     const int dirLeft = std::max(labConsumedTime->x() + 190, palProgress->width() / 2);
     labCurSearchDir->setGeometry(dirLeft, 0, palProgress->width() - dirLeft, ProgressHeight);
 
@@ -611,7 +633,8 @@ void TSearchForm::SetSkins(const TbsSkinData* FormSkinData, const TbsSkinData* C
     const struct {
         TbsSkinData* Own;
         const TbsSkinData* Given;
-    } holders[] = {{&bsFormSkinData, FormSkinData}, {&bsCtrlSkinData, CtrlSkinData}, {&bsDialogSkinData, DialogSkinData}};
+    } holders[]
+        = {{&bsFormSkinData, FormSkinData}, {&bsCtrlSkinData, CtrlSkinData}, {&bsDialogSkinData, DialogSkinData}};
     for (const auto& h : holders) {
         if (!h.Given || !h.Own->CompressedStoredSkin->Empty())
             continue;
@@ -651,7 +674,7 @@ QStringList TSearchForm::SelectedFiles() const
             ranges.emplace_back(range.top(), range.bottom());
     std::sort(ranges.begin(), ranges.end());
     QStringList files;
-    int next = 0; // rows below it are taken already; ranges may overlap
+    int next = 0;  // rows below it are taken already; ranges may overlap
     for (const auto& [top, bottom] : ranges) {
         for (int row = std::max(top, next); row <= bottom; ++row)
             files << FResults->FullPath(row);
@@ -766,8 +789,10 @@ void TSearchForm::btnSearchClick()
         const struct {
             QCheckBox* Check;
             TFileAttr Attr;
-        } boxes[] = {{chkFileReadOnlyAttr, TFileAttr::fmReadOnly}, {chkFileHiddenAttr, TFileAttr::fmHidden},
-                     {chkFileSystemAttr, TFileAttr::fmSystem}, {chkFileArchiveAttr, TFileAttr::fmArchive}};
+        } boxes[] = {{chkFileReadOnlyAttr, TFileAttr::fmReadOnly},
+                     {chkFileHiddenAttr, TFileAttr::fmHidden},
+                     {chkFileSystemAttr, TFileAttr::fmSystem},
+                     {chkFileArchiveAttr, TFileAttr::fmArchive}};
         for (const auto& b : boxes)
             if (b.Check->isChecked())
                 attrs.Include(b.Attr);
@@ -900,12 +925,14 @@ void TSearchForm::btnAddSelectedClick()
     }
     Tag = 1;
     FAddSelectedPending = true;
-    QMetaObject::invokeMethod(this, [this] { Guarded([this] { WMClose(); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Guarded([this] { WMClose(); }); }, Qt::QueuedConnection);
 }
 
 void TSearchForm::btnCloseClick()
 {
-    QMetaObject::invokeMethod(this, [this] { Guarded([this] { WMClose(); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Guarded([this] { WMClose(); }); }, Qt::QueuedConnection);
 }
 
 void TSearchForm::btnSelectAllClick()

@@ -14,7 +14,7 @@ QString MakerPage(const char* path)
     return QStringLiteral("https://") + MakerWebHost + QString::fromLatin1(path);
 }
 
-} // namespace
+}  // namespace
 
 QString DefaultProductURL()
 {

@@ -56,7 +56,6 @@ bool TFileDropTarget::eventFilter(QObject* Watched, QEvent* Event)
             OnDropFiles(files);
         return true;
     }
-    default:
-        return QObject::eventFilter(Watched, Event);
+    default: return QObject::eventFilter(Watched, Event);
     }
 }

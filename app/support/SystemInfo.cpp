@@ -180,9 +180,10 @@ bool OneOf(const QString& value, std::initializer_list<const char*> names)
 
 bool IsKernelInterface(const QString& fsType)
 {
-    return OneOf(fsType, {"proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "securityfs", "debugfs",
-                          "tracefs", "mqueue", "hugetlbfs", "pstore", "bpf", "configfs", "fusectl", "binfmt_misc",
-                          "autofs", "efivarfs", "rpc_pipefs", "nsfs", "selinuxfs", "fuse.gvfsd-fuse", "fuse.portal"});
+    return OneOf(fsType, {"proc",       "sysfs",    "devtmpfs",  "devpts",          "cgroup",     "cgroup2",
+                          "securityfs", "debugfs",  "tracefs",   "mqueue",          "hugetlbfs",  "pstore",
+                          "bpf",        "configfs", "fusectl",   "binfmt_misc",     "autofs",     "efivarfs",
+                          "rpc_pipefs", "nsfs",     "selinuxfs", "fuse.gvfsd-fuse", "fuse.portal"});
 }
 
 bool IsBelow(const QString& mountPoint, const char* folder)
@@ -193,16 +194,16 @@ bool IsBelow(const QString& mountPoint, const char* folder)
 
 bool IsNetworkFileSystem(const QString& fsType)
 {
-    return OneOf(fsType, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "ceph", "glusterfs", "9p",
-                          "fuse.sshfs", "fuse.rclone", "fuse.glusterfs", "fuse.s3fs", "davfs", "fuse.davfs2",
-                          "coda", "lustre", "gfs2", "ocfs2", "beegfs"});
+    return OneOf(fsType, {"nfs",   "nfs4",        "cifs", "smb3",       "smbfs",       "ncpfs",          "afs",
+                          "ceph",  "glusterfs",   "9p",   "fuse.sshfs", "fuse.rclone", "fuse.glusterfs", "fuse.s3fs",
+                          "davfs", "fuse.davfs2", "coda", "lustre",     "gfs2",        "ocfs2",          "beegfs"});
 }
 
 bool IsDiskFileSystem(const QString& fsType)
 {
-    return OneOf(fsType, {"ext2", "ext3", "ext4", "xfs", "btrfs", "vfat", "msdos", "exfat", "ntfs", "ntfs3",
-                          "fuseblk", "f2fs", "jfs", "reiserfs", "zfs", "hfs", "hfsplus", "nilfs2", "bcachefs",
-                          "overlay", "squashfs", "erofs", "ufs", "minix"});
+    return OneOf(fsType, {"ext2",    "ext3",   "ext4",     "xfs",     "btrfs",    "vfat",     "msdos", "exfat",
+                          "ntfs",    "ntfs3",  "fuseblk",  "f2fs",    "jfs",      "reiserfs", "zfs",   "hfs",
+                          "hfsplus", "nilfs2", "bcachefs", "overlay", "squashfs", "erofs",    "ufs",   "minix"});
 }
 
 // The whole disk a partition's block device belongs to, as sysfs names it.
@@ -229,7 +230,7 @@ QByteArray ReadSmallFile(const QString& path)
     return file.read(64).trimmed();
 }
 
-} // namespace
+}  // namespace
 
 TSystemFacts ReadSystemFacts(const QString& ProgramPath)
 {
@@ -367,8 +368,8 @@ TSystemFacts ReadThisSystemFacts(const QString& ProgramPath)
 
 bool IsSecretVariableName(const QString& Name)
 {
-    static const char* const words[] = {"TOKEN", "SECRET", "PASSWORD", "PASSWD", "PASS", "KEY",
-                                        "CREDENTIAL", "AUTH", "COOKIE", "SESSION", "PRIVATE"};
+    static const char* const words[] = {"TOKEN",      "SECRET", "PASSWORD", "PASSWD",  "PASS",   "KEY",
+                                        "CREDENTIAL", "AUTH",   "COOKIE",   "SESSION", "PRIVATE"};
     return std::any_of(std::begin(words), std::end(words),
                        [&](const char* word) { return Name.contains(QLatin1String(word), Qt::CaseInsensitive); });
 }
@@ -410,7 +411,7 @@ QString DirectoryText(const TDirectoryFact& fact)
     return Format(QStringLiteral("Cannot get the required infomation. Error Code: %d."), fact.ErrorCode);
 }
 
-} // namespace
+}  // namespace
 
 void AddSystemInfo(QStringList& Lines, const TSystemFacts& Facts, const QString& Separator)
 {

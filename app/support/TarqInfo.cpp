@@ -28,7 +28,7 @@ QString WordText(uint32_t word)
     return Format(QStringLiteral("%d.%d"), word >> 16, word & 0xFFFF);
 }
 
-} // namespace
+}  // namespace
 
 const TVersionRecord& CompiledVersionRecord()
 {

@@ -22,7 +22,7 @@ constexpr int CloseHeight = 30;
 
 const QString LinkStyle = QStringLiteral("<style>a { font-weight: bold; text-decoration: underline; }</style>");
 
-} // namespace
+}  // namespace
 
 TTarqMsgForm::TTarqMsgForm(QWidget* AOwner, const TbsSkinData* FormSkinData, const TbsSkinData* CtrlSkinData,
                            const TbsSkinHint* SkinHint, const QString& AMessage)

@@ -30,7 +30,7 @@ void Bevel(QPainter& painter, QRect& rect, TPanelBevel bevel, int width, const Q
         Frame3D(painter, rect, shadow, highlight, width);
 }
 
-} // namespace
+}  // namespace
 
 TTarqPanel::TTarqPanel(QWidget* AOwner) : QWidget(AOwner)
 {

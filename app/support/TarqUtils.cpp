@@ -31,7 +31,7 @@ bool Exists(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-} // namespace
+}  // namespace
 
 QString RemoveFileExt(const QString& Name)
 {
@@ -160,20 +160,11 @@ bool ConfirmOverwrite(const TbsSkinMessage* MessageBox, const QString& Text, boo
     if (YesToAll || !MessageBox)
         return true;
     switch (MessageBox->MessageDlg(Text, TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel, mbNoToAll, mbYesToAll})) {
-    case mrYes:
-        return true;
-    case mrNo:
-        return false;
-    case mrNoToAll:
-        NoToAll = true;
-        return false;
-    case mrYesToAll:
-        YesToAll = true;
-        return true;
-    case mrCancel:
-        Cancel = true;
-        return true;
-    default:
-        return true;
+    case mrYes: return true;
+    case mrNo: return false;
+    case mrNoToAll: NoToAll = true; return false;
+    case mrYesToAll: YesToAll = true; return true;
+    case mrCancel: Cancel = true; return true;
+    default: return true;
     }
 }

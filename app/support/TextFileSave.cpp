@@ -54,7 +54,7 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
-} // namespace
+}  // namespace
 
 QByteArray TextFileBytes(const QStringList& Lines)
 {
@@ -111,7 +111,8 @@ bool SaveTextFile(const QString& FileName, const QStringList& Lines, QString& Re
         return false;
     }
     // Make the rename itself durable; failing to is no reason to report failure.
-    const int dir = ::open(QFile::encodeName(targetInfo.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir
+        = ::open(QFile::encodeName(targetInfo.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -17,13 +17,12 @@ constexpr int MessageLeft = 64;
 constexpr int ButtonWidth = 100;
 constexpr int ButtonHeight = 30;
 
-} // namespace
+}  // namespace
 
-TCheckUpdateForm::TCheckUpdateForm(QWidget* AOwner, const TbsSkinData* FormSkinData,
-                                   const TbsSkinData* CtrlSkinData, const TbsSkinHint* SkinHint,
-                                   const TbsSkinMessage* SkinMessage)
-    : TUpdateDialog(AOwner, FormSkinData, CtrlSkinData, SkinHint),
-      FFormSkinData(FormSkinData), FCtrlSkinData(CtrlSkinData), FSkinHint(SkinHint), FSkinMessage(SkinMessage)
+TCheckUpdateForm::TCheckUpdateForm(QWidget* AOwner, const TbsSkinData* FormSkinData, const TbsSkinData* CtrlSkinData,
+                                   const TbsSkinHint* SkinHint, const TbsSkinMessage* SkinMessage)
+    : TUpdateDialog(AOwner, FormSkinData, CtrlSkinData, SkinHint), FFormSkinData(FormSkinData),
+      FCtrlSkinData(CtrlSkinData), FSkinHint(SkinHint), FSkinMessage(SkinMessage)
 {
     setObjectName(QStringLiteral("CheckUpdateForm"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -40,8 +39,7 @@ TCheckUpdateForm::TCheckUpdateForm(QWidget* AOwner, const TbsSkinData* FormSkinD
     btnClose = new QPushButton(SCloseCaption, this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setDefault(true);
-    btnClose->setGeometry(ClientWidth - 16 - ButtonWidth, ClientHeight - 16 - ButtonHeight, ButtonWidth,
-                          ButtonHeight);
+    btnClose->setGeometry(ClientWidth - 16 - ButtonWidth, ClientHeight - 16 - ButtonHeight, ButtonWidth, ButtonHeight);
     connect(btnClose, &QPushButton::clicked, this, &TCheckUpdateForm::btnCloseClick);
 
     FWebUpdate = std::make_unique<TWebUpdate>(this, FormSkinData, CtrlSkinData, SkinHint, SkinMessage);

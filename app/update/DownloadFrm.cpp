@@ -17,7 +17,7 @@ constexpr int MessageLeft = 64;
 constexpr int ButtonWidth = 100;
 constexpr int ButtonHeight = 30;
 
-} // namespace
+}  // namespace
 
 TDownloadForm::TDownloadForm(QWidget* AOwner, const TbsSkinData* FormSkinData, const TbsSkinData* CtrlSkinData,
                              const TbsSkinHint* SkinHint, const TbsSkinMessage* SkinMessage, const QString& URL,
@@ -38,8 +38,7 @@ TDownloadForm::TDownloadForm(QWidget* AOwner, const TbsSkinData* FormSkinData, c
     btnAbort = new QPushButton(SAbortCaption, this);
     btnAbort->setObjectName(QStringLiteral("btnAbort"));
     btnAbort->setDefault(true);
-    btnAbort->setGeometry(ClientWidth - 16 - ButtonWidth, ClientHeight - 16 - ButtonHeight, ButtonWidth,
-                          ButtonHeight);
+    btnAbort->setGeometry(ClientWidth - 16 - ButtonWidth, ClientHeight - 16 - ButtonHeight, ButtonWidth, ButtonHeight);
     connect(btnAbort, &QPushButton::clicked, this, &TDownloadForm::btnAbortClick);
 
     UpdateProgress(0);
@@ -59,8 +58,8 @@ void TDownloadForm::btnAbortClick()
         return;
     FAsking = true;
     const TbsSkinMessage own(this);
-    const int answer = (FSkinMessage ? *FSkinMessage : own)
-                           .MessageDlg(SAbortDownloadPrompt, TMsgDlgType::mtInformation, mbYesNo());
+    const int answer
+        = (FSkinMessage ? *FSkinMessage : own).MessageDlg(SAbortDownloadPrompt, TMsgDlgType::mtInformation, mbYesNo());
     FAsking = false;
     if (answer == mrYes)
         FAbort = true;

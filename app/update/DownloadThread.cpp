@@ -1,7 +1,6 @@
 #include "update/DownloadThread.h"
 
-TDownloadThread::TDownloadThread(const QString& URL, const QString& FileName, bool CreateSuspended,
-                                 int64_t MaxBytes)
+TDownloadThread::TDownloadThread(const QString& URL, const QString& FileName, bool CreateSuspended, int64_t MaxBytes)
     : FURL(URL), FFileName(FileName), FMaxBytes(MaxBytes)
 {
     InitTransfers();

@@ -16,7 +16,7 @@ constexpr int Margin = 24;
 constexpr int ButtonWidth = 100;
 constexpr int ButtonHeight = 30;
 
-} // namespace
+}  // namespace
 
 TNewVersionForm::TNewVersionForm(QWidget* AOwner, const TbsSkinData* FormSkinData, const TbsSkinData* CtrlSkinData,
                                  const TbsSkinHint* SkinHint, const QString& NewVerStr)
@@ -67,8 +67,7 @@ TNewVersionForm::TNewVersionForm(QWidget* AOwner, const TbsSkinData* FormSkinDat
 
     btnNo = new QPushButton(SNoCaption, this);
     btnNo->setObjectName(QStringLiteral("btnNo"));
-    btnNo->setGeometry(ClientWidth - Margin - ButtonWidth, ClientHeight - 24 - ButtonHeight, ButtonWidth,
-                       ButtonHeight);
+    btnNo->setGeometry(ClientWidth - Margin - ButtonWidth, ClientHeight - 24 - ButtonHeight, ButtonWidth, ButtonHeight);
     btnNo->setAccessibleDescription(HtmlToPlainText(SUpgradePrompt));
     connect(btnNo, &QPushButton::clicked, this, [this] { done(mrNo); });
 

@@ -15,7 +15,7 @@ namespace {
 constexpr int DeferredStartMessage = 0x0400 + 2000;
 constexpr int IconSize = 32;
 
-} // namespace
+}  // namespace
 
 TUpdateDialog::TUpdateDialog(QWidget* AOwner, const TbsSkinData* FormSkinData, const TbsSkinData* CtrlSkinData,
                              const TbsSkinHint* SkinHint)

@@ -120,10 +120,10 @@ bool VerifyEd25519(const TMappedFile& file, const QByteArray& signature, const Q
         return false;
     return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
                             static_cast<size_t>(signature.size()), file.Data(), file.Size())
-           == 1;
+        == 1;
 }
 
-} // namespace
+}  // namespace
 
 QByteArray TrustedUpdateKey()
 {

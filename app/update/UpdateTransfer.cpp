@@ -167,8 +167,8 @@ TTransferResult Transfer(const QString& URL, int fd, int64_t MaxBytes, const TTr
             long status = 0;
             curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
             if (code != CURLE_OK)
-                result.Error = sink.TooLarge ? QStringLiteral("the file is larger than allowed")
-                                             : CurlText(code, errorText);
+                result.Error
+                    = sink.TooLarge ? QStringLiteral("the file is larger than allowed") : CurlText(code, errorText);
             else if (status != 200)
                 result.Error = QStringLiteral("the server answered %1").arg(status);
             else
@@ -186,13 +186,13 @@ TTransferResult Transfer(const QString& URL, int fd, int64_t MaxBytes, const TTr
     return result;
 }
 
-} // namespace
+}  // namespace
 
 bool IsAllowedUpdateURL(const QString& URL)
 {
     const QUrl url(URL, QUrl::StrictMode);
     return url.isValid() && url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0
-           && !url.host().isEmpty();
+        && !url.host().isEmpty();
 }
 
 TTransferResult DownloadToFile(const QString& URL, const QString& FileName, int64_t MaxBytes, TTargetMode Mode,

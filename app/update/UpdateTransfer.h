@@ -26,7 +26,7 @@ struct TTransferResult {
     bool Ok = false;
     bool Aborted = false;
     int64_t Bytes = 0;
-    QString Error;   // for the developer's log; the user sees the caller's message
+    QString Error;  // for the developer's log; the user sees the caller's message
 };
 
 // Called on every turn of the transfer, on the calling thread: Bytes so far
@@ -34,8 +34,8 @@ struct TTransferResult {
 using TTransferPump = std::function<bool(int64_t Bytes, bool NewData)>;
 
 enum class TTargetMode {
-    Existing,    // write into a file that already exists (emptied first)
-    CreateNew,   // create the file; fail when the name is taken
+    Existing,   // write into a file that already exists (emptied first)
+    CreateNew,  // create the file; fail when the name is taken
 };
 
 // Fetches URL into FileName. A file created here is removed again when the

@@ -60,7 +60,7 @@ private:
 bool IsSelfRunningInstaller(const QString& FileName)
 {
     return FileName.endsWith(QStringLiteral(".AppImage"), Qt::CaseInsensitive)
-           || FileName.endsWith(QStringLiteral(".run"), Qt::CaseInsensitive);
+        || FileName.endsWith(QStringLiteral(".run"), Qt::CaseInsensitive);
 }
 
 QString CheckText(TInstallerCheck check)
@@ -77,7 +77,7 @@ QString CheckText(TInstallerCheck check)
     return QString();
 }
 
-} // namespace
+}  // namespace
 
 TWebUpdate::TWebUpdate(QWidget* AOwner, const TbsSkinData* FormSkinData, const TbsSkinData* CtrlSkinData,
                        const TbsSkinHint* SkinHint, const TbsSkinMessage* SkinMessage)
@@ -262,10 +262,9 @@ bool TWebUpdate::DownloadAndInstall(const TLangIniFile& Ini)
     const QString target = url.isEmpty() ? QString() : GetUniqueTempFileName(InstallerExtension(url));
     bool ok = !url.isEmpty() && !target.isEmpty() && DownloadFileWithProgress(url, target);
     if (ok) {
-        const TInstallerCheck check
-            = CheckInstaller(target, Ini.ReadString(QStringLiteral("update"), QStringLiteral("sha256"), QString()),
-                             Ini.ReadString(QStringLiteral("update"), QStringLiteral("signature"), QString()),
-                             TrustedUpdateKey());
+        const TInstallerCheck check = CheckInstaller(
+            target, Ini.ReadString(QStringLiteral("update"), QStringLiteral("sha256"), QString()),
+            Ini.ReadString(QStringLiteral("update"), QStringLiteral("signature"), QString()), TrustedUpdateKey());
         if (check != TInstallerCheck::Passed) {
             qWarning("The downloaded installer is refused: %s", qUtf8Printable(CheckText(check)));
             QFile::remove(target);

@@ -71,5 +71,5 @@ private:
     const TbsSkinData* FCtrlSkinData;
     const TbsSkinHint* FSkinHint;
     const TbsSkinMessage* FSkinMessage;
-    TbsSkinMessage FOwnMessage;   // when none was given
+    TbsSkinMessage FOwnMessage;  // when none was given
 };

@@ -48,22 +48,15 @@ struct Writer {
             n = style == NormalStyle::Zero ? V3{0, 0, 0} : smooth;
         } else {
             switch (style) {
-            case NormalStyle::Exact:
-                break;
+            case NormalStyle::Exact: break;
             case NormalStyle::Imprecise: {
                 std::uniform_real_distribution<double> noise(-2e-4, 2e-4);
                 n = Normalized(n.x + noise(rng), n.y + noise(rng), n.z + noise(rng));
                 break;
             }
-            case NormalStyle::Reversed:
-                n = {-n.x, -n.y, -n.z};
-                break;
-            case NormalStyle::Zero:
-                n = {0, 0, 0};
-                break;
-            case NormalStyle::Smoothed:
-                n = smooth;
-                break;
+            case NormalStyle::Reversed: n = {-n.x, -n.y, -n.z}; break;
+            case NormalStyle::Zero: n = {0, 0, 0}; break;
+            case NormalStyle::Smoothed: n = smooth; break;
             }
         }
         fixtures::Facet f;
@@ -111,8 +104,8 @@ Mesh GenerateTorus(const std::string& name, int rings, int sides, NormalStyle st
     std::size_t k = 0;
     for (int i = 0; i < rings; ++i)
         for (int j = 0; j < sides; ++j) {
-            const int a = i * sides + j, b = ((i + 1) % rings) * sides + j, c = ((i + 1) % rings) * sides + (j + 1) % sides,
-                      d = i * sides + (j + 1) % sides;
+            const int a = i * sides + j, b = ((i + 1) % rings) * sides + j,
+                      c = ((i + 1) % rings) * sides + (j + 1) % sides, d = i * sides + (j + 1) % sides;
             w.Facet(v[a], v[b], v[c], sn[a]);
             if (degenerateAt.count(k++))
                 w.Facet(v[a], v[c], v[c], sn[a], true);  // a sliver some exporters leave: two equal vertices
@@ -236,9 +229,9 @@ const char* KindName(DamageKind kind)
 
 std::vector<DamageKind> AllKinds()
 {
-    return {DamageKind::None,     DamageKind::Inserted,      DamageKind::Deleted,      DamageKind::Zeroed512,
-            DamageKind::Zeroed4K, DamageKind::CutTail,       DamageKind::GarbageHeader, DamageKind::Concatenated,
-            DamageKind::TextTransfer, DamageKind::Mixed,      DamageKind::DeletedRecords, DamageKind::LoneRecords};
+    return {DamageKind::None,         DamageKind::Inserted, DamageKind::Deleted,        DamageKind::Zeroed512,
+            DamageKind::Zeroed4K,     DamageKind::CutTail,  DamageKind::GarbageHeader,  DamageKind::Concatenated,
+            DamageKind::TextTransfer, DamageKind::Mixed,    DamageKind::DeletedRecords, DamageKind::LoneRecords};
 }
 
 namespace {
@@ -277,8 +270,10 @@ void InsertBytes(Damaged& d, std::mt19937& rng)
 
 static void Erase(Damaged& d, std::size_t at, std::size_t n)
 {
-    d.bytes.erase(d.bytes.begin() + static_cast<std::ptrdiff_t>(at), d.bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
-    d.origin.erase(d.origin.begin() + static_cast<std::ptrdiff_t>(at), d.origin.begin() + static_cast<std::ptrdiff_t>(at + n));
+    d.bytes.erase(d.bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                  d.bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
+    d.origin.erase(d.origin.begin() + static_cast<std::ptrdiff_t>(at),
+                   d.origin.begin() + static_cast<std::ptrdiff_t>(at + n));
 }
 
 void DeleteBytes(Damaged& d, std::mt19937& rng)
@@ -303,7 +298,8 @@ void ZeroSector(Damaged& d, std::size_t sector, std::mt19937& rng)
         return;
     const std::size_t first = Pick(rng, 0, (d.bytes.size() - 1) / sector) * sector;
     const std::size_t last = std::min(d.bytes.size(), first + sector);
-    std::fill(d.bytes.begin() + static_cast<std::ptrdiff_t>(first), d.bytes.begin() + static_cast<std::ptrdiff_t>(last), 0);
+    std::fill(d.bytes.begin() + static_cast<std::ptrdiff_t>(first), d.bytes.begin() + static_cast<std::ptrdiff_t>(last),
+              0);
 }
 
 void CutTail(Damaged& d, std::mt19937& rng)
@@ -366,8 +362,7 @@ Damaged Damage(Originals& originals, DamageKind kind, const Mesh& other, std::mt
     const std::size_t events = std::min<std::size_t>(12, 1 + d.bytes.size() / (128 * 1024));
     switch (kind) {
     case DamageKind::None:
-    case DamageKind::Concatenated:
-        break;
+    case DamageKind::Concatenated: break;
     case DamageKind::Inserted:
         for (std::size_t i = 0; i < events; ++i)
             InsertBytes(d, rng);
@@ -388,18 +383,10 @@ Damaged Damage(Originals& originals, DamageKind kind, const Mesh& other, std::mt
         for (std::size_t i = 0; i < events; ++i)
             ZeroSector(d, 4096, rng);
         break;
-    case DamageKind::CutTail:
-        CutTail(d, rng);
-        break;
-    case DamageKind::GarbageHeader:
-        GarbageHeader(d, rng);
-        break;
-    case DamageKind::TextTransfer:
-        TextTransfer(d);
-        break;
-    case DamageKind::LoneRecords:
-        LoneRecords(d, rng);
-        break;
+    case DamageKind::CutTail: CutTail(d, rng); break;
+    case DamageKind::GarbageHeader: GarbageHeader(d, rng); break;
+    case DamageKind::TextTransfer: TextTransfer(d); break;
+    case DamageKind::LoneRecords: LoneRecords(d, rng); break;
     case DamageKind::Mixed:
         for (std::size_t i = 0; i < events + 2; ++i) {
             switch (Pick(rng, 0, 3)) {
@@ -445,8 +432,8 @@ std::vector<Bytes> IntactRecords(const Originals& originals, const Damaged& d)
                 continue;
             bool intact = true;
             for (std::size_t k = 0; k < 50 && intact; ++k)
-                intact = d.origin[static_cast<std::size_t>(p) + k] == static_cast<std::int64_t>(o + k) &&
-                         d.bytes[static_cast<std::size_t>(p) + k] == originals.joined[o + k];
+                intact = d.origin[static_cast<std::size_t>(p) + k] == static_cast<std::int64_t>(o + k)
+                    && d.bytes[static_cast<std::size_t>(p) + k] == originals.joined[o + k];
             if (intact)
                 out.emplace_back(originals.joined.begin() + static_cast<std::ptrdiff_t>(o),
                                  originals.joined.begin() + static_cast<std::ptrdiff_t>(o + 50));

@@ -48,8 +48,20 @@ struct Originals {
     Damaged Undamaged() const;
 };
 
-enum class DamageKind { None, Inserted, Deleted, Zeroed512, Zeroed4K, CutTail, GarbageHeader, Concatenated,
-                        TextTransfer, Mixed, DeletedRecords, LoneRecords };
+enum class DamageKind {
+    None,
+    Inserted,
+    Deleted,
+    Zeroed512,
+    Zeroed4K,
+    CutTail,
+    GarbageHeader,
+    Concatenated,
+    TextTransfer,
+    Mixed,
+    DeletedRecords,
+    LoneRecords
+};
 const char* KindName(DamageKind kind);
 std::vector<DamageKind> AllKinds();
 

@@ -7,10 +7,13 @@
 //   precision = written records equal to an original record / records written
 //   foreign   = salvage records written that equal no original record
 //
-// Usage: salvage_eval [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] [--no-generated] [--only NAME] [--kind KIND] [--explain]
-//                     [--small] [--except KIND] [--min-recall PCT] [--max-foreign N] [--max-splices N] [--not-below-strict]
+// Usage: salvage_eval [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] [--no-generated] [--only
+// NAME] [--kind KIND] [--explain]
+//                     [--small] [--except KIND] [--min-recall PCT] [--max-foreign N] [--max-splices N]
+//                     [--not-below-strict]
 // (--write keeps the damaged files; --only measures the meshes whose name holds NAME;
-// --kind measures the damage kinds whose name holds KIND; --explain shows where the bytes of every foreign record came from;
+// --kind measures the damage kinds whose name holds KIND; --explain shows where the bytes of every foreign record came
+// from;
 // --small measures small generated meshes only; --except leaves out the kinds whose name holds KIND; the run fails
 // (status 1) when a kind's salvage recall is below --min-recall, when more records equal to no original than
 // --max-foreign are written in a kind other than deletions of 50 x n bytes (where no rule can tell every splice),
@@ -40,7 +43,10 @@ namespace fs = std::filesystem;
 namespace {
 
 struct ByteHash {
-    std::size_t operator()(const Bytes& b) const { return std::hash<std::string_view>()({reinterpret_cast<const char*>(b.data()), b.size()}); }
+    std::size_t operator()(const Bytes& b) const
+    {
+        return std::hash<std::string_view>()({reinterpret_cast<const char*>(b.data()), b.size()});
+    }
 };
 
 void WriteAll(const std::string& path, const Bytes& b)
@@ -55,9 +61,15 @@ Bytes ReadAll(const std::string& path)
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string U16(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
 
-std::int32_t Quiet(std::uint32_t, std::uintptr_t, void*) { return 0; }
+std::int32_t Quiet(std::uint32_t, std::uintptr_t, void*)
+{
+    return 0;
+}
 
 // One job through the second entry; returns the fixed file's bytes and the time taken.
 Bytes RunMode(std::uint32_t mode, const std::string& source, const std::string& target, double* seconds = nullptr)
@@ -83,8 +95,13 @@ struct Tally {
     std::uint64_t belowStrict = 0;  // (salvage) survivors strict recovered and salvage did not, over the files
     void Add(const Tally& o)
     {
-        files += o.files; intact += o.intact; recovered += o.recovered;
-        written += o.written; correct += o.correct; identical += o.identical; belowStrict += o.belowStrict;
+        files += o.files;
+        intact += o.intact;
+        recovered += o.recovered;
+        written += o.written;
+        correct += o.correct;
+        identical += o.identical;
+        belowStrict += o.belowStrict;
     }
     double Recall() const { return intact ? 100.0 * recovered / intact : 100.0; }
     double Precision() const { return written ? 100.0 * correct / written : 100.0; }
@@ -152,8 +169,9 @@ std::uint64_t CountSplices(const Originals& originals, const Damaged& d)
             whole = d.origin[p + k] >= 0;
             joined = joined || d.origin[p + k] != o + static_cast<std::int64_t>(k);
         }
-        if (whole && joined && !known.count(Bytes(d.bytes.begin() + static_cast<std::ptrdiff_t>(p),
-                                                  d.bytes.begin() + static_cast<std::ptrdiff_t>(p + 50))))
+        if (whole && joined
+            && !known.count(Bytes(d.bytes.begin() + static_cast<std::ptrdiff_t>(p),
+                                  d.bytes.begin() + static_cast<std::ptrdiff_t>(p + 50))))
             ++n;
     }
     return n;
@@ -174,8 +192,8 @@ void ShowNormalLengths(const Originals& originals)
     if (off.empty())
         return;
     std::sort(off.begin(), off.end());
-    std::printf("    %s: normals off unit length by up to %.2g (999 in 1000: %.2g)\n", g_explaining.c_str(),
-                off.back(), off[off.size() * 999 / 1000]);
+    std::printf("    %s: normals off unit length by up to %.2g (999 in 1000: %.2g)\n", g_explaining.c_str(), off.back(),
+                off[off.size() * 999 / 1000]);
 }
 
 Tally Measure(const Originals& originals, const Damaged& damaged, const Bytes& output, bool explain = false)
@@ -191,7 +209,8 @@ Tally Measure(const Originals& originals, const Damaged& damaged, const Bytes& o
         t.intact += static_cast<std::uint64_t>(n);
     if (output.size() >= 84)
         for (std::size_t at = 84; at + 50 <= output.size(); at += 50) {
-            Bytes r(output.begin() + static_cast<std::ptrdiff_t>(at), output.begin() + static_cast<std::ptrdiff_t>(at + 50));
+            Bytes r(output.begin() + static_cast<std::ptrdiff_t>(at),
+                    output.begin() + static_cast<std::ptrdiff_t>(at + 50));
             ++t.written;
             if (known.count(r))
                 ++t.correct;
@@ -217,8 +236,8 @@ void SpeedTest(std::size_t megabytes, const std::string& dir)
     struct Case {
         const char* name;
         Bytes bytes;
-    } cases[] = {{"intact", big.file}, {"damaged (mixed)", Damage(o, DamageKind::Mixed, big, rng).bytes},
-                 {"random bytes", {}}};
+    } cases[] = {
+        {"intact", big.file}, {"damaged (mixed)", Damage(o, DamageKind::Mixed, big, rng).bytes}, {"random bytes", {}}};
     cases[2].bytes.resize(big.file.size());
     for (auto& b : cases[2].bytes)
         b = static_cast<unsigned char>(rng());
@@ -284,7 +303,11 @@ int main(int argc, char** argv)
         else if (a == "--only" && i + 1 < argc)
             only = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] [--no-generated] [--only NAME] [--kind KIND] [--explain] [--small] [--except KIND] [--min-recall PCT] [--max-foreign N] [--max-splices N] [--not-below-strict]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] "
+                         "[--no-generated] [--only NAME] [--kind KIND] [--explain] [--small] [--except KIND] "
+                         "[--min-recall PCT] [--max-foreign N] [--max-splices N] [--not-below-strict]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -345,8 +368,8 @@ int main(int argc, char** argv)
                 const std::string src = dir + "/damaged.stl", dst = dir + "/fixed.stl";
                 WriteAll(src, d.bytes);
                 if (!writeDir.empty())
-                    WriteAll(writeDir + "/" + meshes[m].name + "." + std::to_string(static_cast<int>(kind)) + "." +
-                                 std::to_string(s) + ".stl",
+                    WriteAll(writeDir + "/" + meshes[m].name + "." + std::to_string(static_cast<int>(kind)) + "."
+                                 + std::to_string(s) + ".stl",
                              d.bytes);
                 const Tally strict = Measure(o, d, RunMode(KALVO_MODE_STRICT, src, dst));
                 double seconds = 0;
@@ -362,11 +385,11 @@ int main(int argc, char** argv)
                 salvageBytes += d.bytes.size();
                 strictBy[kind].Add(strict);
                 salvageBy[kind].Add(salvage);
-                if (salvage.recovered != salvage.intact || salvage.correct != salvage.written ||
-                    (kind == DamageKind::None && !salvage.identical))
-                    misses[kind].push_back(meshes[m].name + " seed " + std::to_string(s) + ": " +
-                                           std::to_string(salvage.intact - salvage.recovered) + " missed, " +
-                                           std::to_string(salvage.written - salvage.correct) + " foreign");
+                if (salvage.recovered != salvage.intact || salvage.correct != salvage.written
+                    || (kind == DamageKind::None && !salvage.identical))
+                    misses[kind].push_back(meshes[m].name + " seed " + std::to_string(s) + ": "
+                                           + std::to_string(salvage.intact - salvage.recovered) + " missed, "
+                                           + std::to_string(salvage.written - salvage.correct) + " foreign");
             }
         }
     }
@@ -391,7 +414,9 @@ int main(int argc, char** argv)
                 strictAll.Recall(), strictAll.Precision(), salvageAll.Recall(), salvageAll.Precision(),
                 static_cast<unsigned long long>(salvageAll.written - salvageAll.correct),
                 static_cast<unsigned long long>(salvageAll.belowStrict));
-    std::printf("(<strict: survivors strict mode recovered and salvage did not, summed over the files where salvage kept fewer)\n");
+    std::printf(
+        "(<strict: survivors strict mode recovered and salvage did not, summed over the files where salvage kept "
+        "fewer)\n");
     std::printf("\nIntact files byte-identical: strict %llu of %llu, salvage %llu of %llu\n",
                 static_cast<unsigned long long>(strictBy[DamageKind::None].identical),
                 static_cast<unsigned long long>(strictBy[DamageKind::None].files),
@@ -400,8 +425,8 @@ int main(int argc, char** argv)
     if (splices)
         std::printf("Records made of two in the files of 50 x n byte deletions: %llu; written: %llu\n",
                     static_cast<unsigned long long>(splices),
-                    static_cast<unsigned long long>(salvageBy[DamageKind::DeletedRecords].written -
-                                                    salvageBy[DamageKind::DeletedRecords].correct));
+                    static_cast<unsigned long long>(salvageBy[DamageKind::DeletedRecords].written
+                                                    - salvageBy[DamageKind::DeletedRecords].correct));
     std::printf("Salvage throughput over the corpus: %.1f MB/s\n", salvageBytes / 1e6 / salvageSeconds);
     for (auto& [kind, list] : misses) {
         // Foreign records first: they are the faults; missed ones may be the rules' price.

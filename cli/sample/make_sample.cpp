@@ -22,17 +22,38 @@ using fixtures::Bytes;
 struct Vec {
     double x, y, z;
 };
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator*(double s, Vec a) { return {s * a.x, s * a.y, s * a.z}; }
-double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-Vec Unit(Vec a) { return (1.0 / std::sqrt(Dot(a, a))) * a; }
+Vec operator+(Vec a, Vec b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec operator-(Vec a, Vec b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec operator*(double s, Vec a)
+{
+    return {s * a.x, s * a.y, s * a.z};
+}
+double Dot(Vec a, Vec b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec Cross(Vec a, Vec b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vec Unit(Vec a)
+{
+    return (1.0 / std::sqrt(Dot(a, a))) * a;
+}
 
 using fixtures::Facet;
 
 // The trefoil knot and its derivative.
-Vec Knot(double t) { return {std::sin(t) + 2 * std::sin(2 * t), std::cos(t) - 2 * std::cos(2 * t), -std::sin(3 * t)}; }
+Vec Knot(double t)
+{
+    return {std::sin(t) + 2 * std::sin(2 * t), std::cos(t) - 2 * std::cos(2 * t), -std::sin(3 * t)};
+}
 Vec KnotTangent(double t)
 {
     return {std::cos(t) + 4 * std::cos(2 * t), -std::sin(t) + 4 * std::sin(2 * t), -3 * std::cos(3 * t)};
@@ -40,7 +61,7 @@ Vec KnotTangent(double t)
 
 std::vector<Facet> TrefoilTube(int around, int across)
 {
-    constexpr double kScale = 12.0;      // millimetres per unit of the knot curve
+    constexpr double kScale = 12.0;       // millimetres per unit of the knot curve
     constexpr double kTubeRadius = 0.42;  // well clear of the neighbouring strands
     constexpr double kPi = 3.14159265358979323846;
     std::vector<Vec> centres(around);
@@ -61,20 +82,20 @@ std::vector<Facet> TrefoilTube(int around, int across)
         }
     }
     std::vector<Facet> facets;
-    const auto add = [&](int ring0, const std::array<float, 3>& a, const std::array<float, 3>& b,
-                         const std::array<float, 3>& c) {
-        Facet f;
-        std::memcpy(f.v[0], a.data(), sizeof f.v[0]);
-        std::memcpy(f.v[1], b.data(), sizeof f.v[1]);
-        std::memcpy(f.v[2], c.data(), sizeof f.v[2]);
-        // Outward by the right-hand rule: away from the tube's centre line.
-        const Vec va{a[0], a[1], a[2]}, vb{b[0], b[1], b[2]}, vc{c[0], c[1], c[2]};
-        if (Dot(Cross(vb - va, vc - va), va - centres[ring0]) < 0)
-            std::swap(f.v[1], f.v[2]);
-        // Only facets whose normal the repair computes cleanly: it would reject the others.
-        if (fixtures::SetCleanExactNormal(f))
-            facets.push_back(f);
-    };
+    const auto add
+        = [&](int ring0, const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c) {
+              Facet f;
+              std::memcpy(f.v[0], a.data(), sizeof f.v[0]);
+              std::memcpy(f.v[1], b.data(), sizeof f.v[1]);
+              std::memcpy(f.v[2], c.data(), sizeof f.v[2]);
+              // Outward by the right-hand rule: away from the tube's centre line.
+              const Vec va{a[0], a[1], a[2]}, vb{b[0], b[1], b[2]}, vc{c[0], c[1], c[2]};
+              if (Dot(Cross(vb - va, vc - va), va - centres[ring0]) < 0)
+                  std::swap(f.v[1], f.v[2]);
+              // Only facets whose normal the repair computes cleanly: it would reject the others.
+              if (fixtures::SetCleanExactNormal(f))
+                  facets.push_back(f);
+          };
     for (int i = 0; i < around; ++i) {
         const int next = (i + 1) % around;
         for (int j = 0; j < across; ++j) {
@@ -143,8 +164,8 @@ int main(int argc, char** argv)
     }
     const Bytes original = BinaryStl(facets);
     const Bytes damaged = Damage(original, facets.size());
-    if (!WriteAtomically(folder / "sample_original.stl", original) ||
-        !WriteAtomically(folder / "sample_damaged.stl", damaged)) {
+    if (!WriteAtomically(folder / "sample_original.stl", original)
+        || !WriteAtomically(folder / "sample_damaged.stl", damaged)) {
         std::fprintf(stderr, "make_sample: cannot write into %s\n", folder.string().c_str());
         return 1;
     }

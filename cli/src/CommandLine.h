@@ -10,8 +10,8 @@ namespace meshwright {
 // Exit statuses, shared by every command.
 enum ExitStatus : int {
     kExitOk = 0,
-    kExitSomeFailed = 1,   // repair: a file gave no facet; info: a file could not be read
-    kExitUsage = 2,        // usage errors and refusals
+    kExitSomeFailed = 1,  // repair: a file gave no facet; info: a file could not be read
+    kExitUsage = 2,       // usage errors and refusals
     kExitInterrupted = 130,
 };
 

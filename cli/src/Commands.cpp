@@ -54,7 +54,8 @@ int RunRepairCommand(const RepairOptions& options)
     }
 
     InstallStopHandlers();
-    const JobSettings jobSettings{*precision16, common::LanguageFromEnvironment(common::kEngineTextLanguages), options.salvage};
+    const JobSettings jobSettings{*precision16, common::LanguageFromEnvironment(common::kEngineTextLanguages),
+                                  options.salvage};
     bool someFailed = false;
     for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
         const PlannedJob& job = plan.jobs[i];
@@ -85,8 +86,8 @@ int RunRepairCommand(const RepairOptions& options)
             outcome.targetMissing = true;
             notes.push_back("the target " + Quoted(job.target) + " could not be put in place: " + reason);
         }
-        if (!options.salvage && !outcome.stoppedByRequest && outcome.errors.empty() && !outcome.targetMissing &&
-            SalvageMayRecoverMore(outcome.facetsWritten, job.sourceBytes)) {
+        if (!options.salvage && !outcome.stoppedByRequest && outcome.errors.empty() && !outcome.targetMissing
+            && SalvageMayRecoverMore(outcome.facetsWritten, job.sourceBytes)) {
             // The whole source, so that the estimate is a count, not a guess.
             InspectOptions census;
             census.censusRecords = kAllRecords;
@@ -98,8 +99,8 @@ int RunRepairCommand(const RepairOptions& options)
         const JobResult result = ResultOf(outcome);
         if (result == JobResult::Interrupted || StopRequested()) {
             if (i + 1 < plan.jobs.size())
-                reporter.Error("interrupted: " + std::to_string(plan.jobs.size() - i - 1) +
-                               " remaining source(s) not started");
+                reporter.Error("interrupted: " + std::to_string(plan.jobs.size() - i - 1)
+                               + " remaining source(s) not started");
             return kExitInterrupted;
         }
         if (result != JobResult::Repaired)

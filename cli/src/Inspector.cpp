@@ -14,7 +14,8 @@ constexpr std::uint64_t kRecordSize = 50;
 std::string Percent(std::uint64_t part, std::uint64_t whole)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f%%", whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
+    std::snprintf(text, sizeof text, "%.1f%%",
+                  whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
     return text;
 }
 
@@ -29,12 +30,9 @@ std::string Note(const FileFacts& facts)
     case FileFormat::TextStl:
         return "a text-format STL file; meshwright repairs binary STL only (the engine does not read "
                "text STL), so a repair would find no facets";
-    case FileFormat::Html:
-        return "no STL: an HTML page (a web page saved under an STL name?)";
-    case FileFormat::OtherText:
-        return "no STL: a text file without STL keywords";
-    case FileFormat::Empty:
-        return "no STL: the file is empty";
+    case FileFormat::Html: return "no STL: an HTML page (a web page saved under an STL name?)";
+    case FileFormat::OtherText: return "no STL: a text file without STL keywords";
+    case FileFormat::Empty: return "no STL: the file is empty";
     case FileFormat::HeaderOnly:
         return "no STL facets: the file is too short to hold a single facet record after the header";
     }
@@ -86,11 +84,11 @@ std::string DescribeForPeople(const FileFacts& facts)
             if (facts.SizeAgrees()) {
                 check = "agrees (84 + 50 x " + Grouped(*facts.storedCount) + " = " + Grouped(facts.size) + " bytes)";
             } else if (facts.size > *facts.expectedSize) {
-                check = "does not agree: " + Grouped(*facts.expectedSize) + " bytes expected, " +
-                        Grouped(facts.size - *facts.expectedSize) + " bytes more";
+                check = "does not agree: " + Grouped(*facts.expectedSize) + " bytes expected, "
+                    + Grouped(facts.size - *facts.expectedSize) + " bytes more";
             } else {
-                check = "does not agree: " + Grouped(*facts.expectedSize) + " bytes expected, " +
-                        Grouped(*facts.expectedSize - facts.size) + " bytes missing";
+                check = "does not agree: " + Grouped(*facts.expectedSize) + " bytes expected, "
+                    + Grouped(*facts.expectedSize - facts.size) + " bytes missing";
             }
             row("size check:", check);
             if (!facts.SizeAgrees() && facts.size > kHeaderSize + 4)
@@ -101,9 +99,10 @@ std::string DescribeForPeople(const FileFacts& facts)
     }
     if (facts.format == FileFormat::Binary && facts.normals.sampled != 0) {
         const NormalCensus& n = facts.normals;
-        row("normals:", "of the first " + Grouped(n.sampled) + " records: " + Grouped(n.exact) + " exact, " +
-                            Grouped(n.imprecise) + " imprecise, " + Grouped(n.reversed) + " reversed, " +
-                            Grouped(n.zero) + " zero, " + Grouped(n.other) + " not a facet's normal");
+        row("normals:",
+            "of the first " + Grouped(n.sampled) + " records: " + Grouped(n.exact) + " exact, " + Grouped(n.imprecise)
+                + " imprecise, " + Grouped(n.reversed) + " reversed, " + Grouped(n.zero) + " zero, " + Grouped(n.other)
+                + " not a facet's normal");
     }
     row("note:", Note(facts));
     if (facts.format == FileFormat::Binary && facts.normals.StrictLosesMuch())
@@ -124,8 +123,7 @@ std::string DescribeAsJson(const FileFacts& facts)
     object.Add("size", facts.size).Add("format", FormatName(facts.format));
     if (ShowsBinaryFields(facts)) {
         object.Add("header", facts.header)
-            .Add("stored_count",
-                 facts.storedCount ? std::optional<std::uint64_t>(*facts.storedCount) : std::nullopt)
+            .Add("stored_count", facts.storedCount ? std::optional<std::uint64_t>(*facts.storedCount) : std::nullopt)
             .Add("expected_size", facts.expectedSize);
         if (facts.expectedSize)
             object.Add("size_agrees", facts.SizeAgrees());
@@ -135,12 +133,18 @@ std::string DescribeAsJson(const FileFacts& facts)
         object.AddNull("header").AddNull("stored_count").AddNull("expected_size").AddNull("size_agrees");
     }
     if (facts.format == FileFormat::TextStl)
-        object.Add("text_facets", facts.textFacets).Add("text_name", facts.solidName).Add("text_complete", facts.textEnds);
+        object.Add("text_facets", facts.textFacets)
+            .Add("text_name", facts.solidName)
+            .Add("text_complete", facts.textEnds);
     if (facts.format == FileFormat::Binary) {
         const NormalCensus& n = facts.normals;
         JsonObject normals;
-        normals.Add("sampled", n.sampled).Add("exact", n.exact).Add("imprecise", n.imprecise)
-            .Add("reversed", n.reversed).Add("zero", n.zero).Add("other", n.other);
+        normals.Add("sampled", n.sampled)
+            .Add("exact", n.exact)
+            .Add("imprecise", n.imprecise)
+            .Add("reversed", n.reversed)
+            .Add("zero", n.zero)
+            .Add("other", n.other);
         object.Add("normals", normals).Add("salvage_recommended", n.StrictLosesMuch());
     }
     object.Add("note", Note(facts));

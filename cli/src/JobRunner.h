@@ -13,7 +13,10 @@ namespace meshwright {
 // Set from the SIGINT/SIGTERM handler and read by the engine itself while a job
 // runs; touched only through atomic operations.
 extern std::int32_t g_stopFlag;
-inline bool StopRequested() { return __atomic_load_n(&g_stopFlag, __ATOMIC_RELAXED) != 0; }
+inline bool StopRequested()
+{
+    return __atomic_load_n(&g_stopFlag, __ATOMIC_RELAXED) != 0;
+}
 void InstallStopHandlers();
 
 // Told about the job as it runs, on the calling thread.

@@ -221,27 +221,25 @@ void Reporter::EndJob(const PlannedJob& job, const JobOutcome& outcome, const st
 
     switch (result) {
     case JobResult::Interrupted:
-        PrintLines("meshwright: ", "interrupted: " + Quoted(job.target) + " is a well-formed STL file of the " +
-                                       Grouped(outcome.facetsWritten) + " facets found before the stop");
+        PrintLines("meshwright: ",
+                   "interrupted: " + Quoted(job.target) + " is a well-formed STL file of the "
+                       + Grouped(outcome.facetsWritten) + " facets found before the stop");
         break;
-    case JobResult::NoFacets:
-        PrintLines("meshwright: ", Quoted(job.source) + ": no intact facet found");
-        break;
+    case JobResult::NoFacets: PrintLines("meshwright: ", Quoted(job.source) + ": no intact facet found"); break;
     case JobResult::Failed:
         if (outcome.errors.empty())
             break;  // a note above says why
-        PrintLines("meshwright: ", Quoted(job.source) + ": the repair failed and nothing was written; " +
-                                       (outcome.targetExisted ? Quoted(job.target) + " keeps its previous content"
-                                                              : "no " + Quoted(job.target) + " was left behind"));
+        PrintLines("meshwright: ",
+                   Quoted(job.source) + ": the repair failed and nothing was written; "
+                       + (outcome.targetExisted ? Quoted(job.target) + " keeps its previous content"
+                                                : "no " + Quoted(job.target) + " was left behind"));
         break;
     case JobResult::Repaired:
         if (!m_settings.quiet && !m_settings.json) {
-            std::string claimed = job.storedCount ? "header claimed " + Grouped(*job.storedCount)
-                                                  : "no header";
+            std::string claimed = job.storedCount ? "header claimed " + Grouped(*job.storedCount) : "no header";
             std::fprintf(m_out, "%s -> %s: %s facets recovered (%s; %s bytes scanned in %s)\n",
-                         Quoted(job.source).c_str(), Quoted(job.target).c_str(),
-                         Grouped(outcome.facetsWritten).c_str(), claimed.c_str(), Grouped(job.sourceBytes).c_str(),
-                         Seconds(outcome.seconds).c_str());
+                         Quoted(job.source).c_str(), Quoted(job.target).c_str(), Grouped(outcome.facetsWritten).c_str(),
+                         claimed.c_str(), Grouped(job.sourceBytes).c_str(), Seconds(outcome.seconds).c_str());
         }
         break;
     }

@@ -19,7 +19,7 @@ const char* ResultName(JobResult result);  // the JSON spelling
 struct ReportSettings {
     bool quiet = false;
     bool json = false;
-    bool terminal = false;  // standard error is a terminal: draw a bar
+    bool terminal = false;        // standard error is a terminal: draw a bar
     const char* mode = "strict";  // "strict" or "salvage", for the JSON objects
 };
 
@@ -29,7 +29,7 @@ public:
 
     // Shown once (not with --quiet) and repeated in every JSON object.
     void Warning(const std::string& text);
-    void Error(const std::string& text);    // always
+    void Error(const std::string& text);  // always
 
     void BeginJob(const PlannedJob& job, std::size_t index, std::size_t count);
     // notes: the program's own findings about this job (a target that was not made).

@@ -15,7 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ErrnoText(int error) { return std::strerror(error); }
+std::string ErrnoText(int error)
+{
+    return std::strerror(error);
+}
 
 struct FileId {
     dev_t device;
@@ -64,8 +67,8 @@ std::optional<std::string> CheckSource(const std::string& source, PlannedJob& jo
     job.sourceBytes = static_cast<std::uint64_t>(st.st_size);
     unsigned char count[4];
     if (st.st_size >= 84 && ::pread(fd, count, 4, 80) == 4)
-        job.storedCount = static_cast<std::uint32_t>(count[0] | count[1] << 8 | count[2] << 16 |
-                                                     static_cast<std::uint32_t>(count[3]) << 24);
+        job.storedCount = static_cast<std::uint32_t>(count[0] | count[1] << 8 | count[2] << 16
+                                                     | static_cast<std::uint32_t>(count[3]) << 24);
     ::close(fd);
     return std::nullopt;
 }
@@ -157,8 +160,8 @@ RepairPlan PlanRepair(const RepairOptions& options)
              {std::tuple{&job.source, &job.source16, "source"}, std::tuple{&job.target, &job.target16, "target"}}) {
             const auto converted = common::Utf8ToUtf16Strict(*path);
             if (!converted) {
-                plan.refusals.push_back(std::string(role) + " path " + Quoted(*path) +
-                                        " is not valid UTF-8; rename the file or pass a UTF-8 name");
+                plan.refusals.push_back(std::string(role) + " path " + Quoted(*path)
+                                        + " is not valid UTF-8; rename the file or pass a UTF-8 name");
                 pathsOk = false;
             } else if (converted->find(u'\0') != std::u16string::npos) {
                 pathsOk = false;  // cannot come from argv, but the engine would read a shorter path
@@ -188,20 +191,20 @@ RepairPlan PlanRepair(const RepairOptions& options)
         bool clash = false;
         for (std::size_t k = 0; k < plan.jobs.size() && targetId; ++k) {
             if (sourceIds[k] && *sourceIds[k] == *targetId) {
-                plan.refusals.push_back(k == i ? "target " + Quoted(job.target) + " is the source " +
-                                                     Quoted(job.source) + " itself"
-                                               : "target " + Quoted(job.target) + " of " + Quoted(job.source) +
-                                                     " is the source " + Quoted(plan.jobs[k].source) +
-                                                     " of this run");
+                plan.refusals.push_back(k == i ? "target " + Quoted(job.target) + " is the source " + Quoted(job.source)
+                                                + " itself"
+                                               : "target " + Quoted(job.target) + " of " + Quoted(job.source)
+                                                + " is the source " + Quoted(plan.jobs[k].source) + " of this run");
                 clash = true;
                 break;
             }
         }
         for (std::size_t k = 0; k < i && !clash; ++k) {
             const std::optional<FileId> otherId = IdOf(plan.jobs[k].target);
-            if (NormalPath(plan.jobs[k].target) == NormalPath(job.target) || (targetId && otherId && *targetId == *otherId)) {
-                plan.refusals.push_back("sources " + Quoted(plan.jobs[k].source) + " and " + Quoted(job.source) +
-                                        " would both be repaired to " + Quoted(job.target));
+            if (NormalPath(plan.jobs[k].target) == NormalPath(job.target)
+                || (targetId && otherId && *targetId == *otherId)) {
+                plan.refusals.push_back("sources " + Quoted(plan.jobs[k].source) + " and " + Quoted(job.source)
+                                        + " would both be repaired to " + Quoted(job.target));
                 clash = true;
             }
         }

@@ -26,8 +26,8 @@ struct PlannedJob {
 
 struct RepairPlan {
     std::vector<PlannedJob> jobs;
-    std::vector<std::string> refusals;        // each a complete sentence; any one stops the run
-    std::vector<std::string> foldersToCreate; // with --mkdir, created only when nothing is refused
+    std::vector<std::string> refusals;         // each a complete sentence; any one stops the run
+    std::vector<std::string> foldersToCreate;  // with --mkdir, created only when nothing is refused
 };
 
 // Looks at the file system only; changes nothing.

@@ -16,24 +16,13 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParsedCommandLine parsed = ParseCommandLine(args);
     switch (parsed.command) {
-    case Command::Help:
-        std::fputs(kMainHelp, stdout);
-        return kExitOk;
-    case Command::RepairHelp:
-        std::fputs(kRepairHelp, stdout);
-        return kExitOk;
-    case Command::InfoHelp:
-        std::fputs(kInfoHelp, stdout);
-        return kExitOk;
-    case Command::Version:
-        std::printf("meshwright %s\n", MESHWRIGHT_VERSION);
-        return kExitOk;
-    case Command::Repair:
-        return RunRepairCommand(parsed.repair);
-    case Command::Info:
-        return RunInfoCommand(parsed.info);
-    case Command::Usage:
-        break;
+    case Command::Help: std::fputs(kMainHelp, stdout); return kExitOk;
+    case Command::RepairHelp: std::fputs(kRepairHelp, stdout); return kExitOk;
+    case Command::InfoHelp: std::fputs(kInfoHelp, stdout); return kExitOk;
+    case Command::Version: std::printf("meshwright %s\n", MESHWRIGHT_VERSION); return kExitOk;
+    case Command::Repair: return RunRepairCommand(parsed.repair);
+    case Command::Info: return RunInfoCommand(parsed.info);
+    case Command::Usage: break;
     }
     std::fprintf(stderr, "meshwright: %s\nTry 'meshwright --help' for more information.\n", parsed.error.c_str());
     return kExitUsage;

@@ -100,7 +100,8 @@ constexpr LocaleEntry kLocales[] = {
 };
 // clang-format on
 
-constexpr bool LocaleKeysUnique() {
+constexpr bool LocaleKeysUnique()
+{
     for (std::size_t i = 0; i < std::size(kLocales); ++i) {
         for (std::size_t j = i + 1; j < std::size(kLocales); ++j) {
             if (kLocales[i].key == kLocales[j].key) {
@@ -112,7 +113,8 @@ constexpr bool LocaleKeysUnique() {
 }
 static_assert(LocaleKeysUnique(), "a locale key must map to one LANGID only");
 
-std::uint16_t LookUpLocale(std::string_view key) {
+std::uint16_t LookUpLocale(std::string_view key)
+{
     for (const LocaleEntry& entry : kLocales) {
         if (entry.key == key) {
             return entry.lang;
@@ -121,17 +123,19 @@ std::uint16_t LookUpLocale(std::string_view key) {
     return 0;
 }
 
-constexpr bool IsAsciiLetter(char c) {
+constexpr bool IsAsciiLetter(char c)
+{
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-constexpr char AsciiLower(char c) {
+constexpr char AsciiLower(char c)
+{
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // The key as kLocales spells it: "ll[_cc][@modifier]" in lower case.
-std::string LocaleKey(std::string_view language, std::string_view territory,
-                      std::string_view modifier) {
+std::string LocaleKey(std::string_view language, std::string_view territory, std::string_view modifier)
+{
     std::string key;
     key.reserve(language.size() + territory.size() + modifier.size() + 2);
     key.append(language);

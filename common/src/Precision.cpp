@@ -9,15 +9,18 @@
 namespace common {
 namespace {
 
-template <typename Char>
-bool IsBlank(Char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+template <typename Char> bool IsBlank(Char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
-template <typename Char>
-bool IsDigit(Char c) { return c >= '0' && c <= '9'; }
+template <typename Char> bool IsDigit(Char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // The longest leading decimal number after blanks, in ASCII; empty when there is none.
-template <typename Char>
-std::string NumberPrefix(std::basic_string_view<Char> text)
+template <typename Char> std::string NumberPrefix(std::basic_string_view<Char> text)
 {
     std::size_t i = 0;
     const auto at = [&](std::size_t k) { return k < text.size() ? text[k] : Char(0); };

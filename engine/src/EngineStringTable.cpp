@@ -977,7 +977,8 @@ constexpr EngineTextRow kEngineTexts[] = {
 };
 // clang-format on
 
-constexpr bool RowsAscending() {
+constexpr bool RowsAscending()
+{
     for (std::size_t i = 1; i < std::size(kEngineTexts); ++i) {
         if (kEngineTexts[i - 1].lang >= kEngineTexts[i].lang) {
             return false;
@@ -988,7 +989,8 @@ constexpr bool RowsAscending() {
 static_assert(RowsAscending(), "engine text rows must stay sorted by LANGID");
 
 // Hosts choose the job language from the shared list without seeing this table.
-constexpr bool RowsAreTheSharedLanguages() {
+constexpr bool RowsAreTheSharedLanguages()
+{
     if (std::size(kEngineTexts) != std::size(common::kEngineTextLanguages)) {
         return false;
     }
@@ -1011,7 +1013,8 @@ constexpr auto kLanguages = [] {
 
 constexpr std::size_t kNoSlot = kTextCount;
 
-constexpr std::size_t TextSlot(unsigned id) {
+constexpr std::size_t TextSlot(unsigned id)
+{
     for (std::size_t i = 0; i < kTextCount; ++i) {
         if (kEngineTextIds[i] == id) {
             return i;
@@ -1022,21 +1025,22 @@ constexpr std::size_t TextSlot(unsigned id) {
 
 }  // namespace
 
-const char16_t* FindEngineText(std::uint16_t langId, unsigned id) {
+const char16_t* FindEngineText(std::uint16_t langId, unsigned id)
+{
     const std::size_t slot = TextSlot(id);
     if (slot == kNoSlot) {
         return nullptr;
     }
-    const auto* row = std::lower_bound(
-        std::begin(kEngineTexts), std::end(kEngineTexts), langId,
-        [](const EngineTextRow& r, std::uint16_t lang) { return r.lang < lang; });
+    const auto* row = std::lower_bound(std::begin(kEngineTexts), std::end(kEngineTexts), langId,
+                                       [](const EngineTextRow& r, std::uint16_t lang) { return r.lang < lang; });
     if (row == std::end(kEngineTexts) || row->lang != langId) {
         return nullptr;
     }
     return row->texts[slot];
 }
 
-std::basic_string_view<std::uint16_t> EngineTextLanguages() {
+std::basic_string_view<std::uint16_t> EngineTextLanguages()
+{
     return {kLanguages.data(), kLanguages.size()};
 }
 

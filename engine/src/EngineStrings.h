@@ -7,13 +7,13 @@
 namespace kalvo {
 
 enum EngineTextId : unsigned {
-    IDS_PROCESSED_FACETS = 8,   // "Total count of processed facets: %u."
-    IDS_FINAL_PROCESSING = 9,   // "Final data processing."
-    IDS_ERROR_FILE = 10,        // "Error 1: Cannot open the file to be repaired. %s"
-    IDS_ERROR_GENERAL = 11,     // "Error 2: General error. %s"
-    IDS_ERROR_UNKNOWN = 12,     // "Error 3: Unknown error in %s."
-    IDS_SHARE_VIOLATION = 28,   // "Share violation when opening the source file '%s'. ..."
-    IDS_WHOLE_PROCESS = 29,     // "whole recovery process"
+    IDS_PROCESSED_FACETS = 8,  // "Total count of processed facets: %u."
+    IDS_FINAL_PROCESSING = 9,  // "Final data processing."
+    IDS_ERROR_FILE = 10,       // "Error 1: Cannot open the file to be repaired. %s"
+    IDS_ERROR_GENERAL = 11,    // "Error 2: General error. %s"
+    IDS_ERROR_UNKNOWN = 12,    // "Error 3: Unknown error in %s."
+    IDS_SHARE_VIOLATION = 28,  // "Share violation when opening the source file '%s'. ..."
+    IDS_WHOLE_PROCESS = 29,    // "whole recovery process"
 };
 
 constexpr unsigned kEngineTextIds[] = {8, 9, 10, 11, 12, 28, 29};

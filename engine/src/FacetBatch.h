@@ -33,9 +33,8 @@ inline __m128 RoundToFloat(__m128d lo, __m128d hi, __m128i& ok)
     const __m128 f = _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
     const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
     const __m128d bound = _mm_set1_pd(detail::kTinyBound), zero = _mm_setzero_pd();
-    const auto fine = [&](__m128d d) {
-        return _mm_or_pd(_mm_cmpeq_pd(d, zero), _mm_cmpge_pd(_mm_and_pd(d, absMask), bound));
-    };
+    const auto fine
+        = [&](__m128d d) { return _mm_or_pd(_mm_cmpeq_pd(d, zero), _mm_cmpge_pd(_mm_and_pd(d, absMask), bound)); };
     // 64-bit lane masks to 32-bit ones: every half of a lane mask is the same.
     const __m128 notTiny = _mm_shuffle_ps(_mm_castpd_ps(fine(lo)), _mm_castpd_ps(fine(hi)), _MM_SHUFFLE(2, 0, 2, 0));
     const __m128 absF = _mm_and_ps(f, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
@@ -44,8 +43,14 @@ inline __m128 RoundToFloat(__m128d lo, __m128d hi, __m128i& ok)
     return f;
 }
 
-inline __m128d Lo(__m128 v) { return _mm_cvtps_pd(v); }
-inline __m128d Hi(__m128 v) { return _mm_cvtps_pd(_mm_movehl_ps(v, v)); }
+inline __m128d Lo(__m128 v)
+{
+    return _mm_cvtps_pd(v);
+}
+inline __m128d Hi(__m128 v)
+{
+    return _mm_cvtps_pd(_mm_movehl_ps(v, v));
+}
 
 // Quotient's conditions, lane by lane.
 inline __m128 Quotient(__m128 c, __m128 divisor, __m128i& ok)
@@ -64,8 +69,8 @@ inline __m128 Quotient(__m128 c, __m128 divisor, __m128i& ok)
         _mm_store_ps(ds, divisor);
         for (int i = 0; i < 4; ++i)
             ms[i] = std::fabs(static_cast<double>(cs[i])) >= detail::kTinyBound * static_cast<double>(ds[i])
-                        ? std::bit_cast<float>(0xFFFFFFFFu)
-                        : 0.0f;
+                ? std::bit_cast<float>(0xFFFFFFFFu)
+                : 0.0f;
         fine = _mm_or_ps(fine, _mm_and_ps(atMinimum, _mm_load_ps(ms)));
     }
     ok = _mm_and_si128(ok, _mm_castps_si128(fine));
@@ -98,15 +103,14 @@ inline unsigned FacetPasses4(const unsigned char* const records[4], float epsilo
     for (__m128 e : {e1x, e1y, e1z, e2x, e2y, e2z})
         ok = _mm_and_si128(ok, Ordinary(e));
 
-    const auto cross = [](__m128d p, __m128d q, __m128d r, __m128d s) {
-        return _mm_sub_pd(_mm_mul_pd(p, q), _mm_mul_pd(r, s));
-    };
-    const __m128 cx = RoundToFloat(cross(Lo(e1y), Lo(e2z), Lo(e2y), Lo(e1z)),
-                                   cross(Hi(e1y), Hi(e2z), Hi(e2y), Hi(e1z)), ok);
-    const __m128 cy = RoundToFloat(cross(Lo(e2x), Lo(e1z), Lo(e1x), Lo(e2z)),
-                                   cross(Hi(e2x), Hi(e1z), Hi(e1x), Hi(e2z)), ok);
-    const __m128 cz = RoundToFloat(cross(Lo(e1x), Lo(e2y), Lo(e2x), Lo(e1y)),
-                                   cross(Hi(e1x), Hi(e2y), Hi(e2x), Hi(e1y)), ok);
+    const auto cross
+        = [](__m128d p, __m128d q, __m128d r, __m128d s) { return _mm_sub_pd(_mm_mul_pd(p, q), _mm_mul_pd(r, s)); };
+    const __m128 cx
+        = RoundToFloat(cross(Lo(e1y), Lo(e2z), Lo(e2y), Lo(e1z)), cross(Hi(e1y), Hi(e2z), Hi(e2y), Hi(e1z)), ok);
+    const __m128 cy
+        = RoundToFloat(cross(Lo(e2x), Lo(e1z), Lo(e1x), Lo(e2z)), cross(Hi(e2x), Hi(e1z), Hi(e1x), Hi(e2z)), ok);
+    const __m128 cz
+        = RoundToFloat(cross(Lo(e1x), Lo(e2y), Lo(e2x), Lo(e1y)), cross(Hi(e1x), Hi(e2y), Hi(e2x), Hi(e1y)), ok);
 
     const auto sum = [](__m128d y, __m128d x, __m128d z) {
         return _mm_add_pd(_mm_add_pd(_mm_mul_pd(y, y), _mm_mul_pd(x, x)), _mm_mul_pd(z, z));

@@ -36,7 +36,10 @@ inline bool IsOrdinary(float f)
     return (exponent != 0x7F800000u) & ((exponent != 0) | ((bits & 0x007FFFFFu) == 0));
 }
 
-inline bool ComponentTest(const Vec3& v) { return IsOrdinary(v.x) && IsOrdinary(v.y) && IsOrdinary(v.z); }
+inline bool ComponentTest(const Vec3& v)
+{
+    return IsOrdinary(v.x) && IsOrdinary(v.y) && IsOrdinary(v.z);
+}
 
 // The component test of all twelve numbers of a candidate at once, without
 // branches: a NaN or infinity has an all-ones exponent, a subnormal a zero
@@ -48,8 +51,8 @@ inline bool AllOrdinary(const unsigned char* bytes)
     std::uint32_t bad = 0;
     for (std::uint32_t b : bits) {
         const std::uint32_t exponent = b & 0x7F800000u;
-        bad |= static_cast<std::uint32_t>(exponent == 0x7F800000u) |
-               static_cast<std::uint32_t>(exponent == 0 && (b & 0x007FFFFFu) != 0);
+        bad |= static_cast<std::uint32_t>(exponent == 0x7F800000u)
+            | static_cast<std::uint32_t>(exponent == 0 && (b & 0x007FFFFFu) != 0);
     }
     return bad == 0;
 }
@@ -77,8 +80,8 @@ inline bool Quotient(float c, float divisor, float& out)
     constexpr float kMin = std::numeric_limits<float>::min();
     out = c / divisor;
     const float a = std::fabs(out);
-    return ((a > kMin) & (a <= std::numeric_limits<float>::max())) | ((a == 0.0f) & (c == 0.0f)) |
-           ((a == kMin) & (std::fabs(static_cast<double>(c)) >= kTinyBound * static_cast<double>(divisor)));
+    return ((a > kMin) & (a <= std::numeric_limits<float>::max())) | ((a == 0.0f) & (c == 0.0f))
+        | ((a == kMin) & (std::fabs(static_cast<double>(c)) >= kTinyBound * static_cast<double>(divisor)));
 }
 
 // A float difference: tiny results are exact, so only zero is allowed below FLT_MIN.
@@ -100,18 +103,18 @@ inline bool NormalTest(const Vec3& n, const Vec3& v1, const Vec3& v2, const Vec3
     using detail::RoundToFloat;
     // Edges, each difference rounded to float.
     Vec3 e1, e2;
-    bool ok = Difference(v2.x, v1.x, e1.x) & Difference(v2.y, v1.y, e1.y) & Difference(v2.z, v1.z, e1.z) &
-              Difference(v3.x, v1.x, e2.x) & Difference(v3.y, v1.y, e2.y) & Difference(v3.z, v1.z, e2.z);
+    bool ok = Difference(v2.x, v1.x, e1.x) & Difference(v2.y, v1.y, e1.y) & Difference(v2.z, v1.z, e1.z)
+        & Difference(v3.x, v1.x, e2.x) & Difference(v3.y, v1.y, e2.y) & Difference(v3.z, v1.z, e2.z);
     // Cross product in double (the products are exact there), each rounded once.
     Vec3 c;
-    ok &= RoundToFloat(double(e1.y) * double(e2.z) - double(e2.y) * double(e1.z), c.x) &
-          RoundToFloat(double(e2.x) * double(e1.z) - double(e1.x) * double(e2.z), c.y) &
-          RoundToFloat(double(e1.x) * double(e2.y) - double(e2.x) * double(e1.y), c.z);
+    ok &= RoundToFloat(double(e1.y) * double(e2.z) - double(e2.y) * double(e1.z), c.x)
+        & RoundToFloat(double(e2.x) * double(e1.z) - double(e1.x) * double(e2.z), c.y)
+        & RoundToFloat(double(e1.x) * double(e2.y) - double(e2.x) * double(e1.y), c.z);
     // Squared length summed in double in the order y, x, z, rounded once; then
     // the root. A zero length (degenerate facet) makes 0/0, an invalid operation.
     float squared;
-    ok &= RoundToFloat(double(c.y) * double(c.y) + double(c.x) * double(c.x) + double(c.z) * double(c.z), squared) &
-          (squared != 0.0f);
+    ok &= RoundToFloat(double(c.y) * double(c.y) + double(c.x) * double(c.x) + double(c.z) * double(c.z), squared)
+        & (squared != 0.0f);
     const float length = std::sqrt(squared);  // a normal float's root is normal
     Vec3 u;
     ok &= Quotient(c.x, length, u.x) & Quotient(c.y, length, u.y) & Quotient(c.z, length, u.z);
@@ -179,8 +182,8 @@ private:
 
 inline bool FacetPasses(const Vec3& n, const Vec3& v1, const Vec3& v2, const Vec3& v3, float epsilon)
 {
-    return ComponentTest(n) && ComponentTest(v1) && ComponentTest(v2) && ComponentTest(v3) &&
-           NormalTest(n, v1, v2, v3, epsilon);
+    return ComponentTest(n) && ComponentTest(v1) && ComponentTest(v2) && ComponentTest(v3)
+        && NormalTest(n, v1, v2, v3, epsilon);
 }
 
 }  // namespace kalvo

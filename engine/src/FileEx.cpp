@@ -81,9 +81,9 @@ unsigned CFileEx::Read(void* buffer, unsigned count)
     auto* out = static_cast<unsigned char*>(buffer);
     unsigned remaining = count;
     while (remaining > 0) {
-        const ReadWindow* hit = m_pWindowA->Holds(m_nPosition)   ? m_pWindowA
-                                : m_pWindowB->Holds(m_nPosition) ? m_pWindowB
-                                                                 : nullptr;
+        const ReadWindow* hit = m_pWindowA->Holds(m_nPosition) ? m_pWindowA
+            : m_pWindowB->Holds(m_nPosition)                   ? m_pWindowB
+                                                               : nullptr;
         if (hit) {
             const std::uint64_t inWindow = m_nPosition - hit->offset;
             const unsigned n = static_cast<unsigned>(std::min<std::uint64_t>(remaining, hit->valid - inWindow));
@@ -132,8 +132,8 @@ std::uint32_t CFileEx::ReadAt(std::uint32_t count, unsigned char* destination)
     // Nothing past the length the file had at open is delivered.
     const std::uint32_t limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, m_nLength - m_nPosition));
     const os::Api& api = os::Current();
-    if (m_nPosition > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
-        api.lseek(m_hFile, static_cast<off_t>(m_nPosition), SEEK_SET) < 0)
+    if (m_nPosition > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())
+        || api.lseek(m_hFile, static_cast<off_t>(m_nPosition), SEEK_SET) < 0)
         return 0;
 
     // Sound media deliver the whole request in one call; the sector split below
@@ -223,8 +223,17 @@ void CFileEx::Abort()
     m_bShortRead = false;
 }
 
-void CFileEx::Duplicate() const { throw CNotSupportedException(); }
-void CFileEx::LockRange(std::uint64_t, std::uint64_t) { throw CNotSupportedException(); }
-void CFileEx::UnlockRange(std::uint64_t, std::uint64_t) { throw CNotSupportedException(); }
+void CFileEx::Duplicate() const
+{
+    throw CNotSupportedException();
+}
+void CFileEx::LockRange(std::uint64_t, std::uint64_t)
+{
+    throw CNotSupportedException();
+}
+void CFileEx::UnlockRange(std::uint64_t, std::uint64_t)
+{
+    throw CNotSupportedException();
+}
 
 }  // namespace kalvo

@@ -39,8 +39,9 @@ __attribute__((target("ssse3"))) std::uint64_t MaskSsse3(const unsigned char* p,
     std::uint64_t mask = 0;
     unsigned k = 0;
     for (; k + 4 <= n; k += 4) {
-        const __m128 m = _mm_max_ps(_mm_max_ps(AbsShifted(p + k, shuffle, absMask), AbsShifted(p + k + 4, shuffle, absMask)),
-                                    AbsShifted(p + k + 8, shuffle, absMask));
+        const __m128 m
+            = _mm_max_ps(_mm_max_ps(AbsShifted(p + k, shuffle, absMask), AbsShifted(p + k + 4, shuffle, absMask)),
+                         AbsShifted(p + k + 8, shuffle, absMask));
         const __m128 ok = _mm_and_ps(_mm_cmpge_ps(m, vlo), _mm_cmple_ps(m, vhi));
         mask |= static_cast<std::uint64_t>(_mm_movemask_ps(ok)) << k;
     }
@@ -52,8 +53,8 @@ __attribute__((target("ssse3"))) std::uint64_t MaskSsse3(const unsigned char* p,
 // Lane 0 holds offsets at..at+3, lane 1 offsets at+4..at+7.
 __attribute__((target("avx2"))) inline __m256 AbsShifted8(const unsigned char* at, __m256i shuffle, __m256 absMask)
 {
-    const __m256i bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(at + 4),
-                                              reinterpret_cast<const __m128i*>(at));
+    const __m256i bytes
+        = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(at + 4), reinterpret_cast<const __m128i*>(at));
     return _mm256_and_ps(_mm256_castsi256_ps(_mm256_shuffle_epi8(bytes, shuffle)), absMask);
 }
 

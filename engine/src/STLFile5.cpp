@@ -39,7 +39,10 @@ public:
         _mm_setcsr(_mm_getcsr() & ~(kFlushToZero | kDenormalsAreZero));
 #endif
     }
-    ~FloatingPointGuard() { std::fesetenv(&m_saved); }
+    ~FloatingPointGuard()
+    {
+        std::fesetenv(&m_saved);
+    }
     FloatingPointGuard(const FloatingPointGuard&) = delete;
     FloatingPointGuard& operator=(const FloatingPointGuard&) = delete;
 
@@ -96,8 +99,8 @@ constexpr std::uint32_t kBatch = 8;
 // The abort question for the candidates from..to-1, each a plain reject; the
 // first candidate the host stops at, or to. A function of its own keeps the
 // loop's few values in registers across the host's calls.
-__attribute__((noinline)) std::uint64_t AskAbortQuestions(EngineCallback callback, void* context,
-                                                          std::uint64_t from, std::uint64_t to)
+__attribute__((noinline)) std::uint64_t AskAbortQuestions(EngineCallback callback, void* context, std::uint64_t from,
+                                                          std::uint64_t to)
 {
     while (from < to && callback(EM_QUERY_ABORT, 0, context) == 0)
         ++from;
@@ -113,7 +116,6 @@ inline bool CandidatePasses(const unsigned char* bytes, float epsilon)
     return NormalTest(v[0], v[1], v[2], v[3], epsilon);
 }
 
-
 }  // namespace
 
 namespace {
@@ -121,8 +123,8 @@ namespace {
 bool OpenTarget(CFile& target, const CFileEx& source, const char16_t* targetPath)
 {
     if (!target.Open(targetPath,
-                     CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::shareDenyWrite |
-                         CFile::typeBinary))
+                     CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::shareDenyWrite
+                         | CFile::typeBinary))
         return false;
     // A target that is the source (also through a link) would empty the source;
     // a device cannot take the count written back at its start.
@@ -164,7 +166,7 @@ std::int32_t RunRepairCourse(CCommunicator& comm, CFileEx& source, const char16_
             } else {
                 constexpr std::uint32_t kHeaderSize = CSTLFile5::kHeaderSize;
                 unsigned char header[kHeaderSize + 4] = {};
-                source.Read(header, kHeaderSize);  // what it does not deliver stays zero
+                source.Read(header, kHeaderSize);       // what it does not deliver stays zero
                 target.Write(header, kHeaderSize + 4);  // header and the count placeholder
                 {
                     FloatingPointGuard fpGuard;
@@ -172,9 +174,9 @@ std::int32_t RunRepairCourse(CCommunicator& comm, CFileEx& source, const char16_
                     count = scan(source, writer);
                 }
                 target.Seek(kHeaderSize, CFile::begin);
-                const unsigned char le[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
-                                             static_cast<unsigned char>(count >> 16),
-                                             static_cast<unsigned char>(count >> 24)};
+                const unsigned char le[4]
+                    = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+                       static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
                 target.Write(le, sizeof le);
                 target.Close();
                 source.Close();
@@ -193,8 +195,8 @@ std::int32_t RunRepairCourse(CCommunicator& comm, CFileEx& source, const char16_
         const std::u16string error = FormatText(LoadDefaultLanguageString(IDS_ERROR_GENERAL), {u"Out of memory."});
         ReportError(comm, error, error);
     } catch (...) {
-        const std::u16string error =
-            FormatText(LoadEngineString(IDS_ERROR_UNKNOWN), {LoadDefaultLanguageString(IDS_WHOLE_PROCESS)});
+        const std::u16string error
+            = FormatText(LoadEngineString(IDS_ERROR_UNKNOWN), {LoadDefaultLanguageString(IDS_WHOLE_PROCESS)});
         ReportError(comm, error, error);
     }
 
@@ -221,7 +223,8 @@ std::uint32_t CSTLFile5::ScanFacets(CFileEx& source, CTargetWriter& target)
     const bool ownFlag = comm.HasStopFlag();
     const EngineCallback callback = ownFlag ? nullptr : comm.m_pfnCallback;
     void* const context = comm.m_pContext;
-    const auto stopNow = [&] { return ownFlag ? comm.StopFlagSet() : callback && callback(EM_QUERY_ABORT, 0, context) != 0; };
+    const auto stopNow
+        = [&] { return ownFlag ? comm.StopFlagSet() : callback && callback(EM_QUERY_ABORT, 0, context) != 0; };
 
     std::uint32_t count = 0;
     const std::uint64_t total = source.GetLength();
@@ -239,8 +242,8 @@ std::uint32_t CSTLFile5::ScanFacets(CFileEx& source, CTargetWriter& target)
             if (stopNow())
                 break;
             source.Seek(static_cast<std::int64_t>(q), CFile::begin);
-            if (source.Read(record, 12) < 12 || source.Read(record + 12, 12) < 12 ||
-                source.Read(record + 24, 12) < 12 || source.Read(record + 36, 12) < 12)
+            if (source.Read(record, 12) < 12 || source.Read(record + 12, 12) < 12 || source.Read(record + 24, 12) < 12
+                || source.Read(record + 36, 12) < 12)
                 break;
             if (!prefilter.MayPass(record) || !CandidatePasses(record, epsilon)) {
                 ++q;
@@ -268,8 +271,8 @@ std::uint32_t CSTLFile5::ScanFacets(CFileEx& source, CTargetWriter& target)
                 // Candidates the prefilter rejects and whose step announces no
                 // new percent need nothing but their abort question: find the
                 // first one that needs more, block by block.
-                const std::uint64_t quietLimit =
-                    percent.next == 0 ? q : std::min<std::uint64_t>(runEnd, percent.next - 1);
+                const std::uint64_t quietLimit
+                    = percent.next == 0 ? q : std::min<std::uint64_t>(runEnd, percent.next - 1);
                 std::uint64_t scan = q, firstMaybe;
                 for (;;) {
                     if (scan < maskAt || scan - maskAt >= 64) {
@@ -290,9 +293,9 @@ std::uint32_t CSTLFile5::ScanFacets(CFileEx& source, CTargetWriter& target)
                 }
                 const std::uint64_t quietEnd = std::min(firstMaybe, quietLimit);
                 if (q < quietEnd) {
-                    const std::uint64_t i = ownFlag    ? (comm.StopFlagSet() ? q : quietEnd)
-                                            : callback ? AskAbortQuestions(callback, context, q, quietEnd)
-                                                       : quietEnd;
+                    const std::uint64_t i = ownFlag ? (comm.StopFlagSet() ? q : quietEnd)
+                        : callback                  ? AskAbortQuestions(callback, context, q, quietEnd)
+                                                    : quietEnd;
                     q = i;
                     if (i < quietEnd) {
                         aborted = true;
@@ -330,9 +333,9 @@ std::uint32_t CSTLFile5::ScanFacets(CFileEx& source, CTargetWriter& target)
                 batchAt = q;
                 batchBits = 0;
                 while (batchLeft + 4 <= kBatch && q + kRecordSize * (batchLeft + 3) < runEnd) {
-                    const unsigned char* const four[4] = {
-                        runBase + q + kRecordSize * batchLeft, runBase + q + kRecordSize * (batchLeft + 1),
-                        runBase + q + kRecordSize * (batchLeft + 2), runBase + q + kRecordSize * (batchLeft + 3)};
+                    const unsigned char* const four[4]
+                        = {runBase + q + kRecordSize * batchLeft, runBase + q + kRecordSize * (batchLeft + 1),
+                           runBase + q + kRecordSize * (batchLeft + 2), runBase + q + kRecordSize * (batchLeft + 3)};
                     batchBits |= FacetPasses4(four, epsilon) << batchLeft;
                     batchLeft += 4;
                 }
@@ -349,8 +352,8 @@ std::uint32_t CSTLFile5::ScanFacets(CFileEx& source, CTargetWriter& target)
     return count;
 }
 
-std::uint64_t CSTLFile5::KeepRecord(CFileEx& source, CTargetWriter& target, const unsigned char* bytes,
-                                    std::uint64_t q, std::uint32_t& count, bool& windowsMoved)
+std::uint64_t CSTLFile5::KeepRecord(CFileEx& source, CTargetWriter& target, const unsigned char* bytes, std::uint64_t q,
+                                    std::uint32_t& count, bool& windowsMoved)
 {
     windowsMoved = false;
     ++count;

@@ -18,7 +18,10 @@ constexpr std::uint64_t kRecordSize = 50;
 constexpr std::size_t kSampleSize = 64 * 1024;  // enough to judge text against binary
 constexpr std::size_t kTailSize = 1024;
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string Lowered(std::string_view text)
 {
@@ -57,9 +60,9 @@ bool LooksLikeHtml(std::string_view sample)
     const std::string start = Lowered(SkipBomAndBlanks(sample).substr(0, 1024));
     if (start.rfind("<!doctype html", 0) == 0 || start.rfind("<html", 0) == 0)
         return true;
-    return start.rfind("<", 0) == 0 &&
-           (start.find("<html") != std::string::npos || start.find("<head") != std::string::npos ||
-            start.find("<body") != std::string::npos);
+    return start.rfind("<", 0) == 0
+        && (start.find("<html") != std::string::npos || start.find("<head") != std::string::npos
+            || start.find("<body") != std::string::npos);
 }
 
 std::string PrintableHeader(const unsigned char* bytes, std::size_t size)
@@ -173,8 +176,8 @@ NormalCensus CountNormals(int fd, std::uint64_t size, const InspectOptions& opti
         if (done != 0 && options.stop && options.stop())
             return census;
         const std::uint64_t count = std::min(kBlockRecords, records - done);
-        const std::string bytes =
-            ReadAt(fd, kHeaderSize + 4 + done * kRecordSize, static_cast<std::size_t>(count * kRecordSize), error);
+        const std::string bytes
+            = ReadAt(fd, kHeaderSize + 4 + done * kRecordSize, static_cast<std::size_t>(count * kRecordSize), error);
         const std::uint64_t got = bytes.size() / kRecordSize;
         for (std::uint64_t r = 0; r < got; ++r)
             CountRecord(bytes.data() + r * kRecordSize, census);
@@ -224,8 +227,8 @@ FileFacts InspectFile(const std::string& path, const InspectOptions& options)
     }
     facts.size = static_cast<std::uint64_t>(st.st_size);
     int error = 0;
-    const std::string sample =
-        ReadAt(fd, 0, static_cast<std::size_t>(std::min<std::uint64_t>(facts.size, kSampleSize)), error);
+    const std::string sample
+        = ReadAt(fd, 0, static_cast<std::size_t>(std::min<std::uint64_t>(facts.size, kSampleSize)), error);
     // What cannot be read is reported, not judged: a failing medium is no text file.
     const auto failed = [&] {
         if (error == 0)
@@ -240,8 +243,8 @@ FileFacts InspectFile(const std::string& path, const InspectOptions& options)
     const auto* bytes = reinterpret_cast<const unsigned char*>(sample.data());
     facts.header = PrintableHeader(bytes, std::min(sample.size(), kHeaderSize));
     if (sample.size() >= kHeaderSize + 4) {
-        facts.storedCount = static_cast<std::uint32_t>(bytes[80] | bytes[81] << 8 | bytes[82] << 16 |
-                                                       static_cast<std::uint32_t>(bytes[83]) << 24);
+        facts.storedCount = static_cast<std::uint32_t>(bytes[80] | bytes[81] << 8 | bytes[82] << 16
+                                                       | static_cast<std::uint32_t>(bytes[83]) << 24);
         facts.expectedSize = kHeaderSize + 4 + kRecordSize * *facts.storedCount;
     }
 
@@ -253,9 +256,9 @@ FileFacts InspectFile(const std::string& path, const InspectOptions& options)
         facts.format = FileFormat::Empty;
     } else if (facts.size > kHeaderSize + 4 && facts.SizeAgrees()) {
         facts.format = FileFormat::Binary;
-    } else if (text && Lowered(start.substr(0, 5)) == "solid" &&
-               ((lowered.find("facet normal") != std::string::npos && lowered.find("vertex") != std::string::npos) ||
-                lowered.find("endsolid") != std::string::npos)) {
+    } else if (text && Lowered(start.substr(0, 5)) == "solid"
+               && ((lowered.find("facet normal") != std::string::npos && lowered.find("vertex") != std::string::npos)
+                   || lowered.find("endsolid") != std::string::npos)) {
         facts.format = FileFormat::TextStl;
         const std::string_view rest = start.substr(5);
         const std::string_view line = rest.substr(0, rest.find_first_of("\r\n"));

@@ -11,10 +11,10 @@
 namespace meshwright {
 
 enum class FileFormat {
-    Binary,      // binary STL, intact or damaged
-    TextStl,     // text-format STL: the engine does not read it
-    Html,        // a web page saved under an STL name
-    OtherText,   // text, but no STL
+    Binary,     // binary STL, intact or damaged
+    TextStl,    // text-format STL: the engine does not read it
+    Html,       // a web page saved under an STL name
+    OtherText,  // text, but no STL
     Empty,
     HeaderOnly,  // no room for a single facet record after the header
 };
@@ -43,13 +43,13 @@ struct FileFacts {
     std::string readError;  // empty when the file could be read
     std::uint64_t size = 0;
     FileFormat format = FileFormat::Empty;
-    std::string header;                        // the printable part of the first 80 bytes
-    std::optional<std::uint32_t> storedCount;  // when the file reaches past the count field
-    std::optional<std::uint64_t> expectedSize; // 84 + 50 x stored count
-    std::string solidName;                     // text STL: the name after "solid"
-    std::uint64_t textFacets = 0;              // text STL: "facet normal" lines
-    bool textEnds = false;                     // text STL: "endsolid" near the end
-    NormalCensus normals;                      // binary files
+    std::string header;                         // the printable part of the first 80 bytes
+    std::optional<std::uint32_t> storedCount;   // when the file reaches past the count field
+    std::optional<std::uint64_t> expectedSize;  // 84 + 50 x stored count
+    std::string solidName;                      // text STL: the name after "solid"
+    std::uint64_t textFacets = 0;               // text STL: "facet normal" lines
+    bool textEnds = false;                      // text STL: "endsolid" near the end
+    NormalCensus normals;                       // binary files
 
     bool SizeAgrees() const { return expectedSize && *expectedSize == size; }
 };

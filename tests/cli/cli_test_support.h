@@ -127,7 +127,10 @@ struct RunResult {
     std::string err;
 };
 
-inline std::vector<std::string> Words(std::initializer_list<std::string> words) { return words; }
+inline std::vector<std::string> Words(std::initializer_list<std::string> words)
+{
+    return words;
+}
 
 // Runs the program with args in folder cwd; env entries NAME=VALUE replace or add.
 // inChild runs in the child just before the program starts (limits, signal dispositions).

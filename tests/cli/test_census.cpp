@@ -59,8 +59,8 @@ Bytes Mesh(const std::vector<std::pair<Kind, int>>& runs)
 TEST(Census, CountsEveryKindOfStoredNormalOverTheWholeFileOrASample)
 {
     TempDir dir;
-    WriteFile(dir / "mixed.stl", Mesh({{Kind::Exact, 7}, {Kind::Imprecise, 5}, {Kind::Reversed, 4},
-                                       {Kind::Zero, 3}, {Kind::Broken, 2}}));
+    WriteFile(dir / "mixed.stl",
+              Mesh({{Kind::Exact, 7}, {Kind::Imprecise, 5}, {Kind::Reversed, 4}, {Kind::Zero, 3}, {Kind::Broken, 2}}));
     const FileFacts whole = InspectFile((dir / "mixed.stl"), {meshwright::kAllRecords, {}});
     EXPECT_EQ(whole.format, FileFormat::Binary);
     EXPECT_EQ(whole.normals.sampled, 21u);
@@ -101,7 +101,7 @@ TEST(Census, SalvageIsRecommendedOnlyWhenItRecoversClearlyMore)
     struct {
         std::uint64_t strict;
         std::optional<std::uint64_t> recommended;
-    } const cases[] = {{0, 100}, {60, 100}, {95, 100}, {96, std::nullopt}, {100, std::nullopt},
+    } const cases[] = {{0, 100},           {60, 100}, {95, 100}, {96, std::nullopt}, {100, std::nullopt},
                        {130, std::nullopt}};  // more than on the grid: records were found off it
     for (const auto& c : cases)
         EXPECT_EQ(SalvageWouldRecover(c.strict, facts), c.recommended) << c.strict;
@@ -120,8 +120,13 @@ TEST(Census, SalvageIsRecommendedOnlyWhenItRecoversClearlyMore)
     struct {
         std::uint64_t strict, bytes;
         bool worth;
-    } const reads[] = {{0, 0, false}, {0, 84, false}, {0, 133, false}, {0, 134, true},
-                       {99, 84 + 50 * 100, true}, {100, 84 + 50 * 100, false}, {100, 84 + 50 * 100 + 49, false},
+    } const reads[] = {{0, 0, false},
+                       {0, 84, false},
+                       {0, 133, false},
+                       {0, 134, true},
+                       {99, 84 + 50 * 100, true},
+                       {100, 84 + 50 * 100, false},
+                       {100, 84 + 50 * 100 + 49, false},
                        {100, 84 + 50 * 101, true}};
     for (const auto& r : reads)
         EXPECT_EQ(meshwright::SalvageMayRecoverMore(r.strict, r.bytes), r.worth) << r.strict << " / " << r.bytes;

@@ -7,29 +7,29 @@ namespace {
 
 const std::vector<Bytes> kRecords = RandomRecords(30, 21);
 
-const Bytes kTextStl =
-    "solid cube_corner\n"
-    "  facet normal 0 0 -1\n"
-    "    outer loop\n"
-    "      vertex 0 0 0\n"
-    "      vertex 1 0 0\n"
-    "      vertex 0 1 0\n"
-    "    endloop\n"
-    "  endfacet\n"
-    "  facet normal 0 -1 0\n"
-    "    outer loop\n"
-    "      vertex 0 0 0\n"
-    "      vertex 0 0 1\n"
-    "      vertex 1 0 0\n"
-    "    endloop\n"
-    "  endfacet\n"
-    "endsolid cube_corner\n";
+const Bytes kTextStl
+    = "solid cube_corner\n"
+      "  facet normal 0 0 -1\n"
+      "    outer loop\n"
+      "      vertex 0 0 0\n"
+      "      vertex 1 0 0\n"
+      "      vertex 0 1 0\n"
+      "    endloop\n"
+      "  endfacet\n"
+      "  facet normal 0 -1 0\n"
+      "    outer loop\n"
+      "      vertex 0 0 0\n"
+      "      vertex 0 0 1\n"
+      "      vertex 1 0 0\n"
+      "    endloop\n"
+      "  endfacet\n"
+      "endsolid cube_corner\n";
 
 struct InfoCase {
     const char* name;
     Bytes content;
-    const char* format;        // the JSON spelling
-    const char* formatLine;    // the line a person reads
+    const char* format;      // the JSON spelling
+    const char* formatLine;  // the line a person reads
     std::optional<double> storedCount;
     std::optional<bool> sizeAgrees;
 };
@@ -40,21 +40,36 @@ std::vector<InfoCase> Cases()
         {"intact binary", Stl(kRecords), "binary", "  format:        binary STL", 30, true},
         {"binary whose header begins with solid", Stl(kRecords, "solid part exported by a CAD program"), "binary",
          "  format:        binary STL", 30, true},
-        {"damaged binary whose header begins with solid",
-         Header("solid part", 30) + Join(kRecords) + Garbage(33, 1), "binary", "  format:        binary STL", 30,
-         false},
+        {"damaged binary whose header begins with solid", Header("solid part", 30) + Join(kRecords) + Garbage(33, 1),
+         "binary", "  format:        binary STL", 30, false},
         {"binary header, count and no records, text-like header", Header("solid " + Bytes(74, ' '), 0), "header_only",
          "  format:        header only", 0, true},
         {"text STL", kTextStl, "text_stl", "  format:        text STL (solid 'cube_corner'), 2 facets", {}, {}},
-        {"text STL with a stray control byte", kTextStl.substr(0, 60) + "\x10" + kTextStl.substr(60), "text_stl",
-         "  format:        text STL (solid 'cube_corner'), 2 facets", {}, {}},
-        {"text STL cut off", kTextStl.substr(0, 140), "text_stl",
-         "  format:        text STL (solid 'cube_corner'), 1 facets, no \"endsolid\" at the end (cut off?)", {}, {}},
-        {"HTML page", "<!DOCTYPE html>\n<html><head><title>Download part.stl</title></head><body>"
-                      "<p>Sign in to download this model.</p></body></html>\n",
-         "html", "  format:        HTML page", {}, {}},
-        {"other text", "This is a plain text file that someone renamed to .stl, and it has no facets in it at all.\n",
-         "text", "  format:        text", {}, {}},
+        {"text STL with a stray control byte",
+         kTextStl.substr(0, 60) + "\x10" + kTextStl.substr(60),
+         "text_stl",
+         "  format:        text STL (solid 'cube_corner'), 2 facets",
+         {},
+         {}},
+        {"text STL cut off",
+         kTextStl.substr(0, 140),
+         "text_stl",
+         "  format:        text STL (solid 'cube_corner'), 1 facets, no \"endsolid\" at the end (cut off?)",
+         {},
+         {}},
+        {"HTML page",
+         "<!DOCTYPE html>\n<html><head><title>Download part.stl</title></head><body>"
+         "<p>Sign in to download this model.</p></body></html>\n",
+         "html",
+         "  format:        HTML page",
+         {},
+         {}},
+        {"other text",
+         "This is a plain text file that someone renamed to .stl, and it has no facets in it at all.\n",
+         "text",
+         "  format:        text",
+         {},
+         {}},
         {"empty", "", "empty", "  format:        empty", {}, {}},
         {"header only", Bytes(50, 'A'), "header_only", "  format:        header only", {}, {}},
     };
@@ -100,17 +115,18 @@ TEST(Info, ShowsHeaderCountAndTheSizeRule)
     WriteFile(dir / "part.stl", header + Join(kRecords));
     const RunResult r = RunProgram({"info", "part.stl"}, dir.Path().string());
     ASSERT_EQ(r.status, 0) << r;
-    EXPECT_EQ(r.out,
-              "'part.stl'\n"
-              "  size:          1,584 bytes\n"
-              "  format:        binary STL\n"
-              "  header:        \"solid part.. v2\"\n"
-              "  stored count:  32 facets\n"
-              "  size check:    does not agree: 1,684 bytes expected, 100 bytes missing\n"
-              "  room for:      30 facet records\n"
-              "  normals:       of the first 30 records: 30 exact, 0 imprecise, 0 reversed, 0 zero, 0 not a facet's normal\n"
-              "  note:          the size does not agree with the stored count: the file is damaged or has extra "
-              "data; 'meshwright repair' recovers the intact facets\n");
+    EXPECT_EQ(
+        r.out,
+        "'part.stl'\n"
+        "  size:          1,584 bytes\n"
+        "  format:        binary STL\n"
+        "  header:        \"solid part.. v2\"\n"
+        "  stored count:  32 facets\n"
+        "  size check:    does not agree: 1,684 bytes expected, 100 bytes missing\n"
+        "  room for:      30 facet records\n"
+        "  normals:       of the first 30 records: 30 exact, 0 imprecise, 0 reversed, 0 zero, 0 not a facet's normal\n"
+        "  note:          the size does not agree with the stored count: the file is damaged or has extra "
+        "data; 'meshwright repair' recovers the intact facets\n");
 }
 
 TEST(Info, SaysTheEngineDoesNotReadTextStl)
@@ -197,7 +213,8 @@ TEST(Info, CountsStoredNormalsAndRecommendsSalvage)
             if (style == 1)
                 n[0] = n[1] = n[2] = 0.0f;
             if (style == 2)
-                for (float& x : n) x = -x;
+                for (float& x : n)
+                    x = -x;
             if (style == 3) {
                 n[0] += 1e-4f;
             }

@@ -34,8 +34,7 @@ std::vector<WrittenCase> WrittenCases()
          Header("binary test mesh", 5) + Join(first) + Bytes(4096, '\0') + Join(second), intact, 0},
         {"cut off inside the last record", header + Join(kRecords).substr(0, 50 * 120 - 9),
          Header("binary test mesh", 119) + Join(std::vector<Bytes>(kRecords.begin(), kRecords.end() - 1)), 0},
-        {"no facet at all", Header("nothing here", 0) + Garbage(3000, 2),
-         Header("nothing here", 0), 1},
+        {"no facet at all", Header("nothing here", 0) + Garbage(3000, 2), Header("nothing here", 0), 1},
         {"ten bytes", Bytes("0123456789"), Bytes("0123456789") + Bytes(74, '\0'), 1},
     };
 }
@@ -69,7 +68,8 @@ TEST(Repair, NamesTheTargetAsTheDesktopProgramProposes)
         {{"a.b/part"}, {"a.b/part"}, {"a.b/part_fixed"}},
         {{"scan.tar.stl"}, {"scan.tar.stl"}, {"scan.tar_fixed.stl"}},
         {{"-o", "out/good.stl", "part.stl"}, {"part.stl", "out/keep"}, {"out/good.stl"}},
-        {{"--out-dir", "out", "one.stl", "sub/two.stl"}, {"one.stl", "sub/two.stl", "out/keep"},
+        {{"--out-dir", "out", "one.stl", "sub/two.stl"},
+         {"one.stl", "sub/two.stl", "out/keep"},
          {"out/one_fixed.stl", "out/two_fixed.stl"}},
         {{"--out-dir=made/here", "--mkdir", "one.stl"}, {"one.stl"}, {"made/here/one_fixed.stl"}},
         {{"--output=new/dst.stl", "--mkdir", "one.stl"}, {"one.stl"}, {"new/dst.stl"}},
@@ -129,34 +129,57 @@ TEST(Repair, RefusalsChangeNothing)
     const auto noPrep = [](const TempDir&) {};
     const RefusalCase cases[] = {
         {"missing source", {"missing.stl"}, "cannot read source 'missing.stl': No such file or directory", noPrep},
-        {"source is a folder", {"folder.stl"}, "is a folder", [](const TempDir& d) { fs::create_directory(d / "folder.stl"); }},
-        {"target exists", {"part.stl"}, "target 'part_fixed.stl' already exists (use --overwrite",
+        {"source is a folder",
+         {"folder.stl"},
+         "is a folder",
+         [](const TempDir& d) { fs::create_directory(d / "folder.stl"); }},
+        {"target exists",
+         {"part.stl"},
+         "target 'part_fixed.stl' already exists (use --overwrite",
          [](const TempDir& d) { WriteFile(d / "part_fixed.stl", "old"); }},
-        {"target is the source", {"--overwrite", "-o", "part.stl", "part.stl"}, "is the source 'part.stl' itself",
+        {"target is the source",
+         {"--overwrite", "-o", "part.stl", "part.stl"},
+         "is the source 'part.stl' itself",
          noPrep},
-        {"target is the source through a symbolic link", {"--overwrite", "-o", "link.stl", "part.stl"},
-         "is the source 'part.stl' itself", [](const TempDir& d) { fs::create_symlink("part.stl", d / "link.stl"); }},
-        {"target is the source through a hard link", {"--overwrite", "-o", "hard.stl", "part.stl"},
-         "is the source 'part.stl' itself", [](const TempDir& d) { fs::create_hard_link(d / "part.stl", d / "hard.stl"); }},
-        {"target is another source of the run", {"--overwrite", "part.stl", "part_fixed.stl"},
+        {"target is the source through a symbolic link",
+         {"--overwrite", "-o", "link.stl", "part.stl"},
+         "is the source 'part.stl' itself",
+         [](const TempDir& d) { fs::create_symlink("part.stl", d / "link.stl"); }},
+        {"target is the source through a hard link",
+         {"--overwrite", "-o", "hard.stl", "part.stl"},
+         "is the source 'part.stl' itself",
+         [](const TempDir& d) { fs::create_hard_link(d / "part.stl", d / "hard.stl"); }},
+        {"target is another source of the run",
+         {"--overwrite", "part.stl", "part_fixed.stl"},
          "is the source 'part_fixed.stl' of this run",
          [](const TempDir& d) { WriteFile(d / "part_fixed.stl", Stl(kRecords)); }},
-        {"two sources, one target", {"--out-dir", "out", "part.stl", "sub/part.stl"}, "would both be repaired to",
+        {"two sources, one target",
+         {"--out-dir", "out", "part.stl", "sub/part.stl"},
+         "would both be repaired to",
          [](const TempDir& d) {
              fs::create_directories(d / "sub");
              fs::create_directories(d / "out");
              WriteFile(d / "sub/part.stl", Stl(kRecords));
          }},
         {"the same source twice", {"part.stl", "./part.stl"}, "would both be repaired to", noPrep},
-        {"target folder missing", {"-o", "nowhere/x.stl", "part.stl"},
-         "target folder 'nowhere' does not exist (use --mkdir", noPrep},
+        {"target folder missing",
+         {"-o", "nowhere/x.stl", "part.stl"},
+         "target folder 'nowhere' does not exist (use --mkdir",
+         noPrep},
         {"out-dir missing", {"--out-dir", "nowhere", "part.stl"}, "target folder 'nowhere' does not exist", noPrep},
         {"target folder is a file", {"--mkdir", "-o", "other.stl/x.stl", "part.stl"}, "is not a folder", noPrep},
-        {"target is a folder", {"--overwrite", "-o", "dir", "part.stl"}, "target 'dir' is a folder",
+        {"target is a folder",
+         {"--overwrite", "-o", "dir", "part.stl"},
+         "target 'dir' is a folder",
          [](const TempDir& d) { fs::create_directory(d / "dir"); }},
-        {"refused second source stops the first", {"part.stl", "missing.stl"}, "cannot read source 'missing.stl'",
+        {"refused second source stops the first",
+         {"part.stl", "missing.stl"},
+         "cannot read source 'missing.stl'",
          noPrep},
-        {"path not UTF-8", {"bad\xff.stl"}, "is not valid UTF-8", [](const TempDir& d) { WriteFile(d / "bad\xff.stl", Stl(kRecords)); }},
+        {"path not UTF-8",
+         {"bad\xff.stl"},
+         "is not valid UTF-8",
+         [](const TempDir& d) { WriteFile(d / "bad\xff.stl", Stl(kRecords)); }},
         {"-o with two sources", {"-o", "x.stl", "part.stl", "other.stl"}, "'-o' names one target", noPrep},
         {"-o and --out-dir", {"-o", "x.stl", "--out-dir", ".", "part.stl"}, "cannot be used together", noPrep},
         {"no source", {"--overwrite"}, "no source file given", noPrep},
@@ -189,16 +212,21 @@ TEST(Repair, RefusesWhatPermissionsForbid)
         std::function<void(const TempDir&)> prepare;
     };
     const Case cases[] = {
-        {"unreadable source", {"part.stl"}, "cannot read source 'part.stl': Permission denied",
+        {"unreadable source",
+         {"part.stl"},
+         "cannot read source 'part.stl': Permission denied",
          [](const TempDir& d) { fs::permissions(d / "part.stl", fs::perms::none); }},
-        {"target folder without write permission", {"-o", "ro/x.stl", "part.stl"},
+        {"target folder without write permission",
+         {"-o", "ro/x.stl", "part.stl"},
          "cannot write in target folder 'ro': Permission denied",
          [](const TempDir& d) {
              fs::create_directory(d / "ro");
-             fs::permissions(d / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                                           fs::perms::others_exec);
+             fs::permissions(d / "ro",
+                             fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read
+                                 | fs::perms::others_exec);
          }},
-        {"read-only target with --overwrite", {"--overwrite", "part.stl"},
+        {"read-only target with --overwrite",
+         {"--overwrite", "part.stl"},
          "cannot replace target 'part_fixed.stl': Permission denied",
          [](const TempDir& d) {
              WriteFile(d / "part_fixed.stl", "old");
@@ -318,10 +346,11 @@ struct PrecisionCase {
 TEST(Repair, WarnsWhenThePrecisionFallsBackToTheDefault)
 {
     const PrecisionCase cases[] = {
-        {"1e-6", false, 0},  {"2.5e-4xyz", false, 0}, {" +.5", false, 0},    {"1.", false, 0},
-        {"abc", true, 0},    {"", true, 0},           {"0", true, 0},        {"1e39", true, 0},
-        {"1e-50", true, 0},  {"nan", true, 0},        {"inf", true, 0},      {"0x1p-3", true, 0},
-        {"1e999", true, 0},  {"-1e-3", false, 1},  // negative: accepted, and then nothing can pass
+        {"1e-6", false, 0}, {"2.5e-4xyz", false, 0}, {" +.5", false, 0}, {"1.", false, 0},    {"abc", true, 0},
+        {"", true, 0},      {"0", true, 0},          {"1e39", true, 0},  {"1e-50", true, 0},  {"nan", true, 0},
+        {"inf", true, 0},   {"0x1p-3", true, 0},     {"1e999", true, 0}, {"-1e-3", false, 1},  // negative: accepted,
+                                                                                               // and then nothing can
+                                                                                               // pass
     };
     for (const PrecisionCase& c : cases) {
         SCOPED_TRACE(std::string("precision '") + c.text + "'");
@@ -387,11 +416,15 @@ TEST(Repair, ShowsTheEngineTextsInTheUsersLanguage)
         const char* finalText;
     } cases[] = {
         {{"LANGUAGE=", "LC_ALL=C", "LC_MESSAGES=", "LANG=C"}, "Final data processing."},
-        {{"LANGUAGE=", "LC_ALL=de_DE.UTF-8", "LANG="}, "Abschlie\xc3\x9f" "ende Datenverarbeitung."},
+        {{"LANGUAGE=", "LC_ALL=de_DE.UTF-8", "LANG="},
+         "Abschlie\xc3\x9f"
+         "ende Datenverarbeitung."},
         {{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=af_ZA.UTF-8"}, "Finale dataverwerking."},
         {{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=cy_GB.UTF-8"}, "Prosesu terfynol y data."},
         {{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=is_IS.UTF-8"}, "Lokavinnsla gagna."},
-        {{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=de_AT.UTF-8"}, "Abschlie\xc3\x9f" "ende Datenverarbeitung."},
+        {{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=de_AT.UTF-8"},
+         "Abschlie\xc3\x9f"
+         "ende Datenverarbeitung."},
         {{"LANGUAGE=fo:is", "LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8"}, "Lokavinnsla gagna."},
     };
     for (const auto& c : cases) {
@@ -573,12 +606,13 @@ TEST(Repair, SalvageKeepsRecordsWhateverTheirStoredNormal)
     EXPECT_TRUE(JsonLines(strict.out).at(0)["salvage_recommended"].Bool());
     EXPECT_EQ(JsonLines(strict.out).at(0)["salvage_likely_facets"].Number(), 300);
     EXPECT_NE(strict.err.find("'plate.stl': the strict repair kept 0 of 300 intact-looking facet records"),
-              std::string::npos) << strict;
-    EXPECT_NE(strict.err.find("'meshwright repair --salvage' would likely recover about 300 facets"),
-              std::string::npos) << strict;
+              std::string::npos)
+        << strict;
+    EXPECT_NE(strict.err.find("'meshwright repair --salvage' would likely recover about 300 facets"), std::string::npos)
+        << strict;
 
-    const RunResult salvage =
-        RunProgram({"repair", "--salvage", "--json", "-o", "salvaged.stl", "plate.stl"}, dir.Path().string());
+    const RunResult salvage
+        = RunProgram({"repair", "--salvage", "--json", "-o", "salvaged.stl", "plate.stl"}, dir.Path().string());
     EXPECT_EQ(salvage.status, 0) << salvage;
     const Json object = JsonLines(salvage.out).at(0);
     EXPECT_EQ(object["mode"].String(), "salvage");

@@ -24,14 +24,14 @@ TEST(PrecisionGrammar, BothEncodingsReadTheSameNumber)
     } cases[] = {
         {"1e-6", 1e-6f},
         {"  \t+0.001", 1e-3f},
-        {"2.5e-4abc", 2.5e-4f},   // the rest is ignored
+        {"2.5e-4abc", 2.5e-4f},  // the rest is ignored
         {"-1e-3", -1e-3f},
         {".5", 0.5f},
         {"5.", 5.0f},
-        {"1e", 1.0f},             // an exponent without digits is not part of the number
+        {"1e", 1.0f},  // an exponent without digits is not part of the number
         {"1e+x", 1.0f},
-        {"1,5", 1.0f},            // no decimal comma, whatever the locale
-        {"1e-40", 1e-40f},        // subnormal in single precision: still a value
+        {"1,5", 1.0f},      // no decimal comma, whatever the locale
+        {"1e-40", 1e-40f},  // subnormal in single precision: still a value
         {"00000000000000000000000000000000001e-3", 1e-3f},
         {"", std::nullopt},
         {".", std::nullopt},
@@ -44,9 +44,11 @@ TEST(PrecisionGrammar, BothEncodingsReadTheSameNumber)
         {"1e999", std::nullopt},  // out of range even in double
         {"nan", std::nullopt},
         {"inf", std::nullopt},
-        {"0x1p-3", std::nullopt}, // "0", then a letter
-        {"\xC2\xA0" "1e-3", std::nullopt}, // only ASCII blanks lead
-        {"\xEF\xBC\x91", std::nullopt},     // a full-width digit is no digit
+        {"0x1p-3", std::nullopt},  // "0", then a letter
+        {"\xC2\xA0"
+         "1e-3",
+         std::nullopt},                  // only ASCII blanks lead
+        {"\xEF\xBC\x91", std::nullopt},  // a full-width digit is no digit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -57,7 +57,12 @@ TEST(Utf16ToUtf8, StrictRefusesAndLenientReplacesLoneSurrogates)
         {"pair", u"a\U0001F600", "a\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80"},
         {"BMP", u"\u00E9\uFFFF", "\xC3\xA9\xEF\xBF\xBF", "\xC3\xA9\xEF\xBF\xBF"},
         {"high at the end", u"a\xD800", std::nullopt, "a\xEF\xBF\xBD"},
-        {"high before a non-low", u"\xD83D" u"A", std::nullopt, "\xEF\xBF\xBD" "A"},
+        {"high before a non-low",
+         u"\xD83D"
+         u"A",
+         std::nullopt,
+         "\xEF\xBF\xBD"
+         "A"},
         {"two highs then a low", u"\xD83D\xD83D\xDE00", std::nullopt, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
         {"lone low", u"\xDC00z", std::nullopt, "\xEF\xBF\xBDz"},
     };

@@ -91,7 +91,10 @@ inline Facet FromShared(const fixtures::Facet& f)
     return out;
 }
 
-inline void AppendRecord(Bytes& out, const Facet& f) { fixtures::AppendRecord(out, Shared(f)); }
+inline void AppendRecord(Bytes& out, const Facet& f)
+{
+    fixtures::AppendRecord(out, Shared(f));
+}
 
 inline Bytes RecordBytes(const Facet& f)
 {
@@ -101,10 +104,16 @@ inline Bytes RecordBytes(const Facet& f)
 }
 
 // The unit normal exactly as the normal test computes it, so d is 0 on every axis.
-inline void ExactNormal(Facet& f) { fixtures::ExactUnitNormal(f.v1, f.v2, f.v3, f.n); }
+inline void ExactNormal(Facet& f)
+{
+    fixtures::ExactUnitNormal(f.v1, f.v2, f.v3, f.n);
+}
 
 // A facet with an exact normal and ordinary coordinates, different for every seed.
-inline Facet RandomFacet(std::mt19937& rng) { return FromShared(fixtures::RandomFacet(rng, 100.0f)); }
+inline Facet RandomFacet(std::mt19937& rng)
+{
+    return FromShared(fixtures::RandomFacet(rng, 100.0f));
+}
 
 inline Bytes StlHeader(std::uint32_t storedCount, const std::string& text = "binary test mesh")
 {
@@ -143,7 +152,10 @@ inline Mesh RandomMesh(std::size_t n, unsigned seed = 1)
 using fixtures::Erase;
 using fixtures::Insert;
 using fixtures::Zero;
-inline Bytes Garbage(std::size_t n, unsigned seed) { return fixtures::Garbage<Bytes>(n, seed); }
+inline Bytes Garbage(std::size_t n, unsigned seed)
+{
+    return fixtures::Garbage<Bytes>(n, seed);
+}
 
 // One message as the host saw it.
 struct Event {
@@ -176,15 +188,9 @@ struct Recorder {
             ++self->abortQuestions;
             self->events.push_back(e);
             return self->abortWhen && self->abortWhen(self->abortQuestions) ? 1 : 0;
-        case EM_PROGRESS:
-            e.number = *reinterpret_cast<const std::uint8_t*>(param);
-            break;
-        case EM_FACET_COUNT:
-            e.number = *reinterpret_cast<const std::uint32_t*>(param);
-            break;
-        default:
-            e.text = reinterpret_cast<const char16_t*>(param);
-            break;
+        case EM_PROGRESS: e.number = *reinterpret_cast<const std::uint8_t*>(param); break;
+        case EM_FACET_COUNT: e.number = *reinterpret_cast<const std::uint32_t*>(param); break;
+        default: e.text = reinterpret_cast<const char16_t*>(param); break;
         }
         self->events.push_back(e);
         return 0;
@@ -260,13 +266,13 @@ struct FaultyOs {
     static inline std::vector<Range> badRanges;  // in the file named by watchedPath
     static inline std::string watchedPath;
     static inline int watchedFd = -1;
-    static inline std::size_t readCap = 0;              // 0: no cap
+    static inline std::size_t readCap = 0;  // 0: no cap
     static inline bool failSeeks = false;
-    static inline std::int64_t writeBudget = -1;        // bytes the target may take; -1: unlimited
+    static inline std::int64_t writeBudget = -1;  // bytes the target may take; -1: unlimited
     static inline int writeErrno = ENOSPC;
-    static inline unsigned sectorSize = 0;              // 0: the real query
+    static inline unsigned sectorSize = 0;  // 0: the real query
     static inline bool failAllocation = false;
-    static inline std::vector<std::size_t> readSizes;   // sizes asked of the watched file
+    static inline std::vector<std::size_t> readSizes;  // sizes asked of the watched file
 
     static void Reset()
     {

@@ -13,8 +13,14 @@ namespace enginetest {
 
 // Clears the SSE status flags; returns the ones the rule counts (invalid,
 // denormal operand, divide by zero, overflow, underflow — not inexact).
-inline void ClearFlags() { _mm_setcsr(_mm_getcsr() & ~0x3Fu); }
-inline unsigned CountedFlags() { return _mm_getcsr() & 0x1Fu; }
+inline void ClearFlags()
+{
+    _mm_setcsr(_mm_getcsr() & ~0x3Fu);
+}
+inline unsigned CountedFlags()
+{
+    return _mm_getcsr() & 0x1Fu;
+}
 
 inline bool LiteralOrdinary(float f)
 {
@@ -27,14 +33,21 @@ inline bool LiteralNormalTest(const float n[3], const float a[3], const float b[
 {
     volatile float e1x, e1y, e1z, e2x, e2y, e2z, cx, cy, cz, len, ux, uy, uz;
     ClearFlags();
-    e1x = b[0] - a[0]; e1y = b[1] - a[1]; e1z = b[2] - a[2];
-    e2x = c[0] - a[0]; e2y = c[1] - a[1]; e2z = c[2] - a[2];
+    e1x = b[0] - a[0];
+    e1y = b[1] - a[1];
+    e1z = b[2] - a[2];
+    e2x = c[0] - a[0];
+    e2y = c[1] - a[1];
+    e2z = c[2] - a[2];
     cx = static_cast<float>(double(e1y) * double(e2z) - double(e2y) * double(e1z));
     cy = static_cast<float>(double(e2x) * double(e1z) - double(e1x) * double(e2z));
     cz = static_cast<float>(double(e1x) * double(e2y) - double(e2x) * double(e1y));
-    volatile float sum = static_cast<float>(double(cy) * double(cy) + double(cx) * double(cx) + double(cz) * double(cz));
+    volatile float sum
+        = static_cast<float>(double(cy) * double(cy) + double(cx) * double(cx) + double(cz) * double(cz));
     len = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(sum)));
-    ux = cx / len; uy = cy / len; uz = cz / len;
+    ux = cx / len;
+    uy = cy / len;
+    uz = cz / len;
     if (CountedFlags() != 0)
         return false;
     ClearFlags();

@@ -49,13 +49,13 @@ TEST(FileErrorTexts, EveryCauseNamesTheFile)
 TEST(FileErrorTexts, OperatingSystemCodesMapToCauses)
 {
     const std::pair<int, int> cases[] = {
-        {ENOENT, CFileException::fileNotFound},   {ENAMETOOLONG, CFileException::badPath},
+        {ENOENT, CFileException::fileNotFound},     {ENAMETOOLONG, CFileException::badPath},
         {EMFILE, CFileException::tooManyOpenFiles}, {ENFILE, CFileException::tooManyOpenFiles},
-        {EACCES, CFileException::accessDenied},   {EPERM, CFileException::accessDenied},
-        {EBADF, CFileException::invalidFile},     {EIO, CFileException::hardIO},
-        {ENOSPC, CFileException::diskFull},       {EDQUOT, CFileException::diskFull},
-        {EFBIG, CFileException::diskFull},        {EAGAIN, CFileException::sharingViolation},
-        {ENOLCK, CFileException::lockViolation},  {ESPIPE, CFileException::badSeek},
+        {EACCES, CFileException::accessDenied},     {EPERM, CFileException::accessDenied},
+        {EBADF, CFileException::invalidFile},       {EIO, CFileException::hardIO},
+        {ENOSPC, CFileException::diskFull},         {EDQUOT, CFileException::diskFull},
+        {EFBIG, CFileException::diskFull},          {EAGAIN, CFileException::sharingViolation},
+        {ENOLCK, CFileException::lockViolation},    {ESPIPE, CFileException::badSeek},
         {EPROTO, CFileException::genericException},
     };
     for (const auto& [err, cause] : cases)
@@ -77,15 +77,17 @@ TEST_F(ErrorReportTest, SharingViolationShowsTheCloseOtherProgramsText)
     FaultyOs::writeErrno = EAGAIN;
     Recorder rec;
     EXPECT_EQ(RunJob(U16(src), U16(dst), &rec), 0);
-    EXPECT_EQ(rec.Texts(EM_ERROR), std::vector<std::u16string>{
-        u"Error 1: Cannot open the file to be repaired. Encountered a sharing violation while accessing " + U16(dst) + u"."});
-    EXPECT_EQ(rec.Texts(EM_SHOW_MESSAGE), std::vector<std::u16string>{kalvo::FormatText(
-        kalvo::FindEngineText(1033, kalvo::IDS_SHARE_VIOLATION), {std::u16string_view(U16(dst))})});
+    EXPECT_EQ(rec.Texts(EM_ERROR),
+              std::vector<std::u16string>{
+                  u"Error 1: Cannot open the file to be repaired. Encountered a sharing violation while accessing "
+                  + U16(dst) + u"."});
+    EXPECT_EQ(rec.Texts(EM_SHOW_MESSAGE),
+              std::vector<std::u16string>{kalvo::FormatText(kalvo::FindEngineText(1033, kalvo::IDS_SHARE_VIOLATION),
+                                                            {std::u16string_view(U16(dst))})});
 }
 
 // A host callback that throws once, at the first abort question.
-template <typename Thrown>
-struct ThrowingHost {
+template <typename Thrown> struct ThrowingHost {
     static inline bool thrown = false;
     static inline Recorder recorder;
     static std::int32_t Callback(std::uint32_t message, std::uintptr_t param, void* context)
@@ -138,8 +140,9 @@ TEST_F(ErrorReportTest, FileErrorFormatFollowsTheSystemLanguage)
     else
         unsetenv("LC_ALL");
     const std::u16string description = u"Disk full while accessing " + U16(dst) + u".";
-    EXPECT_EQ(rec.Texts(EM_ERROR), std::vector<std::u16string>{kalvo::FormatText(
-        kalvo::FindEngineText(1031, kalvo::IDS_ERROR_FILE), {std::u16string_view(description)})});
+    EXPECT_EQ(rec.Texts(EM_ERROR),
+              std::vector<std::u16string>{kalvo::FormatText(kalvo::FindEngineText(1031, kalvo::IDS_ERROR_FILE),
+                                                            {std::u16string_view(description)})});
     // The log lines follow the job's language.
     FaultyOs::writeBudget = -1;
     Recorder french;

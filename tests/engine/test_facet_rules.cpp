@@ -14,7 +14,10 @@ using namespace enginetest;
 
 namespace {
 
-float FromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+float FromBits(std::uint32_t bits)
+{
+    return std::bit_cast<float>(bits);
+}
 
 // Floats from every class the rule distinguishes, weighted towards the edges.
 class FloatSource {
@@ -23,16 +26,16 @@ public:
     float Any()
     {
         switch (m_rng() % 16) {
-        case 0: return FromBits(static_cast<std::uint32_t>(m_rng()));                    // any bit pattern
-        case 1: return FromBits((m_rng() & 0x807FFFFFu));                                  // subnormal or zero
-        case 2: return FromBits(0x7F800000u | (m_rng() & 0x807FFFFFu));                    // inf or NaN
+        case 0: return FromBits(static_cast<std::uint32_t>(m_rng()));    // any bit pattern
+        case 1: return FromBits((m_rng() & 0x807FFFFFu));                // subnormal or zero
+        case 2: return FromBits(0x7F800000u | (m_rng() & 0x807FFFFFu));  // inf or NaN
         case 3: return FromBits((m_rng() & 0x80000000u) | (0x7E000000u + (m_rng() & 0x00FFFFFFu)));  // huge
         case 4: return FromBits((m_rng() & 0x80000000u) | (0x00800000u + (m_rng() & 0x01FFFFFFu)));  // tiny normal
         case 5: return 0.0f;
-        case 6: return FromBits(0x00800000u);                                              // FLT_MIN
-        case 7: return std::ldexp(Unit(), static_cast<int>(m_rng() % 60) - 80);            // small
-        case 8: return std::ldexp(Unit(), static_cast<int>(m_rng() % 60) + 40);            // large
-        default: return Unit() * 200.0f - 100.0f;                                           // ordinary
+        case 6: return FromBits(0x00800000u);                                    // FLT_MIN
+        case 7: return std::ldexp(Unit(), static_cast<int>(m_rng() % 60) - 80);  // small
+        case 8: return std::ldexp(Unit(), static_cast<int>(m_rng() % 60) + 40);  // large
+        default: return Unit() * 200.0f - 100.0f;                                // ordinary
         }
     }
     float Unit() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(m_rng); }
@@ -60,9 +63,15 @@ void StoreNormal(float v[12], FloatSource& src)
         std::memcpy(v, f.n, 12);
         v[src.Rng()() % 3] = std::nextafter(v[src.Rng()() % 3], 2.0f);
         break;
-    case 3: for (int i = 0; i < 3; ++i) v[i] = -f.n[i]; break;
+    case 3:
+        for (int i = 0; i < 3; ++i)
+            v[i] = -f.n[i];
+        break;
     case 4: v[0] = v[1] = v[2] = 0.0f; break;
-    default: for (int i = 0; i < 3; ++i) v[i] = src.Any(); break;
+    default:
+        for (int i = 0; i < 3; ++i)
+            v[i] = src.Any();
+        break;
     }
 }
 
@@ -77,12 +86,14 @@ TEST(FacetRules, EngineAgreesWithTheLiteralTestOnARandomizedCorpus)
     std::size_t passed = 0, compared = 0;
     for (int round = 0; round < 400000; ++round) {
         float v[12];
-        for (float& x : v) x = src.Any();
+        for (float& x : v)
+            x = src.Any();
         // Vertices from a narrow box now and then, so exact normals are common.
         if (round % 3 == 0) {
             const float scale = std::ldexp(1.0f, static_cast<int>(src.Rng()() % 200) - 100);
             const float base = src.Any();
-            for (int i = 3; i < 12; ++i) v[i] = base + (src.Unit() - 0.5f) * scale;
+            for (int i = 3; i < 12; ++i)
+                v[i] = base + (src.Unit() - 0.5f) * scale;
         }
         if (round % 2 == 0)
             StoreNormal(v, src);
@@ -94,10 +105,9 @@ TEST(FacetRules, EngineAgreesWithTheLiteralTestOnARandomizedCorpus)
             const bool engine = kalvo::FacetPasses(q[0], q[1], q[2], q[3], eps);
             ++compared;
             passed += literal;
-            ASSERT_EQ(engine, literal) << "round " << round << " eps " << eps << " n " << v[0] << ' ' << v[1]
-                                       << ' ' << v[2] << " v1 " << v[3] << ' ' << v[4] << ' ' << v[5] << " v2 "
-                                       << v[6] << ' ' << v[7] << ' ' << v[8] << " v3 " << v[9] << ' ' << v[10]
-                                       << ' ' << v[11];
+            ASSERT_EQ(engine, literal) << "round " << round << " eps " << eps << " n " << v[0] << ' ' << v[1] << ' '
+                                       << v[2] << " v1 " << v[3] << ' ' << v[4] << ' ' << v[5] << " v2 " << v[6] << ' '
+                                       << v[7] << ' ' << v[8] << " v3 " << v[9] << ' ' << v[10] << ' ' << v[11];
         }
     }
     // A corpus where nothing passes would prove nothing.
@@ -112,11 +122,13 @@ TEST(FacetRules, FourAtOnceAgreesWithOneAtATime)
     for (int round = 0; round < 150000; ++round) {
         for (int k = 0; k < 4; ++k) {
             float* v = &pool[12 * k];
-            for (int i = 0; i < 12; ++i) v[i] = src.Any();
+            for (int i = 0; i < 12; ++i)
+                v[i] = src.Any();
             if ((round + k) % 3 == 0) {
                 const float scale = std::ldexp(1.0f, static_cast<int>(src.Rng()() % 200) - 100);
                 const float base = src.Any();
-                for (int i = 3; i < 12; ++i) v[i] = base + (src.Unit() - 0.5f) * scale;
+                for (int i = 3; i < 12; ++i)
+                    v[i] = base + (src.Unit() - 0.5f) * scale;
             }
             if ((round + k) % 2 == 0)
                 StoreNormal(v, src);
@@ -179,23 +191,23 @@ TEST(PrecisionText, ParsesLikeTheCLibraryGrammarAndFallsBackToTheDefault)
         {u"-0", def},
         {u"abc", def},
         {u"", def},
-        {u"1e39", def},          // infinite in single precision
-        {u"1e-50", def},         // zero in single precision
-        {u"1e999", def},         // range error
-        {u"2.5e-4abc", 2.5e-4f}, // the rest is ignored
+        {u"1e39", def},           // infinite in single precision
+        {u"1e-50", def},          // zero in single precision
+        {u"1e999", def},          // range error
+        {u"2.5e-4abc", 2.5e-4f},  // the rest is ignored
         {u"-1e-3", -1e-3f},
         {u"  \t+0.001", 1e-3f},
         {u".5", 0.5f},
         {u"5.", 5.0f},
-        {u"1e", 1.0f},           // an exponent without digits is not part of the number
+        {u"1e", 1.0f},  // an exponent without digits is not part of the number
         {u"1e+", 1.0f},
-        {u"1,5", 1.0f},          // no locale's decimal comma
+        {u"1,5", 1.0f},  // no locale's decimal comma
         {u"nan", def},
         {u"inf", def},
         {u"infinity", def},
-        {u"0x1p-3", def},        // hexadecimal is not a number here: "0" then "x"
-        {u"1e-40", 1e-40f},      // subnormal: accepted, and then nothing passes
-        {u"\u00A01e-3", def},    // only ASCII white space leads
+        {u"0x1p-3", def},      // hexadecimal is not a number here: "0" then "x"
+        {u"1e-40", 1e-40f},    // subnormal: accepted, and then nothing passes
+        {u"\u00A01e-3", def},  // only ASCII white space leads
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));

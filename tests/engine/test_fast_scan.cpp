@@ -44,8 +44,8 @@ LiteralResult LiteralJob(const std::string& path, float epsilon, std::uint64_t s
             break;
         const std::uint64_t p = source.GetPosition();
         unsigned char rec[50];
-        if (source.Read(rec, 12) < 12 || source.Read(rec + 12, 12) < 12 || source.Read(rec + 24, 12) < 12 ||
-            source.Read(rec + 36, 12) < 12)
+        if (source.Read(rec, 12) < 12 || source.Read(rec + 12, 12) < 12 || source.Read(rec + 24, 12) < 12
+            || source.Read(rec + 36, 12) < 12)
             break;
         if (LiteralFacetPasses(rec, epsilon)) {
             ++count;
@@ -58,8 +58,8 @@ LiteralResult LiteralJob(const std::string& path, float epsilon, std::uint64_t s
             source.Seek(static_cast<std::int64_t>(p + 1), CFile::begin);
         }
         if (total != 0)
-            progress(static_cast<std::uint8_t>(
-                static_cast<unsigned>(double(source.GetPosition()) * 100.0 / double(total))));
+            progress(
+                static_cast<std::uint8_t>(static_cast<unsigned>(double(source.GetPosition()) * 100.0 / double(total))));
     }
     if (count % 1000 != 0)
         countLine(count);
@@ -97,9 +97,7 @@ Bytes DamagedFile(std::mt19937& rng)
                 out.push_back(static_cast<unsigned char>(rng()));
             break;
         }
-        case 3:
-            out.insert(out.end(), rng() % 9000, 0);
-            break;
+        case 3: out.insert(out.end(), rng() % 9000, 0); break;
         case 4:
             if (out.size() > 200) {  // a fragment of what came before
                 const std::size_t from = rng() % (out.size() - 100);
@@ -108,9 +106,7 @@ Bytes DamagedFile(std::mt19937& rng)
                            out.begin() + static_cast<std::ptrdiff_t>(from + len));
             }
             break;
-        default:
-            out.insert(out.end(), 1 + rng() % 7, static_cast<unsigned char>(rng()));
-            break;
+        default: out.insert(out.end(), 1 + rng() % 7, static_cast<unsigned char>(rng())); break;
         }
     }
     if (rng() % 2)

@@ -48,7 +48,8 @@ protected:
     Bytes Slice(std::uint64_t pos, std::size_t n) const
     {
         const std::size_t end = std::min<std::size_t>(content.size(), pos + n);
-        return Bytes(content.begin() + static_cast<std::ptrdiff_t>(pos), content.begin() + static_cast<std::ptrdiff_t>(end));
+        return Bytes(content.begin() + static_cast<std::ptrdiff_t>(pos),
+                     content.begin() + static_cast<std::ptrdiff_t>(end));
     }
 };
 
@@ -99,8 +100,8 @@ TEST_F(FileExTest, WindowAboveThePositionIsReplacedWhenTheOtherLiesBelow)
 TEST_F(FileExTest, ReadAcrossBothWindowsTouchesNoFile)
 {
     OpenWith(200000);
-    ReadAt(65536, 1);   // A at 65536
-    ReadAt(0, 1);       // B at 0, ends where A begins
+    ReadAt(65536, 1);  // A at 65536
+    ReadAt(0, 1);      // B at 0, ends where A begins
     FaultyOs::readSizes.clear();
     EXPECT_EQ(ReadAt(65530, 40), Slice(65530, 40));
     EXPECT_TRUE(FaultyOs::readSizes.empty());
@@ -149,10 +150,10 @@ TEST_F(FileExTest, UnreadableSectorReadsAsExactlyOneSectorOfZeros)
         std::uint64_t badBegin, badEnd;
         std::uint64_t readAt;
     } cases[] = {
-        {512, 4096, 4608, 1000},      // one sector in the middle of a refill
-        {512, 1000, 1001, 1000},      // inside the head chunk: the head's 24 bytes
-        {4096, 8192, 12288, 0},       // a 4 KiB sector
-        {512, 65536, 66048, 65000},   // inside the last chunks of a refill
+        {512, 4096, 4608, 1000},     // one sector in the middle of a refill
+        {512, 1000, 1001, 1000},     // inside the head chunk: the head's 24 bytes
+        {4096, 8192, 12288, 0},      // a 4 KiB sector
+        {512, 65536, 66048, 65000},  // inside the last chunks of a refill
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.badBegin);
@@ -222,8 +223,10 @@ TEST_F(FileExTest, WriteFailureThroughTheSeamNamesTheTarget)
     Recorder rec;
     const std::string out = dir.File("out.stl");
     EXPECT_EQ(RunJob(U16(path), U16(out), &rec), 0);
-    EXPECT_EQ(rec.Texts(EM_ERROR), std::vector<std::u16string>{
-        u"Error 1: Cannot open the file to be repaired. Encountered a hardware I/O error while accessing " + U16(out) + u"."});
+    EXPECT_EQ(rec.Texts(EM_ERROR),
+              std::vector<std::u16string>{
+                  u"Error 1: Cannot open the file to be repaired. Encountered a hardware I/O error while accessing "
+                  + U16(out) + u"."});
     EXPECT_EQ(rec.Of(EM_FACET_COUNT).at(0).number, 0u);
     Bytes expected(source.begin(), source.begin() + 84 + 50 * 1500);
     std::fill(expected.begin() + 80, expected.begin() + 84, 0);

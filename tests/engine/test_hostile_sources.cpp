@@ -117,13 +117,31 @@ struct OddFile {
     bool asSource;  // else as target
 };
 
-void PrintTo(const OddFile& odd, std::ostream* os) { *os << odd.name; }
-void PrintTo(Mode mode, std::ostream* os) { *os << (mode == Mode::Strict ? "strict" : "salvage"); }
+void PrintTo(const OddFile& odd, std::ostream* os)
+{
+    *os << odd.name;
+}
+void PrintTo(Mode mode, std::ostream* os)
+{
+    *os << (mode == Mode::Strict ? "strict" : "salvage");
+}
 
-bool MakeFifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
-bool LinkNull(const std::string& path) { return symlink("/dev/null", path.c_str()) == 0; }
-bool LinkZero(const std::string& path) { return symlink("/dev/zero", path.c_str()) == 0; }
-bool LinkFull(const std::string& path) { return access("/dev/full", W_OK) == 0 && symlink("/dev/full", path.c_str()) == 0; }
+bool MakeFifo(const std::string& path)
+{
+    return mkfifo(path.c_str(), 0600) == 0;
+}
+bool LinkNull(const std::string& path)
+{
+    return symlink("/dev/null", path.c_str()) == 0;
+}
+bool LinkZero(const std::string& path)
+{
+    return symlink("/dev/zero", path.c_str()) == 0;
+}
+bool LinkFull(const std::string& path)
+{
+    return access("/dev/full", W_OK) == 0 && symlink("/dev/full", path.c_str()) == 0;
+}
 
 class OddFileTest : public ::testing::TestWithParam<std::tuple<OddFile, Mode>> {
 protected:
@@ -151,8 +169,8 @@ TEST_P(OddFileTest, IsRefusedWithoutBlocking)
 }
 
 const OddFile kOddFiles[] = {
-    {"FifoAsSource", MakeFifo, true},  {"FifoAsTarget", MakeFifo, false},
-    {"ZeroDeviceAsSource", LinkZero, true}, {"NullDeviceAsTarget", LinkNull, false},
+    {"FifoAsSource", MakeFifo, true},        {"FifoAsTarget", MakeFifo, false},
+    {"ZeroDeviceAsSource", LinkZero, true},  {"NullDeviceAsTarget", LinkNull, false},
     {"FullDeviceAsTarget", LinkFull, false},
 };
 
@@ -160,8 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OddFileTest,
                          ::testing::Combine(::testing::ValuesIn(kOddFiles),
                                             ::testing::Values(Mode::Strict, Mode::Salvage)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) == Mode::Strict ? "Strict" : "Salvage");
+                             return std::string(std::get<0>(info.param).name)
+                                 + (std::get<1>(info.param) == Mode::Strict ? "Strict" : "Salvage");
                          });
 
 // A FIFO that has a reader would take the open: it is still no file.

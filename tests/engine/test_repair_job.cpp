@@ -16,12 +16,16 @@ using namespace enginetest;
 
 namespace {
 
-std::u16string Abs(const std::string& p) { return U16(std::filesystem::absolute(p).lexically_normal().string()); }
+std::u16string Abs(const std::string& p)
+{
+    return U16(std::filesystem::absolute(p).lexically_normal().string());
+}
 
 // The fixed file the rules predict: the source's header, the count, these records.
 Bytes Expected(const Bytes& source, const std::vector<Facet>& kept)
 {
-    Bytes out(source.begin(), source.begin() + std::min<std::ptrdiff_t>(80, static_cast<std::ptrdiff_t>(source.size())));
+    Bytes out(source.begin(),
+              source.begin() + std::min<std::ptrdiff_t>(80, static_cast<std::ptrdiff_t>(source.size())));
     out.resize(80, 0);
     const std::uint32_t n = static_cast<std::uint32_t>(kept.size());
     for (int i = 0; i < 4; ++i)
@@ -92,10 +96,16 @@ TEST_F(RepairJobTest, DamagedFilesGiveExactlyTheSurvivingRecords)
         {"random garbage between records", Insert(Insert(intact, at(200), Garbage(333, 1)), at(20), Garbage(49, 2)),
          all},
         {"a zeroed 4 KiB run", Zero(intact, 4096, 8192), overlapping(4096, 8192)},
-        {"cut in the middle of a record", Bytes(intact.begin(), intact.begin() + static_cast<std::ptrdiff_t>(at(150) + 31)),
-         firstHalf},
+        {"cut in the middle of a record",
+         Bytes(intact.begin(), intact.begin() + static_cast<std::ptrdiff_t>(at(150) + 31)), firstHalf},
         {"header and count lost", Bytes(intact.begin() + 84, intact.end()), all},
-        {"one byte of a record changed", [&] { Bytes b = intact; b[at(5) + 13] ^= 0x40; return b; }(), except({5})},
+        {"one byte of a record changed",
+         [&] {
+             Bytes b = intact;
+             b[at(5) + 13] ^= 0x40;
+             return b;
+         }(),
+         except({5})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,10 +167,11 @@ TEST_F(RepairJobTest, MissingSourceSendsTheFourMessagesAndMakesNoTarget)
     const JobResult r = Repair(dir.File("nothing-here.stl"), dst);
     EXPECT_EQ(r.result, 0);
     EXPECT_FALSE(std::filesystem::exists(dst));
-    EXPECT_EQ(r.recorder.events, (std::vector<Event>{{EM_PROGRESS, 0},
-                                                     {EM_SOURCE_FILE, 0, U16(dir.File("nothing-here.stl"))},
-                                                     {EM_FACET_COUNT, 0},
-                                                     {EM_PROGRESS, 100}}));
+    EXPECT_EQ(r.recorder.events,
+              (std::vector<Event>{{EM_PROGRESS, 0},
+                                  {EM_SOURCE_FILE, 0, U16(dir.File("nothing-here.stl"))},
+                                  {EM_FACET_COUNT, 0},
+                                  {EM_PROGRESS, 100}}));
 }
 
 TEST_F(RepairJobTest, TenByteSourceGivesAnEightyFourByteTarget)
@@ -172,12 +183,13 @@ TEST_F(RepairJobTest, TenByteSourceGivesAnEightyFourByteTarget)
     Bytes expected = source;
     expected.resize(84, 0);
     EXPECT_EQ(ReadFile(dst), expected);
-    EXPECT_EQ(r.recorder.events, (std::vector<Event>{{EM_PROGRESS, 0},
-                                                     {EM_SOURCE_FILE, 0, U16(src)},
-                                                     {EM_QUERY_ABORT},
-                                                     {EM_LOG, 0, u"Final data processing."},
-                                                     {EM_FACET_COUNT, 0},
-                                                     {EM_PROGRESS, 100}}));
+    EXPECT_EQ(r.recorder.events,
+              (std::vector<Event>{{EM_PROGRESS, 0},
+                                  {EM_SOURCE_FILE, 0, U16(src)},
+                                  {EM_QUERY_ABORT},
+                                  {EM_LOG, 0, u"Final data processing."},
+                                  {EM_FACET_COUNT, 0},
+                                  {EM_PROGRESS, 100}}));
 }
 
 TEST_F(RepairJobTest, EmptySourceComputesNoPercentDuringTheScan)
@@ -343,8 +355,8 @@ TEST_F(RepairJobTest, ExistingTargetIsEmptiedFirst)
 TEST_F(RepairJobTest, LanguageOnlyIdentifiersGetTheirLanguagesTexts)
 {
     WriteFile(src, RandomMesh(3, 1).File());
-    const std::pair<std::uint16_t, std::uint16_t> cases[] = {
-        {0x0007, 1031}, {0x000C, 1036}, {0x0010, 1040}, {0x0016, 2070}, {0x003C, 60}, {1031, 1031}};
+    const std::pair<std::uint16_t, std::uint16_t> cases[]
+        = {{0x0007, 1031}, {0x000C, 1036}, {0x0010, 1040}, {0x0016, 2070}, {0x003C, 60}, {1031, 1031}};
     for (const auto& [sent, table] : cases) {
         Recorder rec;
         RunJob(U16(src), U16(dst), &rec, u"1e-6", sent);
@@ -386,10 +398,10 @@ TEST_F(RepairJobTest, DiskFullDuringTheScanReportsFormatTenNamingTheTarget)
         std::u16string report = rec.Texts(EM_ERROR).size() == 1 ? rec.Texts(EM_ERROR)[0] : u"";
         const bool sameShown = rec.Texts(EM_SHOW_MESSAGE) == rec.Texts(EM_ERROR);
         const bool countZero = rec.Of(EM_FACET_COUNT).size() == 1 && rec.Of(EM_FACET_COUNT)[0].number == 0;
-        const bool lastIsHundred = !rec.Percents().empty() && rec.Percents().back() == 100 &&
-                                   rec.events.back().message != EM_ERROR;
-        const std::string flags = std::string(result == 0 ? "r" : "-") + (sameShown ? "s" : "-") +
-                                  (countZero ? "c" : "-") + (lastIsHundred ? "p" : "-") + "|";
+        const bool lastIsHundred
+            = !rec.Percents().empty() && rec.Percents().back() == 100 && rec.events.back().message != EM_ERROR;
+        const std::string flags = std::string(result == 0 ? "r" : "-") + (sameShown ? "s" : "-")
+            + (countZero ? "c" : "-") + (lastIsHundred ? "p" : "-") + "|";
         (void)!write(pipeFd[1], flags.data(), flags.size());
         (void)!write(pipeFd[1], report.data(), report.size() * 2);
         _exit(0);

@@ -35,17 +35,26 @@ Mesh Torus(int rings, int sides, Style style, std::uint16_t attribute = 0, bool 
             f.n[0] = f.n[1] = f.n[2] = 0.0f;
         switch (style) {
         case Style::Exact: break;
-        case Style::Reversed: for (float& x : f.n) x = -x; break;
+        case Style::Reversed:
+            for (float& x : f.n)
+                x = -x;
+            break;
         case Style::Imprecise: {
             const double d[3] = {f.n[0] + 3e-4, f.n[1] - 2e-4, f.n[2] + 1e-4};
             const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-            for (int i = 0; i < 3; ++i) f.n[i] = static_cast<float>(d[i] / l);
+            for (int i = 0; i < 3; ++i)
+                f.n[i] = static_cast<float>(d[i] / l);
             break;
         }
         case Style::Zero: f.n[0] = f.n[1] = f.n[2] = 0.0f; break;
-        case Style::Smoothed: f.n[0] = 0.6f; f.n[1] = 0.0f; f.n[2] = 0.8f; break;
+        case Style::Smoothed:
+            f.n[0] = 0.6f;
+            f.n[1] = 0.0f;
+            f.n[2] = 0.8f;
+            break;
         case Style::Rounded:  // four decimals, as a text file held them: lengths off 1 by up to 1e-4
-            for (float& x : f.n) x = static_cast<float>(std::round(x * 1e4) / 1e4);
+            for (float& x : f.n)
+                x = static_cast<float>(std::round(x * 1e4) / 1e4);
             break;
         }
         f.attribute = attribute;
@@ -125,7 +134,8 @@ Mesh SinglePrecisionPillow(int cells)
         std::copy(v[2], v[2] + 3, f.v3);
         const float e1[3] = {v[1][0] - v[0][0], v[1][1] - v[0][1], v[1][2] - v[0][2]};
         const float e2[3] = {v[2][0] - v[0][0], v[2][1] - v[0][1], v[2][2] - v[0][2]};
-        const float c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const float c[3]
+            = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
         const float l = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
         for (int i = 0; i < 3; ++i)
             f.n[i] = c[i] / l;
@@ -164,7 +174,8 @@ std::vector<Bytes> Records(const Bytes& fixed)
 {
     std::vector<Bytes> out;
     for (std::size_t at = 84; at + 50 <= fixed.size(); at += 50)
-        out.emplace_back(fixed.begin() + static_cast<std::ptrdiff_t>(at), fixed.begin() + static_cast<std::ptrdiff_t>(at + 50));
+        out.emplace_back(fixed.begin() + static_cast<std::ptrdiff_t>(at),
+                         fixed.begin() + static_cast<std::ptrdiff_t>(at + 50));
     return out;
 }
 
@@ -262,13 +273,12 @@ TEST_P(SalvageIntactTest, StructurallyIntactFileComesOutByteIdentical)
     EXPECT_EQ(r.Of(EM_FACET_COUNT).at(0).number, mesh.facets.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, SalvageIntactTest,
-                         ::testing::Values(StyleCase{"Exact", Style::Exact, 0}, StyleCase{"Reversed", Style::Reversed, 0},
-                                           StyleCase{"Imprecise", Style::Imprecise, 0},
-                                           StyleCase{"Zero", Style::Zero, 0},
-                                           StyleCase{"ZeroWithColour", Style::Zero, 0x7C1F},
-                                           StyleCase{"Smoothed", Style::Smoothed, 0xFFFF}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Styles, SalvageIntactTest,
+    ::testing::Values(StyleCase{"Exact", Style::Exact, 0}, StyleCase{"Reversed", Style::Reversed, 0},
+                      StyleCase{"Imprecise", Style::Imprecise, 0}, StyleCase{"Zero", Style::Zero, 0},
+                      StyleCase{"ZeroWithColour", Style::Zero, 0x7C1F}, StyleCase{"Smoothed", Style::Smoothed, 0xFFFF}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SalvageTest, StrictModeLosesWhatSalvageKeeps)
 {
@@ -315,7 +325,10 @@ TEST_P(SalvageDamageTest, KeepsEverySurvivorAndNothingElse)
     EXPECT_EQ(fixed.size(), 84 + 50 * expected.size());
 }
 
-std::size_t kRec(std::size_t i) { return 84 + 50 * i; }
+std::size_t kRec(std::size_t i)
+{
+    return 84 + 50 * i;
+}
 
 // The records whose bytes zeroing [from, to) leaves as they were (zero bytes stay zero).
 std::vector<std::size_t> Unchanged(const Bytes& file, std::size_t n, std::size_t from, std::size_t to)
@@ -332,9 +345,10 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, SalvageDamageTest,
     ::testing::Values(
         // Two zero attribute bytes and a zero normal make a "record" 2 bytes early.
-        DamageCase{"ZeroNormalsWithBytesInserted", [] { return Torus(12, 8, Style::Zero); },
-                   [](const Bytes& f) { return Insert(Insert(f, kRec(40), Bytes(7, 0)), kRec(100) + 7, Garbage(3, 1)); },
-                   [](const Bytes&, std::size_t n) { return AllBut(n, {}); }},
+        DamageCase{
+            "ZeroNormalsWithBytesInserted", [] { return Torus(12, 8, Style::Zero); },
+            [](const Bytes& f) { return Insert(Insert(f, kRec(40), Bytes(7, 0)), kRec(100) + 7, Garbage(3, 1)); },
+            [](const Bytes&, std::size_t n) { return AllBut(n, {}); }},
         // A plane at height 0 with zero normals: its bytes repeat 4 bytes off the grid.
         DamageCase{"PlaneAtZeroHeightWithGarbageInserted", [] { return Plate(6, true); },
                    [](const Bytes& f) { return Insert(f, kRec(20), Garbage(13, 2)); },
@@ -342,11 +356,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Normal lengths all over the tolerance: the file's own, none in doubt.
         DamageCase{"RoundedNormalsWithBytesDeleted", [] { return Torus(40, 30, Style::Rounded); },
                    [](const Bytes& f) { return Erase(f, kRec(1300) + 7, kRec(1300) + 7 + 150); },
-                   [](const Bytes&, std::size_t n) { return AllBut(n, {1300, 1301, 1302, 1303}); }},
+                   [](const Bytes&, std::size_t n) {
+                       return AllBut(n, {1300, 1301, 1302, 1303});
+                   }},
         // Two are the file's own: a splice would make one.
         DamageCase{"LinesWithUnitNormalsAndBytesDeleted", [] { return TorusWithLines(); },
                    [](const Bytes& f) { return Erase(f, kRec(1500) + 20, kRec(1501) + 5); },
-                   [](const Bytes&, std::size_t n) { return AllBut(n, {1500, 1501}); }},
+                   [](const Bytes&, std::size_t n) {
+                       return AllBut(n, {1500, 1501});
+                   }},
         // The record after the garbage is exposed: its normal, bit for bit what
         // the file's way of computing gives, proves its first bytes.
         DamageCase{"SinglePrecisionNormalsWithGarbageAtARecordStart", [] { return SinglePrecisionPillow(24); },
@@ -354,7 +372,9 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const Bytes&, std::size_t n) { return AllBut(n, {}); }},
         DamageCase{"ReversedNormalsWithBytesDeleted", [] { return Torus(12, 8, Style::Reversed); },
                    [](const Bytes& f) { return Erase(f, kRec(30) + 20, kRec(31) + 5); },
-                   [](const Bytes&, std::size_t n) { return AllBut(n, {30, 31}); }},
+                   [](const Bytes&, std::size_t n) {
+                       return AllBut(n, {30, 31});
+                   }},
         // The first sector ends inside record 8 (84 + 8 x 50 = 484 < 512 < 534).
         DamageCase{"ZeroedSector", [] { return Torus(12, 8, Style::Imprecise); },
                    [](const Bytes& f) { return Zero(f, 1024, 1536); },
@@ -420,20 +440,19 @@ TEST_P(SalvageEdgeLossTest, NoRecordMadeOfTwoAndAtMostTheNeighboursLost)
     EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cuts, SalvageEdgeLossTest,
-    ::testing::Values(EdgeLossCase{"OneByteAtStartImprecise", Style::Imprecise, false, 1, true},
-                      EdgeLossCase{"TwoBytesAtStartImprecise", Style::Imprecise, false, 2, true},
-                      EdgeLossCase{"OneByteAtEndImprecise", Style::Imprecise, false, 1, false},
-                      EdgeLossCase{"TwoBytesAtEndImprecise", Style::Imprecise, false, 2, false},
-                      EdgeLossCase{"TwoBytesAtStartSmoothed", Style::Smoothed, false, 2, true},
-                      EdgeLossCase{"TwoBytesAtEndSmoothed", Style::Smoothed, false, 2, false},
-                      EdgeLossCase{"TwoBytesAtStartExact", Style::Exact, false, 2, true},
-                      EdgeLossCase{"TwoBytesAtEndExact", Style::Exact, false, 2, false},
-                      EdgeLossCase{"OneByteAtStartColours", Style::Imprecise, true, 1, true},
-                      EdgeLossCase{"TwoBytesAtEndColours", Style::Imprecise, true, 2, false},
-                      EdgeLossCase{"TwoBytesAtEndZeroNormals", Style::Zero, false, 2, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cuts, SalvageEdgeLossTest,
+                         ::testing::Values(EdgeLossCase{"OneByteAtStartImprecise", Style::Imprecise, false, 1, true},
+                                           EdgeLossCase{"TwoBytesAtStartImprecise", Style::Imprecise, false, 2, true},
+                                           EdgeLossCase{"OneByteAtEndImprecise", Style::Imprecise, false, 1, false},
+                                           EdgeLossCase{"TwoBytesAtEndImprecise", Style::Imprecise, false, 2, false},
+                                           EdgeLossCase{"TwoBytesAtStartSmoothed", Style::Smoothed, false, 2, true},
+                                           EdgeLossCase{"TwoBytesAtEndSmoothed", Style::Smoothed, false, 2, false},
+                                           EdgeLossCase{"TwoBytesAtStartExact", Style::Exact, false, 2, true},
+                                           EdgeLossCase{"TwoBytesAtEndExact", Style::Exact, false, 2, false},
+                                           EdgeLossCase{"OneByteAtStartColours", Style::Imprecise, true, 1, true},
+                                           EdgeLossCase{"TwoBytesAtEndColours", Style::Imprecise, true, 2, false},
+                                           EdgeLossCase{"TwoBytesAtEndZeroNormals", Style::Zero, false, 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Exactly a multiple of 50 bytes deleted: the grid stays in step, and the
 // record the cut goes through is the first bytes of record k and the last of
@@ -447,7 +466,10 @@ struct SpliceCase {
     std::size_t records;  // m: 50 x m bytes deleted
 };
 
-Mesh SpliceTorus(Style style) { return Torus(16, 10, style); }
+Mesh SpliceTorus(Style style)
+{
+    return Torus(16, 10, style);
+}
 
 // The torus with one vertex of every 33rd facet nudged by one unit in the last
 // place, as unwelded seams leave them: a few weak records with a vertex of their
@@ -637,7 +659,7 @@ TEST(SalvagePrefilter, TurnsAwayOffsetsWhoseVerticesAreAllZero)
 {
     struct Case {
         const char* name;
-        std::size_t nonzeroAt;  // the one byte (after the unit normal at offset 0) that is not zero; 0: none
+        std::size_t nonzeroAt;   // the one byte (after the unit normal at offset 0) that is not zero; 0: none
         std::uint64_t expected;  // bits of the first 64 offsets
     };
     // A unit normal (0, 0, 1) at offset 0: only offsets 0 and 8 read a normal of unit or zero size there.
@@ -653,8 +675,10 @@ TEST(SalvagePrefilter, TurnsAwayOffsetsWhoseVerticesAreAllZero)
         for (unsigned i = 0; i < 64; ++i)
             if ((mask >> i) & 1u) {
                 kalvo::SalvageCandidate candidate;
-                kalvo::EvaluateCandidate(data.data() + i, i, data.data() + i + 50, data.size() - i - 50, true, candidate);
-                EXPECT_TRUE(std::any_of(data.begin() + i + 12, data.begin() + i + 48, [](unsigned char b) { return b != 0; }))
+                kalvo::EvaluateCandidate(data.data() + i, i, data.data() + i + 50, data.size() - i - 50, true,
+                                         candidate);
+                EXPECT_TRUE(
+                    std::any_of(data.begin() + i + 12, data.begin() + i + 48, [](unsigned char b) { return b != 0; }))
                     << c.name << " offset " << i;
             }
     }
@@ -693,7 +717,8 @@ TEST_P(SalvageLoneRecordsTest, KeepsWhatStrictModeKeeps)
     Bytes source(file.begin(), file.begin() + 84);
     std::mt19937 rng(5);
     for (std::size_t at = 84; at < file.size(); at += 50) {
-        source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(at + 50));
+        source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                      file.begin() + static_cast<std::ptrdiff_t>(at + 50));
         const Bytes junk = Garbage(1 + rng() % 13, static_cast<unsigned>(at));
         source.insert(source.end(), junk.begin(), junk.end());
     }
@@ -718,7 +743,8 @@ TEST_P(SalvageLoneRecordsTest, KeepsWhatStrictModeKeeps)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SalvageLoneRecordsTest,
                          ::testing::Values(LoneCase{"ExactNormals", Style::Exact, 0, 14 * 9 * 2 - 2},
-                                           LoneCase{"ExactNormalsColourAttributes", Style::Exact, 0x7C1F, 14 * 9 * 2 - 2}),
+                                           LoneCase{"ExactNormalsColourAttributes", Style::Exact, 0x7C1F,
+                                                    14 * 9 * 2 - 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SalvageTest, TwoFilesJoinedGiveTheRecordsOfBoth)
@@ -760,10 +786,10 @@ TEST_F(SalvageTest, MessagesFollowTheJobProtocol)
     EXPECT_EQ(percents.front(), 0u);
     EXPECT_EQ(percents.back(), 100u);
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
-    EXPECT_EQ(r.Texts(EM_LOG), (std::vector<std::u16string>{u"Total count of processed facets: 1000.",
-                                                            u"Total count of processed facets: 2000.",
-                                                            u"Total count of processed facets: 2400.",
-                                                            u"Final data processing."}));
+    EXPECT_EQ(r.Texts(EM_LOG),
+              (std::vector<std::u16string>{u"Total count of processed facets: 1000.",
+                                           u"Total count of processed facets: 2000.",
+                                           u"Total count of processed facets: 2400.", u"Final data processing."}));
     EXPECT_EQ(r.Of(EM_FACET_COUNT).at(0).number, 2400u);
     EXPECT_EQ(StoredCount(fixed), 2400u);
     // Asked before every record candidate of both scanning passes, before every
@@ -813,8 +839,7 @@ TEST_F(SalvageTest, StrictModeEqualsTheFirstEntry)
         Recorder viaFirst, viaSecond;
         const std::string dstFirst = dir.File("first.stl"), dstSecond = dir.File("second.stl");
         const std::int32_t r1 = RunJob(U16(src), U16(dstFirst), &viaFirst, eps);
-        const std::int32_t r2 =
-            RunEx(src, dstSecond, KALVO_MODE_STRICT, &viaSecond, 1, KALVO_JOB_OPTIONS_V1_SIZE, eps);
+        const std::int32_t r2 = RunEx(src, dstSecond, KALVO_MODE_STRICT, &viaSecond, 1, KALVO_JOB_OPTIONS_V1_SIZE, eps);
         EXPECT_EQ(r1, r2);
         EXPECT_EQ(ReadFile(dstFirst), ReadFile(dstSecond));
         EXPECT_EQ(viaFirst.events, viaSecond.events);

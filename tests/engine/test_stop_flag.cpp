@@ -26,7 +26,8 @@ ExRun RunVersion(const std::string& source, const std::string& target, std::uint
     ExRun run;
     const std::u16string src = U16(source), dst = U16(target);
     KalvoJobOptions options{};
-    options.StructSize = version == 1 ? std::uint32_t{KALVO_JOB_OPTIONS_V1_SIZE} : std::uint32_t{sizeof(KalvoJobOptions)};
+    options.StructSize
+        = version == 1 ? std::uint32_t{KALVO_JOB_OPTIONS_V1_SIZE} : std::uint32_t{sizeof(KalvoJobOptions)};
     options.Version = version;
     options.Mode = mode;
     options.wLangID = 1033;
@@ -109,16 +110,15 @@ TEST_P(StopFlagSameJob, SaysAndWritesWhatTheFirstVersionDoesWithoutAsking)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Jobs, StopFlagSameJob,
-    ::testing::Values(SameJobCase{"StrictIntact", 0, KALVO_MODE_STRICT, u"1e-6"},
-                      SameJobCase{"StrictDamaged", 1, KALVO_MODE_STRICT, u"1e-6"},
-                      SameJobCase{"StrictDamagedCoarse", 1, KALVO_MODE_STRICT, u"2.5e-4"},
-                      SameJobCase{"StrictNoRecords", 2, KALVO_MODE_STRICT, u"1e-6"},
-                      SameJobCase{"SalvageIntact", 0, KALVO_MODE_SALVAGE, u"1e-6"},
-                      SameJobCase{"SalvageDamaged", 1, KALVO_MODE_SALVAGE, u"1e-6"},
-                      SameJobCase{"SalvageNoRecords", 2, KALVO_MODE_SALVAGE, u"1e-6"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Jobs, StopFlagSameJob,
+                         ::testing::Values(SameJobCase{"StrictIntact", 0, KALVO_MODE_STRICT, u"1e-6"},
+                                           SameJobCase{"StrictDamaged", 1, KALVO_MODE_STRICT, u"1e-6"},
+                                           SameJobCase{"StrictDamagedCoarse", 1, KALVO_MODE_STRICT, u"2.5e-4"},
+                                           SameJobCase{"StrictNoRecords", 2, KALVO_MODE_STRICT, u"1e-6"},
+                                           SameJobCase{"SalvageIntact", 0, KALVO_MODE_SALVAGE, u"1e-6"},
+                                           SameJobCase{"SalvageDamaged", 1, KALVO_MODE_SALVAGE, u"1e-6"},
+                                           SameJobCase{"SalvageNoRecords", 2, KALVO_MODE_SALVAGE, u"1e-6"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The same job in the first version's record, straight from the first entry.
 TEST(StopFlag, StrictSecondVersionEqualsTheFirstEntry)
@@ -168,8 +168,8 @@ TEST_P(StopFlagStops, PromptlyWithAWellFormedTarget)
     for (std::size_t i = eventsAtStop; i < run.recorder.events.size(); ++i)
         if (run.recorder.events[i].message == EM_PROGRESS)
             after.push_back(run.recorder.events[i].number);
-    const std::vector<std::uint32_t> expected =
-        c.atPercent == 0 ? std::vector<std::uint32_t>{0, 100} : std::vector<std::uint32_t>{100};
+    const std::vector<std::uint32_t> expected
+        = c.atPercent == 0 ? std::vector<std::uint32_t>{0, 100} : std::vector<std::uint32_t>{100};
     EXPECT_EQ(after, expected);
 
     const Bytes full = mesh.File();

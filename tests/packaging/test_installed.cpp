@@ -93,8 +93,8 @@ TEST(InstalledTree, IconsArePngFilesOfTheirThemeSize)
         ASSERT_GE(png.size(), 24u) << icon;
         EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << icon;
         auto be32 = [&](std::size_t at) {
-            return (unsigned char)png[at] << 24 | (unsigned char)png[at + 1] << 16 |
-                   (unsigned char)png[at + 2] << 8 | (unsigned char)png[at + 3];
+            return (unsigned char)png[at] << 24 | (unsigned char)png[at + 1] << 16 | (unsigned char)png[at + 2] << 8
+                | (unsigned char)png[at + 3];
         };
         EXPECT_EQ(be32(16), size) << icon;
         EXPECT_EQ(be32(20), size) << icon;
@@ -125,8 +125,8 @@ TEST(InstalledPrograms, FindTheEngineOfTheirOwnTree)
     for (const fs::path& prefix : {Prefix, fs::path(MOVED_ROOT) / fs::path(MOVED_PREFIX).relative_path()}) {
         for (const std::string& program : programs) {
             // What the dynamic loader would load, without running the program.
-            const RunResult loaded = RunShell("env -u LD_LIBRARY_PATH LD_TRACE_LOADED_OBJECTS=1 " +
-                                              Quote((prefix / program).string()));
+            const RunResult loaded
+                = RunShell("env -u LD_LIBRARY_PATH LD_TRACE_LOADED_OBJECTS=1 " + Quote((prefix / program).string()));
             ASSERT_EQ(loaded.status, 0) << prefix / program;
             const std::string expected = "libkalvo.so." KALVO_SOVERSION " => " + (prefix / "bin").string() + "/";
             EXPECT_NE(loaded.out.find(expected), std::string::npos) << prefix / program << ":\n" << loaded.out;
@@ -139,24 +139,24 @@ TEST(InstalledPrograms, MeshwrightRepairsTheSample)
 {
     TempDir dir;
     const fs::path target = dir.Path() / "sample_fixed.stl";
-    const RunResult run = RunShell("env -u LD_LIBRARY_PATH " + Quote((Prefix / "bin/meshwright").string()) +
-                              " repair --quiet -o " + Quote(target.string()) + " " +
-                              Quote(SAMPLE_DIR "/sample_damaged.stl") + " 2>&1");
+    const RunResult run
+        = RunShell("env -u LD_LIBRARY_PATH " + Quote((Prefix / "bin/meshwright").string()) + " repair --quiet -o "
+                   + Quote(target.string()) + " " + Quote(SAMPLE_DIR "/sample_damaged.stl") + " 2>&1");
     ASSERT_EQ(run.status, 0) << run.out;
     const auto size = fs::file_size(target);
     ASSERT_GT(size, 84u);
     EXPECT_EQ((size - 84) % 50, 0u);
     const std::string bytes = ReadFile(target);
-    const std::uint32_t count = (unsigned char)bytes[80] | (unsigned char)bytes[81] << 8 |
-                                (unsigned char)bytes[82] << 16 | (unsigned char)bytes[83] << 24;
+    const std::uint32_t count = (unsigned char)bytes[80] | (unsigned char)bytes[81] << 8
+        | (unsigned char)bytes[82] << 16 | (unsigned char)bytes[83] << 24;
     EXPECT_EQ(84 + 50 * std::uint64_t(count), size);
 }
 
 #ifdef TARQ_PROGRAM
 TEST(InstalledPrograms, TarqAnswersWithoutADisplay)
 {
-    const RunResult run = RunShell("env -u LD_LIBRARY_PATH -u DISPLAY -u WAYLAND_DISPLAY " +
-                              Quote((Prefix / "bin/tarq").string()) + " --version 2>&1");
+    const RunResult run = RunShell("env -u LD_LIBRARY_PATH -u DISPLAY -u WAYLAND_DISPLAY "
+                                   + Quote((Prefix / "bin/tarq").string()) + " --version 2>&1");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "tarq (Meshwright) " PROJECT_VERSION "\n");
 }
@@ -251,14 +251,14 @@ protected:
         const fs::path target = FDir.Path() / "fixed.stl";
         fs::remove(target);
         const std::string libdir = tree.Libdir().string();
-        const RunResult run = RunShell("LD_LIBRARY_PATH=" + Quote(libdir) + " " + Quote(client.string()) + " " +
-                                       Quote(SAMPLE_DIR "/sample_damaged.stl") + " " + Quote(target.string()) +
-                                       " 2>&1");
+        const RunResult run
+            = RunShell("LD_LIBRARY_PATH=" + Quote(libdir) + " " + Quote(client.string()) + " "
+                       + Quote(SAMPLE_DIR "/sample_damaged.stl") + " " + Quote(target.string()) + " 2>&1");
         EXPECT_EQ(run.status, 0) << tree.name << ": " << run.out;
         EXPECT_EQ(run.out, "result 1\n") << tree.name;
         EXPECT_TRUE(fs::exists(target) && fs::file_size(target) > 84u) << tree.name;
-        const RunResult loaded =
-            RunShell("LD_LIBRARY_PATH=" + Quote(libdir) + " LD_TRACE_LOADED_OBJECTS=1 " + Quote(client.string()));
+        const RunResult loaded
+            = RunShell("LD_LIBRARY_PATH=" + Quote(libdir) + " LD_TRACE_LOADED_OBJECTS=1 " + Quote(client.string()));
         EXPECT_NE(loaded.out.find(libdir + "/libkalvo.so." KALVO_SOVERSION), std::string::npos)
             << tree.name << ": " << loaded.out;
     }
@@ -272,16 +272,16 @@ TEST_F(EngineClientTest, CCompilesWithPkgConfig)
         GTEST_SKIP() << "pkg-config or cc is missing";
     for (const Tree& tree : Trees) {
         // The sysroot makes pkg-config put the staging root before the installed paths.
-        const std::string pkgConfig = "PKG_CONFIG_SYSROOT_DIR=" + Quote(tree.root.string()) + " PKG_CONFIG_LIBDIR=" +
-                                      Quote((tree.Libdir() / "pkgconfig").string()) + " pkg-config";
+        const std::string pkgConfig = "PKG_CONFIG_SYSROOT_DIR=" + Quote(tree.root.string())
+            + " PKG_CONFIG_LIBDIR=" + Quote((tree.Libdir() / "pkgconfig").string()) + " pkg-config";
         EXPECT_EQ(RunShell(pkgConfig + " --modversion kalvo").out, PROJECT_VERSION "\n") << tree.name;
         const RunResult flags = RunShell(pkgConfig + " --cflags kalvo");
         EXPECT_EQ(flags.out, "-I" + (tree.root / tree.prefix.relative_path() / "include").string() + " \n")
             << tree.name;
         const fs::path client = FDir.Path() / "client";
-        const RunResult build = RunShell("cc -std=c11 -Wall -Werror -o " + Quote(client.string()) + " " +
-                                         Quote((FDir.Path() / "client.c").string()) + " $(" + pkgConfig +
-                                         " --cflags --libs kalvo) 2>&1");
+        const RunResult build = RunShell("cc -std=c11 -Wall -Werror -o " + Quote(client.string()) + " "
+                                         + Quote((FDir.Path() / "client.c").string()) + " $(" + pkgConfig
+                                         + " --cflags --libs kalvo) 2>&1");
         ASSERT_EQ(build.status, 0) << tree.name << ": " << build.out;
         ExpectRepairs(client, tree);
     }
@@ -291,15 +291,16 @@ TEST_F(EngineClientTest, CMakeFindsThePackageAndItsImportedTarget)
 {
     std::ofstream(FDir.Path() / "CMakeLists.txt") << "cmake_minimum_required(VERSION 3.16)\n"
                                                      "project(client C)\n"
-                                                     "find_package(kalvo " PROJECT_VERSION " REQUIRED CONFIG)\n"
+                                                     "find_package(kalvo " PROJECT_VERSION
+                                                     " REQUIRED CONFIG)\n"
                                                      "add_executable(client client.c)\n"
                                                      "target_link_libraries(client PRIVATE kalvo::kalvo)\n";
     for (const Tree& tree : Trees) {
         const fs::path prefix = tree.root / tree.prefix.relative_path();
         const fs::path build = FDir.Path() / (std::string("build-") + (&tree == Trees ? "a" : "b"));
-        const RunResult configure = RunShell(Quote(CMAKE_COMMAND) + " -S " + Quote(FDir.Path().string()) + " -B " +
-                                             Quote(build.string()) + " -DCMAKE_PREFIX_PATH=" +
-                                             Quote(prefix.string()) + " -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF 2>&1");
+        const RunResult configure = RunShell(Quote(CMAKE_COMMAND) + " -S " + Quote(FDir.Path().string()) + " -B "
+                                             + Quote(build.string()) + " -DCMAKE_PREFIX_PATH=" + Quote(prefix.string())
+                                             + " -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF 2>&1");
         ASSERT_EQ(configure.status, 0) << tree.name << ": " << configure.out;
         const RunResult made = RunShell(Quote(CMAKE_COMMAND) + " --build " + Quote(build.string()) + " 2>&1");
         ASSERT_EQ(made.status, 0) << tree.name << ": " << made.out;
@@ -311,9 +312,9 @@ TEST_F(EngineClientTest, CMakeFindsThePackageAndItsImportedTarget)
     fs::create_directory(newer);
     std::ofstream(newer / "CMakeLists.txt") << "cmake_minimum_required(VERSION 3.16)\nproject(newer NONE)\n"
                                                "find_package(kalvo 99 REQUIRED CONFIG)\n";
-    const RunResult refused = RunShell(Quote(CMAKE_COMMAND) + " -S " + Quote(newer.string()) + " -B " +
-                                       Quote((newer / "build").string()) + " -DCMAKE_PREFIX_PATH=" +
-                                       Quote(Prefix.string()) + " -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF 2>&1");
+    const RunResult refused
+        = RunShell(Quote(CMAKE_COMMAND) + " -S " + Quote(newer.string()) + " -B " + Quote((newer / "build").string())
+                   + " -DCMAKE_PREFIX_PATH=" + Quote(Prefix.string()) + " -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF 2>&1");
     EXPECT_NE(refused.status, 0) << refused.out;
 }
 

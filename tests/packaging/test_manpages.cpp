@@ -79,22 +79,22 @@ std::map<std::string, std::set<std::string>> PageOptions(const std::string& page
 
 TEST(OptionParsing, HelpAndPageReadersFindEveryFormOfOption)
 {
-    const std::string help =
-        "Usage: x [OPTION]...\n"
-        "  -a     not an option block yet\n"
-        "Options:\n"
-        "  -o, --output=DST     text --not-this\n"
-        "      --out-dir=DIR    text\n"
-        "  -O, /O               text\n"
-        "                       continued -x text\n"
-        "\n"
-        "  -z   after the block\n";
+    const std::string help
+        = "Usage: x [OPTION]...\n"
+          "  -a     not an option block yet\n"
+          "Options:\n"
+          "  -o, --output=DST     text --not-this\n"
+          "      --out-dir=DIR    text\n"
+          "  -O, /O               text\n"
+          "                       continued -x text\n"
+          "\n"
+          "  -z   after the block\n";
     EXPECT_EQ(Join(HelpOptions(help)), "--out-dir --output -O -o /O");
 
-    const std::string page =
-        ".SH DESCRIPTION\n.TP\n.B \\-\\-not\\-an\\-option\n"
-        ".SH OPTIONS\n.SS \"Options of repair\"\n.TP\n.BR \\-o \", \" \\-\\-output =\\fIDST\\fR\ntext \\-\\-x\n"
-        ".TP\n.B \\-\\-out\\-dir\n.SS Other\n.TP\n.BR \\-O \", \" /O\n.SH EXIT STATUS\n.TP\n.B \\-\\-late\n";
+    const std::string page
+        = ".SH DESCRIPTION\n.TP\n.B \\-\\-not\\-an\\-option\n"
+          ".SH OPTIONS\n.SS \"Options of repair\"\n.TP\n.BR \\-o \", \" \\-\\-output =\\fIDST\\fR\ntext \\-\\-x\n"
+          ".TP\n.B \\-\\-out\\-dir\n.SS Other\n.TP\n.BR \\-O \", \" /O\n.SH EXIT STATUS\n.TP\n.B \\-\\-late\n";
     const auto sections = PageOptions(page);
     ASSERT_EQ(sections.size(), 2u);
     EXPECT_EQ(Join(sections.at("Options of repair")), "--out-dir --output -o");
@@ -150,8 +150,8 @@ TEST(ManualPages, RenderWithoutWarnings)
 #endif
     for (const std::string& page : pages) {
         // What lintian runs: groff's warnings come out on standard error.
-        const RunResult run = RunShell("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z " + Quote(page) +
-                                  " 2>&1 >/dev/null");
+        const RunResult run = RunShell("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z " + Quote(page)
+                                       + " 2>&1 >/dev/null");
         EXPECT_EQ(run.status, 0) << page;
         EXPECT_EQ(run.out, "") << page;
     }
@@ -176,11 +176,10 @@ protected:
         for (const std::string& word : words)
             line += (line.empty() ? "" : " ") + word;
         // compopt only works inside a real completion; its settings do not change the words offered.
-        const std::string script = "source " + Quote(BASH_COMPLETION_SCRIPT) + " && source " +
-                                   Quote(MESHWRIGHT_COMPLETION) + " && compopt() { :; } && cd " +
-                                   Quote(folder.string()) + " && COMP_WORDS=(" + array + ") && COMP_CWORD=" +
-                                   std::to_string(words.size() - 1) + " && COMP_LINE=" + Quote(line) +
-                                   " && COMP_POINT=${#COMP_LINE} && { _meshwright; printf '%s\\n' \"${COMPREPLY[@]}\"; }";
+        const std::string script = "source " + Quote(BASH_COMPLETION_SCRIPT) + " && source "
+            + Quote(MESHWRIGHT_COMPLETION) + " && compopt() { :; } && cd " + Quote(folder.string()) + " && COMP_WORDS=("
+            + array + ") && COMP_CWORD=" + std::to_string(words.size() - 1) + " && COMP_LINE=" + Quote(line)
+            + " && COMP_POINT=${#COMP_LINE} && { _meshwright; printf '%s\\n' \"${COMPREPLY[@]}\"; }";
         const RunResult run = RunShell("bash --norc --noprofile -c " + Quote(script));
         EXPECT_EQ(run.status, 0) << line;
         std::set<std::string> offered;

@@ -21,8 +21,7 @@ std::array<unsigned char, sizeof(Record)> ScrambleJobBlock(const Record& record,
 }
 
 // Reads sizeof(Record) bytes at block; block itself is left as it is.
-template <typename Record>
-Record UnscrambleJobBlock(const void* block, unsigned char key)
+template <typename Record> Record UnscrambleJobBlock(const void* block, unsigned char key)
 {
     static_assert(std::is_trivially_copyable_v<Record> && std::is_default_constructible_v<Record>);
     std::array<unsigned char, sizeof(Record)> bytes;

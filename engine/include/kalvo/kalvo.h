@@ -26,13 +26,13 @@ typedef uint_least16_t kalvo_char16; /* what <uchar.h> calls char16_t */
 
 /* Messages the engine sends through the callback. */
 enum {
-    EM_PROGRESS = 1524,     /* param: const uint8_t* percent, 0..100 */
-    EM_SOURCE_FILE = 1535,  /* param: const char16_t* source path */
-    EM_LOG = 1568,          /* param: const char16_t* log line */
-    EM_QUERY_ABORT = 1575,  /* param: 0; a non-zero answer stops the scan */
-    EM_ERROR = 1577,        /* param: const char16_t* error text */
-    EM_FACET_COUNT = 1581,  /* param: const uint32_t* facets written */
-    EM_SHOW_MESSAGE = 1724  /* param: const char16_t* text for a message box */
+    EM_PROGRESS = 1524,    /* param: const uint8_t* percent, 0..100 */
+    EM_SOURCE_FILE = 1535, /* param: const char16_t* source path */
+    EM_LOG = 1568,         /* param: const char16_t* log line */
+    EM_QUERY_ABORT = 1575, /* param: 0; a non-zero answer stops the scan */
+    EM_ERROR = 1577,       /* param: const char16_t* error text */
+    EM_FACET_COUNT = 1581, /* param: const uint32_t* facets written */
+    EM_SHOW_MESSAGE = 1724 /* param: const char16_t* text for a message box */
 };
 
 /* The one-byte key both sides use to scramble the RepairJob block. */
@@ -42,20 +42,20 @@ typedef int32_t (*EngineCallback)(uint32_t message, uintptr_t param, void* conte
 
 #pragma pack(push, 1)
 typedef struct TOptionsStruct {
-    uint32_t Reserved;                   /* host writes 0 */
-    uint16_t wLangID;                    /* LANGID of the user-interface language */
-    const kalvo_char16* lpszTempDirStr;  /* host leaves it null; not read */
-    const kalvo_char16* lpszEpsilon;     /* precision as typed, e.g. u"1e-6" */
+    uint32_t Reserved;                  /* host writes 0 */
+    uint16_t wLangID;                   /* LANGID of the user-interface language */
+    const kalvo_char16* lpszTempDirStr; /* host leaves it null; not read */
+    const kalvo_char16* lpszEpsilon;    /* precision as typed, e.g. u"1e-6" */
 } TOptionsStruct;
 #pragma pack(pop)
 
 typedef struct RepairJob {
     const kalvo_char16* SourcePath;
     const TOptionsStruct* Options;
-    uintptr_t Reserved;                  /* host sends 0; not read */
+    uintptr_t Reserved; /* host sends 0; not read */
     const kalvo_char16* TargetPath;
-    EngineCallback Callback;             /* may be null: the job is then silent */
-    void* Context;                       /* passed back as the callback's third argument */
+    EngineCallback Callback; /* may be null: the job is then silent */
+    void* Context;           /* passed back as the callback's third argument */
 } RepairJob;
 
 /* Runs one repair job. block points to a RepairJob scrambled with RepairJobKey.
@@ -84,12 +84,12 @@ enum { KALVO_MODE_STRICT = 0, KALVO_MODE_SALVAGE = 1 };
 enum { KALVO_JOB_OPTIONS_VERSION = 2 };
 
 typedef struct KalvoJobOptions {
-    uint32_t StructSize;                 /* sizeof(KalvoJobOptions) */
-    uint32_t Version;                    /* KALVO_JOB_OPTIONS_VERSION */
-    uint32_t Mode;                       /* KALVO_MODE_STRICT or KALVO_MODE_SALVAGE */
-    uint16_t wLangID;                    /* LANGID of the user-interface language */
-    uint16_t Reserved;                   /* host writes 0; not read */
-    const kalvo_char16* lpszEpsilon;     /* precision as typed; strict mode only */
+    uint32_t StructSize;             /* sizeof(KalvoJobOptions) */
+    uint32_t Version;                /* KALVO_JOB_OPTIONS_VERSION */
+    uint32_t Mode;                   /* KALVO_MODE_STRICT or KALVO_MODE_SALVAGE */
+    uint16_t wLangID;                /* LANGID of the user-interface language */
+    uint16_t Reserved;               /* host writes 0; not read */
+    const kalvo_char16* lpszEpsilon; /* precision as typed; strict mode only */
     /* Version 2 on: the host's stop flag, written by the host (any thread or a
      * signal handler) while the job runs and read by the engine; may be null. */
     const volatile int32_t* StopFlag;
@@ -101,8 +101,8 @@ typedef struct KalvoJobEx {
     const kalvo_char16* SourcePath;
     const KalvoJobOptions* Options;
     const kalvo_char16* TargetPath;
-    EngineCallback Callback;             /* may be null: the job is then silent */
-    void* Context;                       /* passed back as the callback's third argument */
+    EngineCallback Callback; /* may be null: the job is then silent */
+    void* Context;           /* passed back as the callback's third argument */
 } KalvoJobEx;
 
 KALVO_API int32_t RunRepairJobEx(const KalvoJobEx* job);

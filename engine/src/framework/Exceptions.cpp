@@ -50,48 +50,34 @@ bool CFileException::GetErrorMessage(std::u16string& message) const
 int CFileException::OsErrorToCause(int osError)
 {
     switch (osError) {
-    case 0:
-        return none;
+    case 0: return none;
     case ENOENT:
     case ENXIO:
-    case ENODEV:
-        return fileNotFound;
+    case ENODEV: return fileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-    case EINVAL:
-        return badPath;
+    case EINVAL: return badPath;
     case EMFILE:
-    case ENFILE:
-        return tooManyOpenFiles;
+    case ENFILE: return tooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY:
-        return accessDenied;
-    case EBADF:
-        return invalidFile;
-    case EBUSY:
-        return removeCurrentDir;
-    case EMLINK:
-        return directoryFull;
+    case ETXTBSY: return accessDenied;
+    case EBADF: return invalidFile;
+    case EBUSY: return removeCurrentDir;
+    case EMLINK: return directoryFull;
     case ESPIPE:
-    case EOVERFLOW:
-        return badSeek;
-    case EIO:
-        return hardIO;
-    case EAGAIN:
-        return sharingViolation;
+    case EOVERFLOW: return badSeek;
+    case EIO: return hardIO;
+    case EAGAIN: return sharingViolation;
     case ENOLCK:
-    case EDEADLK:
-        return lockViolation;
+    case EDEADLK: return lockViolation;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-        return diskFull;
-    default:
-        return genericException;
+    case EFBIG: return diskFull;
+    default: return genericException;
     }
 }
 
@@ -101,4 +87,3 @@ void CFileException::ThrowOsError(int osError, const std::u16string& fileName)
 }
 
 }  // namespace kalvo
-

@@ -44,7 +44,9 @@ public:
     };
 
     CFileException(int cause = none, long osError = 0, std::u16string fileName = {})
-        : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName)) {}
+        : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName))
+    {
+    }
 
     // The cause text with the file name in place of "%1".
     bool GetErrorMessage(std::u16string& message) const override;

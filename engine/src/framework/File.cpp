@@ -115,8 +115,8 @@ bool CFile::Open(const char16_t* fileName, unsigned openFlags, CFileException* e
 
 bool CFile::IsSameFile(const CFile& other) const
 {
-    return IsOpen() && other.IsOpen() && m_status.st_dev == other.m_status.st_dev &&
-           m_status.st_ino == other.m_status.st_ino;
+    return IsOpen() && other.IsOpen() && m_status.st_dev == other.m_status.st_dev
+        && m_status.st_ino == other.m_status.st_ino;
 }
 
 void CFile::ThrowLastError(int osError) const
@@ -144,8 +144,8 @@ std::uint64_t CFile::Seek(std::int64_t offset, unsigned from)
 void CFile::SetLength(std::uint64_t length)
 {
     const os::Api& api = os::Current();
-    if (api.lseek(m_hFile, static_cast<off_t>(length), SEEK_SET) < 0 ||
-        api.ftruncate(m_hFile, static_cast<off_t>(length)) != 0)
+    if (api.lseek(m_hFile, static_cast<off_t>(length), SEEK_SET) < 0
+        || api.ftruncate(m_hFile, static_cast<off_t>(length)) != 0)
         ThrowLastError(errno);
 }
 

@@ -19,7 +19,7 @@ public:
         shareDenyWrite = 0x0020,  // others may read but not write
         modeCreate = 0x1000,      // create, or empty an existing file
         typeBinary = 0x8000,
-        modeNoTruncate = 0x10000, // with modeCreate: keep an existing file's bytes
+        modeNoTruncate = 0x10000,  // with modeCreate: keep an existing file's bytes
     };
     enum SeekPosition : unsigned { begin = 0, current = 1, end = 2 };
 

@@ -10,8 +10,14 @@
 namespace kalvo::os {
 namespace {
 
-int RealOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-int RealLock(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
+int RealOpen(const char* path, int flags, mode_t mode)
+{
+    return ::open(path, flags, mode);
+}
+int RealLock(int fd, int command, struct flock* lock)
+{
+    return ::fcntl(fd, command, lock);
+}
 
 unsigned ReadSysfsNumber(const std::string& path)
 {
@@ -37,16 +43,25 @@ unsigned RealSectorSize(int fd)
 }
 
 const Api kReal = {
-    RealOpen, ::close, ::read, ::write, ::lseek, ::fstat, ::ftruncate, ::fsync,
-    RealLock, RealSectorSize, std::malloc, std::free,
+    RealOpen,    ::close, ::read,   ::write,        ::lseek,     ::fstat,
+    ::ftruncate, ::fsync, RealLock, RealSectorSize, std::malloc, std::free,
 };
 
 const Api* g_current = &kReal;
 
 }  // namespace
 
-const Api& Current() { return *g_current; }
-const Api& Real() { return kReal; }
-void Install(const Api* api) { g_current = api ? api : &kReal; }
+const Api& Current()
+{
+    return *g_current;
+}
+const Api& Real()
+{
+    return kReal;
+}
+void Install(const Api* api)
+{
+    g_current = api ? api : &kReal;
+}
 
 }  // namespace kalvo::os

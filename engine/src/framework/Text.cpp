@@ -39,8 +39,8 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
             out += std::get<std::u16string_view>(*next);
         } else {
             const std::uint32_t value = std::get<std::uint32_t>(*next);
-            const std::string digits = conversion == u'd' ? std::to_string(static_cast<std::int32_t>(value))
-                                                    : std::to_string(value);
+            const std::string digits
+                = conversion == u'd' ? std::to_string(static_cast<std::int32_t>(value)) : std::to_string(value);
             out.append(digits.begin(), digits.end());
         }
         ++next;

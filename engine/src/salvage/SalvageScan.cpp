@@ -288,8 +288,8 @@ bool UnitNormal(const Vec3& v1, const Vec3& v2, const Vec3& v3, float u[3])
 // Whether n is bit for bit u or its negation.
 bool SameOrNegated(const float n[3], const float u[3])
 {
-    return (Bits(n[0]) == Bits(u[0]) && Bits(n[1]) == Bits(u[1]) && Bits(n[2]) == Bits(u[2])) ||
-           (Bits(n[0]) == Bits(-u[0]) && Bits(n[1]) == Bits(-u[1]) && Bits(n[2]) == Bits(-u[2]));
+    return (Bits(n[0]) == Bits(u[0]) && Bits(n[1]) == Bits(u[1]) && Bits(n[2]) == Bits(u[2]))
+        || (Bits(n[0]) == Bits(-u[0]) && Bits(n[1]) == Bits(-u[1]) && Bits(n[2]) == Bits(-u[2]));
 }
 
 // The ways of computing a unit normal from three float vertices by which the
@@ -313,8 +313,8 @@ std::uint8_t ExactWays(const float n[3], const Vec3& v1, const Vec3& v2, const V
         ways |= (SameOrNegated(n, divided) ? 2 : 0) | (SameOrNegated(n, multiplied) ? 4 : 0);
     }
     if (dl > 0.0 && std::isfinite(dl)) {
-        const float inDouble[3] = {static_cast<float>(dc[0] / dl), static_cast<float>(dc[1] / dl),
-                                   static_cast<float>(dc[2] / dl)};
+        const float inDouble[3]
+            = {static_cast<float>(dc[0] / dl), static_cast<float>(dc[1] / dl), static_cast<float>(dc[2] / dl)};
         ways |= SameOrNegated(n, inDouble) ? 8 : 0;
     }
     return ways;
@@ -322,8 +322,9 @@ std::uint8_t ExactWays(const float n[3], const Vec3& v1, const Vec3& v2, const V
 
 bool HasCrLf(const unsigned char* bytes, std::size_t size)
 {
-    for (const unsigned char* p = bytes; (p = static_cast<const unsigned char*>(
-                                              std::memchr(p, kCR, static_cast<std::size_t>(bytes + size - 1 - p)))) != nullptr;
+    for (const unsigned char* p = bytes;
+         (p = static_cast<const unsigned char*>(std::memchr(p, kCR, static_cast<std::size_t>(bytes + size - 1 - p))))
+         != nullptr;
          ++p)
         if (p[1] == kLF)
             return true;
@@ -526,8 +527,8 @@ std::uint64_t RecordPrefilter(const unsigned char* at, unsigned n)
     return mask == 0 ? 0 : mask & VerticesNotAllZero(at, n);
 }
 
-static void Describe(const unsigned char* bytes, std::size_t behind, const unsigned char* after,
-                     std::size_t afterSize, bool atEnd, SalvageCandidate& out);
+static void Describe(const unsigned char* bytes, std::size_t behind, const unsigned char* after, std::size_t afterSize,
+                     bool atEnd, SalvageCandidate& out);
 
 // The vertex census keys of the record at bytes: its different vertices off
 // the origin (which of the three each is, in at). Returns how many.
@@ -615,8 +616,8 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
 }
 
 // What the decision needs beyond plausibility and edges.
-static void Describe(const unsigned char* bytes, std::size_t behind, const unsigned char* after,
-                     std::size_t afterSize, bool atEnd, SalvageCandidate& out)
+static void Describe(const unsigned char* bytes, std::size_t behind, const unsigned char* after, std::size_t afterSize,
+                     bool atEnd, SalvageCandidate& out)
 {
     float f[12];
     std::memcpy(f, bytes, 48);
@@ -645,8 +646,8 @@ static void Describe(const unsigned char* bytes, std::size_t behind, const unsig
     if (!zeroNormal) {
         const double e1[3] = {double(v2.x) - v1.x, double(v2.y) - v1.y, double(v2.z) - v1.z};
         const double e2[3] = {double(v3.x) - v1.x, double(v3.y) - v1.y, double(v3.z) - v1.z};
-        const double c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                             e1[0] * e2[1] - e1[1] * e2[0]};
+        const double c[3]
+            = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
         const double cl = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
         const double nl = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
         out.unitOff = static_cast<float>(std::fabs(nl - 1.0));
@@ -744,8 +745,8 @@ struct CSalvageScanner::Window {
 };
 
 CSalvageScanner::CSalvageScanner(CFileEx& source, CTargetWriter& target, CCommunicator& communicator)
-    : m_source(source), m_target(target), m_comm(communicator), m_total(source.GetLength()),
-      m_census(kMaxEdgeSlots), m_vertexCensus(), m_ring(kRingSize)
+    : m_source(source), m_target(target), m_comm(communicator), m_total(source.GetLength()), m_census(kMaxEdgeSlots),
+      m_vertexCensus(), m_ring(kRingSize)
 {
 }
 
@@ -753,8 +754,8 @@ void CSalvageScanner::Progress(ScanPass pass, std::uint64_t position)
 {
     if (m_total != 0)
         m_comm.SendProgress(static_cast<std::uint8_t>(static_cast<unsigned>(
-            (static_cast<double>(static_cast<int>(pass)) * static_cast<double>(m_total) + static_cast<double>(position)) * 100.0 /
-            (3.0 * static_cast<double>(m_total)))));
+            (static_cast<double>(static_cast<int>(pass)) * static_cast<double>(m_total) + static_cast<double>(position))
+            * 100.0 / (3.0 * static_cast<double>(m_total)))));
 }
 
 // One pass over every candidate position: counting edges and line ends, or
@@ -767,7 +768,7 @@ bool CSalvageScanner::Pass(ScanPass pass, Window& window)
     std::vector<SalvageCandidate> slots(kBlock);
     std::size_t found = 0;
     std::vector<std::size_t> crlfAt;  // CR LF pairs of the block (offsets of the CR)
-    unsigned char before = 0;  // the byte before the block, for CR LF pairs across blocks
+    unsigned char before = 0;         // the byte before the block, for CR LF pairs across blocks
     for (std::uint64_t q = 0;;) {
         if (m_comm.QueryAbort())
             return false;
@@ -813,7 +814,8 @@ bool CSalvageScanner::Pass(ScanPass pass, Window& window)
                     return false;
                 SalvageCandidate& c = slots[found];
                 const std::size_t afterSize = available - i - kRecord;
-                EvaluateCandidate(at + i, behind + i, at + i + kRecord, afterSize, window.m_end, c, pass == ScanPass::Decide);
+                EvaluateCandidate(at + i, behind + i, at + i + kRecord, afterSize, window.m_end, c,
+                                  pass == ScanPass::Decide);
                 if (!c.plausible)
                     continue;
                 ++found;
@@ -957,8 +959,8 @@ void CSalvageScanner::Push(const SalvageCandidate& c)
 void CSalvageScanner::CloseRun(Phase& phase)
 {
     if (phase.run != SIZE_MAX)
-        m_runWeights[phase.run] = {phase.evidence,      phase.runLength,       phase.zeroNormals, phase.otherNormals,
-                                   phase.tally,         phase.haveAttribute,   phase.mixedAttributes, phase.attribute};
+        m_runWeights[phase.run] = {phase.evidence, phase.runLength,     phase.zeroNormals,     phase.otherNormals,
+                                   phase.tally,    phase.haveAttribute, phase.mixedAttributes, phase.attribute};
     phase = Phase{};
 }
 
@@ -1049,7 +1051,7 @@ float CSalvageScanner::UnitLimit(int margin) const
 // Whether the normal of cur strays far enough to be weighed in the end, and
 // whether it strays alone (its grid neighbours' normals 2^margin times closer).
 std::uint8_t CSalvageScanner::Strays(const SalvageCandidate& cur, const SalvageCandidate* prev,
-                                         const SalvageCandidate* next) const
+                                     const SalvageCandidate* next) const
 {
     if (!(cur.angle > kStrayAngle))
         return 0;
@@ -1091,7 +1093,7 @@ bool CSalvageScanner::Lonely(const SalvageCandidate& c) const
 // strays, and which way it points where that is not the way the file's
 // normals point so far (until 1024 strong records have shown that, either way).
 std::uint16_t CSalvageScanner::Doubts(const SalvageCandidate& cur, const SalvageCandidate* prev,
-                                     const SalvageCandidate* next) const
+                                      const SalvageCandidate* next) const
 {
     std::uint16_t what = Strays(cur, prev, next);
     if (cur.unitOff > std::max(m_unitFlag, kStrayUnit))
@@ -1099,8 +1101,9 @@ std::uint16_t CSalvageScanner::Doubts(const SalvageCandidate& cur, const Salvage
     if (!cur.zeroNormal && !cur.proper)
         what |= kDegenerate;
     // (Until the file's way is known, any record some way misses.)
-    if (cur.angle >= 0.0f &&
-        (m_exactWay >= 0 ? !(cur.exactWays >> m_exactWay & 1) : m_anglesCounted < kAngleSample && cur.exactWays != kAllWays))
+    if (cur.angle >= 0.0f
+        && (m_exactWay >= 0 ? !(cur.exactWays >> m_exactWay & 1)
+                            : m_anglesCounted < kAngleSample && cur.exactWays != kAllWays))
         what |= kInexact;
     if (cur.angle >= 0.0f && cur.angle < 1.0f) {  // (beyond a radian the angle alone tells)
         // (Where both ways are common, the file vouches for both: no doubt to keep.)
@@ -1166,9 +1169,8 @@ void CSalvageScanner::Finalize(std::uint64_t p)
     // The soup rule stands in for edges only where no edge is shared: a record
     // with one damaged vertex keeps its direction but loses that vertex's edges.
     const auto soup = [](const SalvageCandidate* c) { return c && c->direction && c->shared == 0; };
-    const auto firm = [](const SalvageCandidate* c) {
-        return c && (c->shared >= 2 || (c->edges != 0 && c->shared == c->edges));
-    };
+    const auto firm
+        = [](const SalvageCandidate* c) { return c && (c->shared >= 2 || (c->edges != 0 && c->shared == c->edges)); };
     const bool strong = firm(&cur) || (soup(&cur) && ((inRun && soup(prev)) || soup(next)));
     const bool headExposed = !inRun && p != kFirstRecord;
     // At the end of the data nothing followed that could have overwritten the
@@ -1183,15 +1185,15 @@ void CSalvageScanner::Finalize(std::uint64_t p)
             // of an open or unwelded region mostly has weak neighbours.)
             // Where they are common, the file is made so; keeping them all would
             // cost memory in step with the records.
-            m_manyWeakDoubts = m_manyWeakDoubts || (m_strongRecords >= kAngleSample &&
-                                                    m_weakDoubts * 1000 >= m_strongRecords * kWeakDoubtsPerMille);
+            m_manyWeakDoubts = m_manyWeakDoubts
+                || (m_strongRecords >= kAngleSample && m_weakDoubts * 1000 >= m_strongRecords * kWeakDoubtsPerMille);
             // Once the file clearly has them (ghost grids' counted too), they
             // are no doubt: the file is not closed.
-            m_openFile = m_openFile || (m_strongRecords >= kAngleSample &&
-                                        m_amidFirmAll * 1000 >= m_strongRecords * 2 * kAmidFirmPerMille);
+            m_openFile = m_openFile
+                || (m_strongRecords >= kAngleSample && m_amidFirmAll * 1000 >= m_strongRecords * 2 * kAmidFirmPerMille);
             const bool lonely = !m_manyWeakDoubts && Lonely(cur);
-            const bool amid = !m_openFile && !m_manyWeakDoubts && firm(prev) && firm(next) &&
-                              (lonely || LongestEdge(cur) > kSpliceEdge * std::max(LongestEdge(*prev), LongestEdge(*next)));
+            const bool amid = !m_openFile && !m_manyWeakDoubts && firm(prev) && firm(next)
+                && (lonely || LongestEdge(cur) > kSpliceEdge * std::max(LongestEdge(*prev), LongestEdge(*next)));
             const std::uint16_t what = Doubts(cur, prev, next) | (amid ? kAmidFirm : 0) | (lonely ? kLonelyVertex : 0);
             if (what != 0)
                 phase.doubts.push_back({p, what, cur.exactWays, cur.angle, cur.unitOff});
@@ -1257,11 +1259,10 @@ void CSalvageScanner::Finalize(std::uint64_t p)
     const Tail tail = tailExposed ? TailCheck(cur) : Tail::Sound;
     if (phase.anchored && phase.pendingCount != 0)
         AcceptPending(phase);
-    const std::uint8_t needs = (head == Head::IfZeroNormalFile ? kNeedsZeroNormalFile : 0) |
-                               (head == Head::IfNoSureRun ? kStrictOnly : 0) |
-                               (tail == Tail::IfFileAttribute ? kNeedsFileAttribute : 0) |
-                               (tail == Tail::IfFileAttribute && cur.strictPasses ? kPassesStrict : 0) |
-                               (tail == Tail::Doubtful ? kBlocker : 0);
+    const std::uint8_t needs = (head == Head::IfZeroNormalFile ? kNeedsZeroNormalFile : 0)
+        | (head == Head::IfNoSureRun ? kStrictOnly : 0) | (tail == Tail::IfFileAttribute ? kNeedsFileAttribute : 0)
+        | (tail == Tail::IfFileAttribute && cur.strictPasses ? kPassesStrict : 0)
+        | (tail == Tail::Doubtful ? kBlocker : 0);
     if (strong || tail != Tail::Doubtful) {
         Accept(phase, p, 1, needs, cur.Attribute());
         if (const std::uint16_t what = Doubts(cur, prev, next))
@@ -1308,8 +1309,8 @@ CSalvageScanner::Tally CSalvageScanner::FileTally(const std::vector<Stretch>& li
 // vertices, and so have meshes with unwelded or T-shaped seams.)
 bool CSalvageScanner::ClosedFile(const Tally& file) const
 {
-    return !m_openFile && !m_manyWeakDoubts && Rare(file.weak, file.strong, kClosedPerMille) &&
-           Rare(file.amidFirm, file.strong, kAmidFirmPerMille);
+    return !m_openFile && !m_manyWeakDoubts && Rare(file.weak, file.strong, kClosedPerMille)
+        && Rare(file.amidFirm, file.strong, kAmidFirmPerMille);
 }
 
 namespace {
@@ -1521,15 +1522,12 @@ void CSalvageScanner::DropDoubted(std::vector<Stretch>& list) const
     const bool againstOnly = shown && Rare(file.along, file.along + file.against, 1);
     std::vector<std::uint64_t> dropped;
     for (const Doubt& d : m_doubts)
-        if (((d.what & kAmidFirm) && closedFile) ||
-            ((d.what & kLonelyVertex) &&
-             std::binary_search(m_spliced.begin(), m_spliced.end(), d.at)) ||
-            ((d.what & kAgainst) && alongOnly) ||
-            ((d.what & kAlong) && againstOnly) ||
-            ((d.what & kStrays) && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit)) ||
-            ((d.what & kUnitStrays) && d.unitOff > unitLimit) ||
-            ((d.what & kDegenerate) && file.degenerate <= 1) ||
-            ((d.what & kInexact) && exactWay >= 0 && !(d.exactWays >> exactWay & 1)))
+        if (((d.what & kAmidFirm) && closedFile)
+            || ((d.what & kLonelyVertex) && std::binary_search(m_spliced.begin(), m_spliced.end(), d.at))
+            || ((d.what & kAgainst) && alongOnly) || ((d.what & kAlong) && againstOnly)
+            || ((d.what & kStrays) && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit))
+            || ((d.what & kUnitStrays) && d.unitOff > unitLimit) || ((d.what & kDegenerate) && file.degenerate <= 1)
+            || ((d.what & kInexact) && exactWay >= 0 && !(d.exactWays >> exactWay & 1)))
             dropped.push_back(d.at);
     if (dropped.empty())
         return;
@@ -1539,7 +1537,8 @@ void CSalvageScanner::DropDoubted(std::vector<Stretch>& list) const
     for (const Stretch& x : list) {
         std::uint64_t from = x.start;
         const std::uint64_t end = x.start + kRecord * x.count;
-        for (auto it = std::lower_bound(dropped.begin(), dropped.end(), x.start); it != dropped.end() && *it < end; ++it) {
+        for (auto it = std::lower_bound(dropped.begin(), dropped.end(), x.start); it != dropped.end() && *it < end;
+             ++it) {
             if ((*it - x.start) % kRecord != 0)
                 continue;  // a record of another grid
             if (*it > from)
@@ -1570,15 +1569,14 @@ std::vector<CSalvageScanner::Stretch> CSalvageScanner::Resolve(Window& window)
 {
     // Whole stretches of each run (two grids accepted in turn leave them in pieces).
     std::vector<Stretch>& all = m_stretches;
-    std::sort(all.begin(), all.end(), [](const Stretch& x, const Stretch& y) {
-        return x.run != y.run ? x.run < y.run : x.start < y.start;
-    });
+    std::sort(all.begin(), all.end(),
+              [](const Stretch& x, const Stretch& y) { return x.run != y.run ? x.run < y.run : x.start < y.start; });
     std::size_t merged = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (merged != 0) {
             Stretch& last = all[merged - 1];
-            if (last.run == all[i].run && last.needs == 0 && all[i].needs == 0 &&
-                last.start + kRecord * last.count == all[i].start) {
+            if (last.run == all[i].run && last.needs == 0 && all[i].needs == 0
+                && last.start + kRecord * last.count == all[i].start) {
                 last.count += all[i].count;
                 continue;
             }
@@ -1598,8 +1596,8 @@ std::vector<CSalvageScanner::Stretch> CSalvageScanner::Resolve(Window& window)
         for (std::size_t t : active) {
             const Stretch& o = all[t];
             disputed[i].push_back({0, std::min(s.count, (end(o) - s.start + kRecord - 1) / kRecord)});
-            disputed[t].push_back({(s.start - o.start) / kRecord,
-                                   std::min(o.count, (end(s) - o.start + kRecord - 1) / kRecord)});
+            disputed[t].push_back(
+                {(s.start - o.start) / kRecord, std::min(o.count, (end(s) - o.start + kRecord - 1) / kRecord)});
         }
         active.push_back(i);
     }
@@ -1633,10 +1631,10 @@ std::vector<CSalvageScanner::Stretch> CSalvageScanner::Resolve(Window& window)
         // (Ghost grids of a zero-normal plate have unit normals: a few per cent.)
         const bool zeroNormalFile = zeroNormals != 0 && otherNormals * 3 <= zeroNormals;
         std::erase_if(list, [&](const Stretch& x) {
-            const bool attributeVouched =
-                (oneAttribute && x.attribute == attribute) || (noSureRun && (x.needs & kPassesStrict));
-            return (x.needs & kBlocker) || ((x.needs & kNeedsFileAttribute) && !attributeVouched) ||
-                   ((x.needs & kNeedsZeroNormalFile) && !zeroNormalFile) || ((x.needs & kStrictOnly) && !noSureRun);
+            const bool attributeVouched
+                = (oneAttribute && x.attribute == attribute) || (noSureRun && (x.needs & kPassesStrict));
+            return (x.needs & kBlocker) || ((x.needs & kNeedsFileAttribute) && !attributeVouched)
+                || ((x.needs & kNeedsZeroNormalFile) && !zeroNormalFile) || ((x.needs & kStrictOnly) && !noSureRun);
         });
         return list;
     };
@@ -1650,7 +1648,7 @@ std::vector<CSalvageScanner::Stretch> CSalvageScanner::Resolve(Window& window)
         std::uint16_t attribute;
         std::uint64_t from, records;  // the piece with up to kContext records of its stretch on each side
         std::uint64_t evidence = 0;   // of those records
-        int Level() const  // evidence per record, in steps of about 25 %
+        int Level() const             // evidence per record, in steps of about 25 %
         {
             // As if 4 more records of middling evidence came with it: one
             // record's evidence alone says little.
@@ -1680,17 +1678,16 @@ std::vector<CSalvageScanner::Stretch> CSalvageScanner::Resolve(Window& window)
         cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
         for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
             const std::uint64_t first = cuts[c], last = cuts[c + 1];
-            const bool inDispute = std::any_of(ranges.begin(), ranges.end(), [&](const auto& r) {
-                return r.first <= first && last <= r.second;
-            });
+            const bool inDispute = std::any_of(ranges.begin(), ranges.end(),
+                                               [&](const auto& r) { return r.first <= first && last <= r.second; });
             if (!inDispute) {
                 kept.push_back({s.start + kRecord * first, last - first, s.run, s.needs, s.attribute});
                 continue;
             }
             const std::uint64_t from = first > kContext ? first - kContext : 0;
             const std::uint64_t to = std::min(s.count, last + kContext);
-            pieces.push_back(
-                {s.start + kRecord * first, last - first, s.run, s.needs, s.attribute, s.start + kRecord * from, to - from});
+            pieces.push_back({s.start + kRecord * first, last - first, s.run, s.needs, s.attribute,
+                              s.start + kRecord * from, to - from});
         }
     }
     m_stretches.clear();
@@ -1714,8 +1711,8 @@ std::vector<CSalvageScanner::Stretch> CSalvageScanner::Resolve(Window& window)
     const auto usualSizes = [&](const unsigned char* bytes) {
         for (int i = 12; i < 48; i += 4) {
             const int exponent = ((bytes[i + 3] & 0x7F) << 1) | (bytes[i + 2] >> 7);
-            if ((exponent != 0 || (bytes[i + 2] & 0x7F) != 0 || bytes[i + 1] != 0 || bytes[i] != 0) &&
-                (exponent < lowest || exponent > highest))
+            if ((exponent != 0 || (bytes[i + 2] & 0x7F) != 0 || bytes[i + 1] != 0 || bytes[i] != 0)
+                && (exponent < lowest || exponent > highest))
                 return false;
         }
         return true;
@@ -1828,8 +1825,7 @@ std::uint32_t CSalvageScanner::Run()
                     CloseRun(phase);
             // The grid a text-mode transfer predicts holds the file's records, if
             // the records with shared vertices are found on it, not off it.
-            if (m_textTransfer && m_transferGrid[1] != 0 && m_transferGrid[0] * 5 <= m_transferGrid[1])
-            {
+            if (m_textTransfer && m_transferGrid[1] != 0 && m_transferGrid[0] * 5 <= m_transferGrid[1]) {
                 // (It inserted nothing but CRs: no record was spliced.)
                 m_stretches = std::move(m_transferred);
                 m_doubts.clear();

@@ -48,7 +48,7 @@ inline constexpr int kSalvageAngleBins = 32;
 // What one offset of the source looks like as a facet record.
 struct SalvageCandidate {
     std::uint64_t position = UINT64_MAX;
-    bool plausible = false;       // may be a record (local tests)
+    bool plausible = false;  // may be a record (local tests)
     bool zeroNormal = false;
     bool needsZeroStyle = false;  // a zero normal right after a long zero run
     bool direction = false;       // unit normal along (or against) the vertices' normal
@@ -94,11 +94,11 @@ public:
 private:
     // A record the grid accepted that is written only if the whole file vouches for it.
     enum : std::uint16_t {
-        kStrays = 1,        // its normal strays from its vertices' normal
-        kStraysAlone = 2,   // (with kStrays) its grid neighbours' normals stray far less
-        kAmidFirm = 4,      // weak, between two records whose edges are shared
-        kAlong = 8,         // its normal points along its vertices' normal
-        kAgainst = 16,      // its normal points against it
+        kStrays = 1,         // its normal strays from its vertices' normal
+        kStraysAlone = 2,    // (with kStrays) its grid neighbours' normals stray far less
+        kAmidFirm = 4,       // weak, between two records whose edges are shared
+        kAlong = 8,          // its normal points along its vertices' normal
+        kAgainst = 16,       // its normal points against it
         kLonelyVertex = 32,  // weak, with a vertex no other candidate has
         kUnitStrays = 64,    // its normal's length is further from 1 than the file's usually are
         kDegenerate = 128,   // a unit normal on vertices that make none
@@ -111,25 +111,25 @@ private:
         float angle;
         float unitOff;
     };
-    struct Tally {  // of a run's accepted records
+    struct Tally {                                         // of a run's accepted records
         std::uint64_t strong = 0, weak = 0, amidFirm = 0;  // (amidFirm: weak, between firm records)
-        std::uint64_t along = 0, against = 0;             // strong records whose normal points along or against
-        std::uint64_t degenerate = 0;  // records with a unit normal on vertices that make none
+        std::uint64_t along = 0, against = 0;              // strong records whose normal points along or against
+        std::uint64_t degenerate = 0;                      // records with a unit normal on vertices that make none
     };
     struct Phase {  // the run of plausible candidates on one 50-byte grid
         bool open = false;
-        bool anchored = false;  // a strong record (or the file's first record slot) precedes the pending ones
-        std::uint64_t runLength = 0;      // plausible records so far
-        std::uint64_t evidence = 0;       // their shared edges and normals along their vertices' normal
+        bool anchored = false;        // a strong record (or the file's first record slot) precedes the pending ones
+        std::uint64_t runLength = 0;  // plausible records so far
+        std::uint64_t evidence = 0;   // their shared edges and normals along their vertices' normal
         // Of its strong records: zero and other normals (but the first's), attribute words (but the last's).
         std::uint64_t zeroNormals = 0, otherNormals = 0;
         Tally tally;
         bool haveAttribute = false, mixedAttributes = false;
         std::uint16_t attribute = 0;
-        std::uint64_t pendingStart = 0;   // weak records waiting for a strong one after them
+        std::uint64_t pendingStart = 0;  // weak records waiting for a strong one after them
         std::uint64_t pendingCount = 0;
-        std::size_t run = SIZE_MAX;       // index into m_runWeights once the run has accepted records
-        std::vector<Doubt> doubts;  // of the pending weak records
+        std::size_t run = SIZE_MAX;  // index into m_runWeights once the run has accepted records
+        std::vector<Doubt> doubts;   // of the pending weak records
     };
     // What a one-record stretch still needs to be written.
     enum : std::uint8_t {
@@ -188,10 +188,10 @@ private:
     CCommunicator& m_comm;
     std::uint64_t m_total = 0;
     std::uint64_t m_dataEnd = 0;
-    bool m_atEnd = false;            // the deciding pass reached the end of the data
-    bool m_intactLayout = false;     // length = header + count + 50 x stored count
+    bool m_atEnd = false;         // the deciding pass reached the end of the data
+    bool m_intactLayout = false;  // length = header + count + 50 x stored count
     CEdgeCensus m_census;
-    CEdgeCensus m_vertexCensus;  // how many candidates carry each vertex
+    CEdgeCensus m_vertexCensus;            // how many candidates carry each vertex
     std::vector<SalvageCandidate> m_ring;  // plausible candidates by position modulo its size
     std::uint64_t m_queue[64] = {};        // positions waiting for their grid successor, oldest first
     unsigned m_queueHead = 0, m_queueSize = 0;
@@ -208,8 +208,8 @@ private:
     // Text-mode transfer: every LF of the file has a CR before it.
     std::uint64_t m_loneLineFeeds = 0, m_crlfPairs = 0;
     bool m_textTransfer = false;
-    std::uint64_t m_pairsBefore = 0;     // CR LF pairs before the current block
-    std::vector<Stretch> m_transferred;  // the records on the grid a transfer predicts
+    std::uint64_t m_pairsBefore = 0;       // CR LF pairs before the current block
+    std::vector<Stretch> m_transferred;    // the records on the grid a transfer predicts
     std::uint64_t m_transferGrid[2] = {};  // candidates with shared vertices off and on that grid
     // Exponents of the strong records' coordinates other than zero: the file's range of sizes.
     std::uint64_t m_exponents[256] = {};
@@ -229,14 +229,15 @@ private:
     std::array<std::uint64_t, kWays> m_exactCounts{};
     std::uint64_t m_exactCounted = 0;
     int m_exactWay = -1;
-    std::vector<Doubt> m_doubts;  // of the records accepted
+    std::vector<Doubt> m_doubts;           // of the records accepted
     std::vector<std::uint64_t> m_spliced;  // (sorted) lonely doubts whose vertex is made of two real ones
     bool m_stopped = false;                // the host stopped the scan after the deciding pass
     std::uint64_t m_strongRecords = 0, m_weakDoubts = 0;  // (weak records kept aside)
-    bool m_manyWeakDoubts = false;  // the file has shown that it has many
-    std::uint64_t m_amidFirmAll = 0;  // weak records between firm ones kept aside, on every grid
-    bool m_openFile = false;          // the file has shown that it has such records: it is not closed
-    std::uint64_t m_along = 0, m_against = 0;  // strong records whose normal points along or against their vertices' normal
+    bool m_manyWeakDoubts = false;                        // the file has shown that it has many
+    std::uint64_t m_amidFirmAll = 0;                      // weak records between firm ones kept aside, on every grid
+    bool m_openFile = false;  // the file has shown that it has such records: it is not closed
+    std::uint64_t m_along = 0,
+                  m_against = 0;  // strong records whose normal points along or against their vertices' normal
     std::uint32_t m_count = 0;
 };
 

@@ -17,18 +17,18 @@
 namespace {
 
 // The offered languages in their order, with the codes that name their files.
-const char* const kExpectedTable =
-    "0409 ENU, 0C0A ESN, 000C FRA, 0007 DEU, 0010 ITA, 0016 PIG, 0419 RUS, 0411 JPN, 0412 KOR, "
-    "0804 CHS, 041F TRK, 0402 BGR, 0405 CSY, 0406 DAN, 0408 ELL, 0425 ETI, 040B FIN, 040E HUN, "
-    "0421 IND, 0427 LTH, 0426 LVI, 0413 NLD, 0414 NOR, 0415 PLK, 0418 ROM, 041B SKY, 0424 SLV, "
-    "041D SVE, 0422 UKR, 0436 AFK, 045E AMH, 0401 ARA, 044D ASM, 042C AZE, 0423 BEL, 0445 BNG, "
-    "141A BSB, 0403 CAT, 0404 CHT, 0483 COS, 0452 CYM, 0465 DIV, 042D EUQ, 0429 FAR, 0464 FPO, "
-    "0462 FYN, 0491 GLA, 0456 GLC, 0447 GUJ, 0468 HAU, 040D HEB, 0439 HIN, 041A HRV, 042B HYE, "
-    "0470 IBO, 003C IRE, 040F ISL, 0437 KAT, 044B KDI, 0453 KHM, 0487 KIN, 043F KKZ, 0440 KYR, "
-    "0454 LAO, 046E LBX, 044E MAR, 042F MKI, 043A MLT, 0450 MNN, 0481 MRI, 043E MSL, 044C MYM, "
-    "0461 NEP, 046C NSO, 0448 ORI, 0446 PAN, 0463 PAS, 044F SAN, 045B SIN, 041C SQI, 0C1A SRB, "
-    "0441 SWK, 0428 TAJ, 0449 TAM, 044A TEL, 041E THA, 0444 TTT, 0442 TUK, 0480 UIG, 0420 URD, "
-    "0443 UZB, 042A VIT, 0434 XHO, 046A YOR, 0435 ZUL";
+const char* const kExpectedTable
+    = "0409 ENU, 0C0A ESN, 000C FRA, 0007 DEU, 0010 ITA, 0016 PIG, 0419 RUS, 0411 JPN, 0412 KOR, "
+      "0804 CHS, 041F TRK, 0402 BGR, 0405 CSY, 0406 DAN, 0408 ELL, 0425 ETI, 040B FIN, 040E HUN, "
+      "0421 IND, 0427 LTH, 0426 LVI, 0413 NLD, 0414 NOR, 0415 PLK, 0418 ROM, 041B SKY, 0424 SLV, "
+      "041D SVE, 0422 UKR, 0436 AFK, 045E AMH, 0401 ARA, 044D ASM, 042C AZE, 0423 BEL, 0445 BNG, "
+      "141A BSB, 0403 CAT, 0404 CHT, 0483 COS, 0452 CYM, 0465 DIV, 042D EUQ, 0429 FAR, 0464 FPO, "
+      "0462 FYN, 0491 GLA, 0456 GLC, 0447 GUJ, 0468 HAU, 040D HEB, 0439 HIN, 041A HRV, 042B HYE, "
+      "0470 IBO, 003C IRE, 040F ISL, 0437 KAT, 044B KDI, 0453 KHM, 0487 KIN, 043F KKZ, 0440 KYR, "
+      "0454 LAO, 046E LBX, 044E MAR, 042F MKI, 043A MLT, 0450 MNN, 0481 MRI, 043E MSL, 044C MYM, "
+      "0461 NEP, 046C NSO, 0448 ORI, 0446 PAN, 0463 PAS, 044F SAN, 045B SIN, 041C SQI, 0C1A SRB, "
+      "0441 SWK, 0428 TAJ, 0449 TAM, 044A TEL, 041E THA, 0444 TTT, 0442 TUK, 0480 UIG, 0420 URD, "
+      "0443 UZB, 042A VIT, 0434 XHO, 046A YOR, 0435 ZUL";
 
 // Builds the language list under a known user-interface language.
 class LangTableTest : public ::testing::Test {
@@ -192,15 +192,31 @@ TEST(DefaultLanguage, FromTheUserEnvironment)
         const char* value;
         const char* code;
     } cases[] = {
-        {"LANG", "pt_BR.UTF-8", "PIG"},   {"LANG", "pt_PT.UTF-8", "PIG"},  {"LANG", "kl_GL.UTF-8", "ENU"},
-        {"LANG", "en_GB.UTF-8", "ENU"},   {"LANG", "en_US.UTF-8", "ENU"},  {"LANG", "de_AT.UTF-8", "DEU"},
-        {"LANG", "de_DE.UTF-8", "DEU"},   {"LANG", "fr_CA", "FRA"},         {"LANG", "es_MX.UTF-8", "ESN"},
-        {"LANG", "zh_CN.UTF-8", "CHS"},   {"LANG", "zh_TW.UTF-8", "CHT"},  {"LANG", "ja_JP.eucJP", "JPN"},
-        {"LANG", "ga_IE.UTF-8", "IRE"},   {"LANG", "hr_HR.UTF-8", "HRV"},  {"LANG", "bs_BA.UTF-8", "BSB"},
-        {"LANG", "sr_RS.UTF-8", "SRB"},   {"LANG", "sr_RS@latin", "SRB"},  {"LANG", "nb_NO.UTF-8", "NOR"},
-        {"LANG", "C", "ENU"},             {"LANG", "POSIX", "ENU"},         {"LANG", "xx_YY.UTF-8", "ENU"},
-        {"LC_MESSAGES", "it_IT.UTF-8", "ITA"}, {"LC_ALL", "ru_RU.UTF-8", "RUS"},
-        {"LANGUAGE", "ko_KR:en_US", "KOR"}, {"LANGUAGE", ":tr_TR", "TRK"},
+        {"LANG", "pt_BR.UTF-8", "PIG"},
+        {"LANG", "pt_PT.UTF-8", "PIG"},
+        {"LANG", "kl_GL.UTF-8", "ENU"},
+        {"LANG", "en_GB.UTF-8", "ENU"},
+        {"LANG", "en_US.UTF-8", "ENU"},
+        {"LANG", "de_AT.UTF-8", "DEU"},
+        {"LANG", "de_DE.UTF-8", "DEU"},
+        {"LANG", "fr_CA", "FRA"},
+        {"LANG", "es_MX.UTF-8", "ESN"},
+        {"LANG", "zh_CN.UTF-8", "CHS"},
+        {"LANG", "zh_TW.UTF-8", "CHT"},
+        {"LANG", "ja_JP.eucJP", "JPN"},
+        {"LANG", "ga_IE.UTF-8", "IRE"},
+        {"LANG", "hr_HR.UTF-8", "HRV"},
+        {"LANG", "bs_BA.UTF-8", "BSB"},
+        {"LANG", "sr_RS.UTF-8", "SRB"},
+        {"LANG", "sr_RS@latin", "SRB"},
+        {"LANG", "nb_NO.UTF-8", "NOR"},
+        {"LANG", "C", "ENU"},
+        {"LANG", "POSIX", "ENU"},
+        {"LANG", "xx_YY.UTF-8", "ENU"},
+        {"LC_MESSAGES", "it_IT.UTF-8", "ITA"},
+        {"LC_ALL", "ru_RU.UTF-8", "RUS"},
+        {"LANGUAGE", "ko_KR:en_US", "KOR"},
+        {"LANGUAGE", ":tr_TR", "TRK"},
     };
     for (const auto& c : cases) {
         ScopedLocaleEnvironment environment;
@@ -304,9 +320,10 @@ TEST(ProgramBaseNameTest, ExtensionAndTrailing64AreRemoved)
         const char* path;
         const char* base;
     } cases[] = {
-        {"/opt/tarq/tarq", "tarq"},          {"/opt/tarq/tarq64", "tarq"},       {"tarq64.exe", "tarq"},
-        {"/a/b/tarq.exe", "tarq"},           {"/a/my.tool64.bin", "my.tool"},    {"/a/tarq6464", "tarq64"},
-        {"/a/tarq64x", "tarq64x"},           {"/a/64", ""},
+        {"/opt/tarq/tarq", "tarq"},      {"/opt/tarq/tarq64", "tarq"},
+        {"tarq64.exe", "tarq"},          {"/a/b/tarq.exe", "tarq"},
+        {"/a/my.tool64.bin", "my.tool"}, {"/a/tarq6464", "tarq64"},
+        {"/a/tarq64x", "tarq64x"},       {"/a/64", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProgramBaseName(QString::fromLatin1(c.path)), QString::fromLatin1(c.base)) << c.path;
@@ -341,9 +358,11 @@ TEST_F(LangTableTest, LocalizeUrlLeavesOtherHostsAndReplacesEveryOccurrence)
     TAppLang lang;
     lang.SetCurLangInfo(GetLangInfoFromStr(QStringLiteral("FRA")));
     EXPECT_EQ(lang.LocalizeURL(QStringLiteral("https://example.org/page")), QStringLiteral("https://example.org/page"));
-    EXPECT_EQ(lang.LocalizeURL(QStringLiteral("https://") + MakerWebHost.toUpper() + QStringLiteral("/x")), QStringLiteral("https://") + MakerWebHost.toUpper() + QStringLiteral("/x"));
+    EXPECT_EQ(lang.LocalizeURL(QStringLiteral("https://") + MakerWebHost.toUpper() + QStringLiteral("/x")),
+              QStringLiteral("https://") + MakerWebHost.toUpper() + QStringLiteral("/x"));
     EXPECT_EQ(lang.LocalizeURL(QStringLiteral("https://") + MakerWebHost + QStringLiteral("/go?to=") + MakerWebHost),
-              QStringLiteral("https://") + MakerWebHost + QStringLiteral("/fr/go?to=") + MakerWebHost + QStringLiteral("/fr"));
+              QStringLiteral("https://") + MakerWebHost + QStringLiteral("/fr/go?to=") + MakerWebHost
+                  + QStringLiteral("/fr"));
 }
 
 // ---------------------------------------------------------------- language box
@@ -424,7 +443,10 @@ protected:
         lang.SetCurLangInfo(info);
         return lang;
     }
-    static QByteArray Read(const std::unique_ptr<QIODevice>& stream) { return stream ? stream->readAll() : QByteArray(); }
+    static QByteArray Read(const std::unique_ptr<QIODevice>& stream)
+    {
+        return stream ? stream->readAll() : QByteArray();
+    }
 
     const QString FOriginalRoot = LangResourceRoot();
 };
@@ -507,4 +529,4 @@ TEST(AppLangObject, NewObjectStartsInEnglishAndCopiesTheRecord)
     EXPECT_EQ(lang.CurLangInfo().LangStr, QStringLiteral("JPN"));
 }
 
-} // namespace
+}  // namespace

@@ -28,7 +28,8 @@ TEST(LangIniFileReading, RulesForSectionsKeysAndValues)
         {"double quotes keep blanks", "[S]\nKey=\"  padded  \"\n", "S", "Key", "  padded  "},
         {"single quotes keep blanks", "[S]\nKey='  padded '\n", "S", "Key", "  padded "},
         {"blanks outside the quotes go", "[S]\nKey=  \" x \"  \n", "S", "Key", " x "},
-        {"only one pair removed", "[S]\nKey=\"\"%d day(s)\" h \"hour(s)\"\"\n", "S", "Key", "\"%d day(s)\" h \"hour(s)\""},
+        {"only one pair removed", "[S]\nKey=\"\"%d day(s)\" h \"hour(s)\"\"\n", "S", "Key",
+         "\"%d day(s)\" h \"hour(s)\""},
         {"unmatched quotes stay", "[S]\nKey=\"x'\n", "S", "Key", "\"x'"},
         {"inner quotes stay", "[S]\nKey=say \"hi\" now\n", "S", "Key", "say \"hi\" now"},
         {"a lone quote stays", "[S]\nKey=\"\n", "S", "Key", "\""},
@@ -63,7 +64,8 @@ TEST(LangIniFileReading, ValuesAreCutAt2047Characters)
     QString expected;
     for (int i = 0; i < 3000; ++i)
         expected.append(QChar(u'a' + i % 26));
-    const TLangIniFile ini = TLangIniFile::FromBytes("[S]\nKey=" + expected.toUtf8() + "\nQuoted=\"  " + expected.toUtf8() + "\"\n");
+    const TLangIniFile ini
+        = TLangIniFile::FromBytes("[S]\nKey=" + expected.toUtf8() + "\nQuoted=\"  " + expected.toUtf8() + "\"\n");
     const QString value = ini.ReadString(QStringLiteral("S"), QStringLiteral("Key"), QString());
     EXPECT_EQ(value.size(), 2047);
     EXPECT_EQ(value, expected.left(2047));
@@ -124,10 +126,11 @@ TEST(LangIniFileReading, SectionLinesInFileOrderWithCleanedValues)
         "[Next]\n"
         "X=1\n");
     EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("standardresstrings")),
-              (QStringList{QStringLiteral("MSG_BTN_YES=&Oui"), QStringLiteral("MSG_BTN_NO= &Non "), QStringLiteral("MSG_BTN_OK=OK=ok")}));
+              (QStringList{QStringLiteral("MSG_BTN_YES=&Oui"), QStringLiteral("MSG_BTN_NO= &Non "),
+                           QStringLiteral("MSG_BTN_OK=OK=ok")}));
     EXPECT_TRUE(ini.SectionExists(QStringLiteral("NEXT")));
     EXPECT_TRUE(ini.ValueExists(QStringLiteral("next"), QStringLiteral("x")));
     EXPECT_FALSE(ini.ValueExists(QStringLiteral("Next"), QStringLiteral("Y")));
 }
 
-} // namespace
+}  // namespace

@@ -61,7 +61,8 @@ TEST_F(CatalogueTest, KeysAreUniqueWithinTheirSectionAndEachHasItsOwnVariable)
     QSet<QString> keys;
     QSet<const QString*> variables;
     for (const TStringEntry& entry : AllEntries()) {
-        const QString id = QString::fromLatin1(entry.Section).toLower() + u'/' + QString::fromLatin1(entry.Key).toLower();
+        const QString id
+            = QString::fromLatin1(entry.Section).toLower() + u'/' + QString::fromLatin1(entry.Key).toLower();
         EXPECT_FALSE(keys.contains(id)) << entry.Key;
         keys.insert(id);
         EXPECT_FALSE(variables.contains(entry.Variable)) << entry.Key;
@@ -73,7 +74,8 @@ TEST_F(CatalogueTest, KeysAreUniqueWithinTheirSectionAndEachHasItsOwnVariable)
 TEST_F(CatalogueTest, EmptyOrMissingFileGivesEveryEnglishText)
 {
     QTemporaryDir dir;
-    for (const TLangIniFile& ini : {TLangIniFile::FromBytes(QByteArray()), TLangIniFile(dir.path() + QStringLiteral("/none.ini"))}) {
+    for (const TLangIniFile& ini :
+         {TLangIniFile::FromBytes(QByteArray()), TLangIniFile(dir.path() + QStringLiteral("/none.ini"))}) {
         Scramble();
         LoadAll(ini);
         for (const TStringEntry& entry : AllEntries())
@@ -111,13 +113,15 @@ TEST_F(CatalogueTest, NoticeFromOneTranslatedPartAndTwoEnglishOnes)
                 return English(entry);
         return QString();
     };
-    EXPECT_EQ(SCopyrightNotice, english("SCopyrightNotice1") + QStringLiteral("[zweiter Teil] ") + english("SCopyrightNotice3"));
+    EXPECT_EQ(SCopyrightNotice,
+              english("SCopyrightNotice1") + QStringLiteral("[zweiter Teil] ") + english("SCopyrightNotice3"));
 }
 
 TEST_F(CatalogueTest, KeyMissingFromTheNextFileReturnsToEnglish)
 {
-    LoadAll(TLangIniFile::FromBytes("[MainForm]\nSRepairTabCaption=&Reparieren\nSOpenFixedFileOption=Öffnen\n"
-                                    "[CommonButtons]\nSYesCaption=&Ja\n"));
+    LoadAll(
+        TLangIniFile::FromBytes("[MainForm]\nSRepairTabCaption=&Reparieren\nSOpenFixedFileOption=Öffnen\n"
+                                "[CommonButtons]\nSYesCaption=&Ja\n"));
     EXPECT_EQ(SRepairTabCaption, QStringLiteral("&Reparieren"));
     EXPECT_EQ(SOpenFixedFileOption, QStringLiteral("Öffnen"));
     EXPECT_EQ(SYesCaption, QStringLiteral("&Ja"));
@@ -184,7 +188,8 @@ TEST_F(CatalogueTest, EnglishSkinListNamesAreUniqueAndGrouped)
     EXPECT_EQ(groups.value(QStringLiteral("PRNDLG_")), 30);
     EXPECT_EQ(groups.value(QStringLiteral("FIND_")), 11);
     EXPECT_EQ(groups.value(QStringLiteral("DBNAV_")), 10);
-    for (const char* name : {"CALC_CAP", "ERROR", "NODISKINDRIVE", "NOVALIDDRIVEID", "MSG_BTN_YESTOALL", "RESTORE_HINT"})
+    for (const char* name :
+         {"CALC_CAP", "ERROR", "NODISKINDRIVE", "NOVALIDDRIVEID", "MSG_BTN_YESTOALL", "RESTORE_HINT"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
 }
 
@@ -217,8 +222,9 @@ protected:
 
 TEST_F(LoadLangStringsTest, ReadsTheFileOfTheCurrentLanguage)
 {
-    WriteFile(FDir.path() + QStringLiteral("/Lang/tarq_FRA.ini"), "[MainForm]\nSRepairTabCaption=&Réparer\nSEpsilonPrompt=&Précision :\n"
-                                                   "[StandardResStrings]\nMSG_BTN_YES=&Oui\n");
+    WriteFile(FDir.path() + QStringLiteral("/Lang/tarq_FRA.ini"),
+              "[MainForm]\nSRepairTabCaption=&Réparer\nSEpsilonPrompt=&Précision :\n"
+              "[StandardResStrings]\nMSG_BTN_YES=&Oui\n");
     WriteFile(FDir.path() + QStringLiteral("/Lang/tarq_ENU.ini"), "[MainForm]\nSRepairTabCaption=English file\n");
     Use("FRA");
     EXPECT_EQ(LoadLangStrings(Program()), FDir.path() + QStringLiteral("/Lang/tarq_FRA.ini"));
@@ -279,14 +285,16 @@ QStringList Placeholders(const QString& text, bool timePattern)
 
 bool IsTimePattern(const QString& key)
 {
-    return key == QStringLiteral("SConsumedTimeLabel") || key == QStringLiteral("SConsumedTime") || key == QStringLiteral("SBatchConsumedTime");
+    return key == QStringLiteral("SConsumedTimeLabel") || key == QStringLiteral("SConsumedTime")
+        || key == QStringLiteral("SBatchConsumedTime");
 }
 
 TEST(ShippedLanguageFiles, EveryFileKeepsThePlaceholdersAndUsesOnlyKnownKeys)
 {
     QMap<QString, QMap<QString, QString>> english;  // section (lower) -> key (lower) -> English
     for (const TStringEntry& entry : AllEntries())
-        english[QString::fromLatin1(entry.Section).toLower()][QString::fromLatin1(entry.Key).toLower()] = English(entry);
+        english[QString::fromLatin1(entry.Section).toLower()][QString::fromLatin1(entry.Key).toLower()]
+            = English(entry);
     QMap<QString, QString> englishSkin;
     for (const QString& line : EnglishStandardResStrings())
         englishSkin[line.left(line.indexOf(u'=')).toLower()] = line.mid(line.indexOf(u'=') + 1);
@@ -360,9 +368,9 @@ TEST(ShippedLanguageFiles, EnglishFileGivesExactlyTheBuiltInTexts)
 TEST(ShippedLanguageFiles, AreCopiedBesideTheProgram)
 {
     const QStringList shipped = QDir(ShippedLangFolder()).entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
-    const QStringList copied =
-        QDir(QStringLiteral(TARQ_BINARY_DIR "/bin/Lang")).entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+    const QStringList copied = QDir(QStringLiteral(TARQ_BINARY_DIR "/bin/Lang"))
+                                   .entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
     EXPECT_EQ(copied, shipped);
 }
 
-} // namespace
+}  // namespace

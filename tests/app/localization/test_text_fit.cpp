@@ -46,7 +46,8 @@ const TFitCase kFitCases[] = {
     {"SRepairTabCaption", u"&Repair", u"100%% &Reparieren", true},
     {"SRepairTabCaption", u"&Repair", u"&Reparieren", true},
     // elapsed-time patterns: the days' "%d" is inside quotes
-    {"SConsumedTimeLabel", u"\"%d day(s)\" h \"hour(s)\" n \"minute(s) \"", u"\"%d Tag(e)\" h \"Std.\" n \"Min. \"", true},
+    {"SConsumedTimeLabel", u"\"%d day(s)\" h \"hour(s)\" n \"minute(s) \"", u"\"%d Tag(e)\" h \"Std.\" n \"Min. \"",
+     true},
     {"SConsumedTimeLabel", u"\"%d day(s)\" h \"hour(s)\" n \"minute(s) \"", u"\"%s Tag(e)\" h \"Std.\"", false},
     {"SConsumedTimeLabel", u"\"%d day(s)\" h \"hour(s)\" n \"minute(s) \"", u"%d Tage h Std", false},
     {"SConsumedTime", u"\"Consumed time: %d day(s)\" h \"hour(s)\"", u"\"Zeit: %d %d\" h", false},
@@ -74,20 +75,21 @@ protected:
 
 TEST_F(BrokenLanguageFileTest, BrokenTextsLoadAsEnglishAndAreReportedOnce)
 {
-    const QByteArray content = "[MainForm]\n"
-                               "SRepairTabCaption=&Reparieren\n"
-                               "SGaugePercentCompleted=%s%% completed\n"
-                               "SCopyright=(c) %s\n"
-                               "SConsumedTimeLabel=%d Tage h Std\n"
-                               "SOpenFixedFileOption=Datei &öffnen 100%\n"
-                               "[WarningMessages]\n"
-                               "SFileExistWarning=Warnung 1: '%s' gibt es schon: %s?\n"
-                               "SPathNotExistWarning=Warnung 4: '%1:s' in '%0:s' anlegen?\n"
-                               "[RepairLog]\n"
-                               "SRepairSrcFile='%s'; %d Bytes\n"
-                               "SConsumedTime=\"\"Zeit: %d Tag(e)\" h \"Std.\" n \"Min.\" s \"s\" z \"ms\"\"\n"
-                               "[BatchRepair]\n"
-                               "SNumberOfFilesRepaired=%\n";
+    const QByteArray content
+        = "[MainForm]\n"
+          "SRepairTabCaption=&Reparieren\n"
+          "SGaugePercentCompleted=%s%% completed\n"
+          "SCopyright=(c) %s\n"
+          "SConsumedTimeLabel=%d Tage h Std\n"
+          "SOpenFixedFileOption=Datei &öffnen 100%\n"
+          "[WarningMessages]\n"
+          "SFileExistWarning=Warnung 1: '%s' gibt es schon: %s?\n"
+          "SPathNotExistWarning=Warnung 4: '%1:s' in '%0:s' anlegen?\n"
+          "[RepairLog]\n"
+          "SRepairSrcFile='%s'; %d Bytes\n"
+          "SConsumedTime=\"\"Zeit: %d Tag(e)\" h \"Std.\" n \"Min.\" s \"s\" z \"ms\"\"\n"
+          "[BatchRepair]\n"
+          "SNumberOfFilesRepaired=%\n";
     const TLangIniFile ini = TLangIniFile::FromBytes(content);
     testing::internal::CaptureStderr();
     ReadLangStrings(&ini);
@@ -124,4 +126,4 @@ TEST_F(BrokenLanguageFileTest, BrokenTextsLoadAsEnglishAndAreReportedOnce)
     EXPECT_NO_THROW(Format(SNumberOfFilesRepaired, 3));
 }
 
-} // namespace
+}  // namespace

@@ -61,12 +61,12 @@ TEST_F(MainWindowTest, AnAddedFileGetsItsProposedTargetAndTheFirstStatus)
     Form->AddFileToList(QStringLiteral("/models/noext"));
     Form->AddFileToList(QString());
     EXPECT_TRUE(Messages.Asked.isEmpty());
-    EXPECT_EQ(Column(Form->FileList, 0), (QStringList{QStringLiteral("/models/part.stl"),
-                                                      QStringLiteral("/models/x.STL"),
-                                                      QStringLiteral("/models/noext")}));
-    EXPECT_EQ(Column(Form->FileList, 1), (QStringList{QStringLiteral("/models/part_fixed.stl"),
-                                                      QStringLiteral("/models/x_fixed.STL"),
-                                                      QStringLiteral("/models/noext_fixed")}));
+    EXPECT_EQ(Column(Form->FileList, 0),
+              (QStringList{QStringLiteral("/models/part.stl"), QStringLiteral("/models/x.STL"),
+                           QStringLiteral("/models/noext")}));
+    EXPECT_EQ(Column(Form->FileList, 1),
+              (QStringList{QStringLiteral("/models/part_fixed.stl"), QStringLiteral("/models/x_fixed.STL"),
+                           QStringLiteral("/models/noext_fixed")}));
     EXPECT_EQ(Column(Form->FileList, 2), QStringList(3, QStringLiteral("Not Repaired")));
     EXPECT_EQ(Form->BatchEntryStatus(1), TBatchStatus::NotRepaired);
     // Read-only: no cell can be edited in place.
@@ -84,10 +84,10 @@ TEST_F(MainWindowTest, ADuplicateInAnyLetterCaseGivesOneBoxEachAndTheOthersAreAd
         const char* Path;
         bool Duplicate;
     } const cases[] = {
-        {"/m/model.STL", true},   {"/m/MODEL.stl", true},  {"/m/ärger.STL", true},
-        {"/m/CAFÉ.stl", true},    // the same name, composed and in capitals
-        {"/m/Model.stl ", false}, {"/M/other.stl", false}, {"/m/Model.st", false},
-        {"/m/sub/Model.stl", false},
+        {"/m/model.STL", true},   {"/m/MODEL.stl", true},
+        {"/m/ärger.STL", true},   {"/m/CAFÉ.stl", true},  // the same name, composed and in capitals
+        {"/m/Model.stl ", false}, {"/M/other.stl", false},
+        {"/m/Model.st", false},   {"/m/sub/Model.stl", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Path);
@@ -215,9 +215,10 @@ TEST_F(MainWindowTest, FilesDroppedOnTheListAreAddedInTheOrderDropped)
     ASSERT_TRUE(QDir().mkpath(folder));
     Form->AddFileToList(a);
 
-    const bool taken = DropOnList(Form->FileList, {QUrl::fromLocalFile(b), QUrl::fromLocalFile(folder),
-                                                   QUrl(QStringLiteral("https://example.org/c.stl")),
-                                                   QUrl::fromLocalFile(a.toUpper())});
+    const bool taken
+        = DropOnList(Form->FileList,
+                     {QUrl::fromLocalFile(b), QUrl::fromLocalFile(folder),
+                      QUrl(QStringLiteral("https://example.org/c.stl")), QUrl::fromLocalFile(a.toUpper())});
 
     EXPECT_TRUE(taken);
     // Folders and remote addresses are not files to repair; the duplicate gets its box.
@@ -299,4 +300,4 @@ TEST_F(MainWindowTest, EveryControlOfTheBatchPageHasANameAndIsReachedByTab)
               QStringLiteral("0% completed"));
 }
 
-} // namespace
+}  // namespace

@@ -65,8 +65,9 @@ public:
         while (FAt < FLog.size() && engine.match(FLog[FAt]).hasMatch())
             ++FAt;
         Line(Sep);
-        Match(QStringLiteral("^Consumed time: 0 day\\(s\\) 0 hour\\(s\\) 0 minute\\(s\\) \\d+ second\\(s\\) \\d+ "
-                             "millisecond\\(s\\)\\.$"));
+        Match(
+            QStringLiteral("^Consumed time: 0 day\\(s\\) 0 hour\\(s\\) 0 minute\\(s\\) \\d+ second\\(s\\) \\d+ "
+                           "millisecond\\(s\\)\\.$"));
         Line(Sep);
         Line(QStringLiteral("Repair process completes."));
         Line(Sep);
@@ -87,8 +88,9 @@ public:
     void Trailer()
     {
         Line(Sep);
-        Match(QStringLiteral("^Batch repair consumed time: 0 day\\(s\\) 0 hour\\(s\\) 0 minute\\(s\\) \\d+ "
-                             "second\\(s\\) \\d+ millisecond\\(s\\)\\.$"));
+        Match(
+            QStringLiteral("^Batch repair consumed time: 0 day\\(s\\) 0 hour\\(s\\) 0 minute\\(s\\) \\d+ "
+                           "second\\(s\\) \\d+ millisecond\\(s\\)\\.$"));
         Line(Sep);
         Line(QStringLiteral("Batch repair process completes."));
         Line(Sep);
@@ -104,8 +106,12 @@ private:
 QStringList Success(const QString& src, const QString& dst, int facets = 10)
 {
     return {QStringLiteral("STL file '%1' has been repaired successfully!").arg(QFileInfo(src).fileName()),
-            QString(), QStringLiteral("Now you can open the fixed file '%1'.").arg(QFileInfo(dst).fileName()),
-            QString(), QStringLiteral("%1 facet(s) recovered.").arg(facets), QString(), QString()};
+            QString(),
+            QStringLiteral("Now you can open the fixed file '%1'.").arg(QFileInfo(dst).fileName()),
+            QString(),
+            QStringLiteral("%1 facet(s) recovered.").arg(facets),
+            QString(),
+            QString()};
 }
 
 QString Fixed(const QString& src)
@@ -189,8 +195,7 @@ protected:
         EXPECT_EQ(Form->btnRepairFiles->property("skinElement").toString(), QStringLiteral("startbutton"));
         EXPECT_TRUE(Form->btnRepair->isEnabled());
         for (QWidget* control : {static_cast<QWidget*>(Form->btnAddFiles), static_cast<QWidget*>(Form->btnSearchFiles),
-                                 static_cast<QWidget*>(Form->btnRemoveFiles),
-                                 static_cast<QWidget*>(Form->btnRemoveAll),
+                                 static_cast<QWidget*>(Form->btnRemoveFiles), static_cast<QWidget*>(Form->btnRemoveAll),
                                  static_cast<QWidget*>(Form->btnBatchSaveLog), static_cast<QWidget*>(Form->txtSrcFile)})
             EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
         EXPECT_FALSE(Form->BatchTimer->isActive());
@@ -265,8 +270,9 @@ TEST_F(BatchTest, ABatchOfOneSkippedFileLogsTheSkipBlockAndACountOfNone)
 
     const QVector<TMessageRequest> asked = Confirmations();
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0].Text, QStringLiteral("Warning 2: Extension of destination file 'part_fixed.bin' is invalid! "
-                                            "Still proceed?"));
+    EXPECT_EQ(asked[0].Text,
+              QStringLiteral("Warning 2: Extension of destination file 'part_fixed.bin' is invalid! "
+                             "Still proceed?"));
     EXPECT_TRUE(asked[0].Buttons == AllButtons);
     EXPECT_EQ(Statuses(), QStringList{QStringLiteral("Skipped")});
     EXPECT_FALSE(QFileInfo::exists(Fixed(src)));
@@ -293,12 +299,13 @@ TEST_F(BatchTest, NoToAllAndYesToAllHoldForTheirOwnKindOnlyAndOnlyForOneBatch)
 
     QVector<TMessageRequest> asked = Confirmations();
     ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked[0].Text, QStringLiteral("Warning 2: Extension of destination file 'a_fixed.bin' is invalid! "
-                                            "Still proceed?"));
+    EXPECT_EQ(asked[0].Text,
+              QStringLiteral("Warning 2: Extension of destination file 'a_fixed.bin' is invalid! "
+                             "Still proceed?"));
     EXPECT_EQ(asked[1].Text, QStringLiteral("Warning 1: A file named 'b_fixed.stl' already exists. Overwrite it?"));
-    EXPECT_EQ(Statuses(), (QStringList{QStringLiteral("Successful"), QStringLiteral("Skipped"),
-                                       QStringLiteral("Successful"), QStringLiteral("Skipped"),
-                                       QStringLiteral("Skipped"), QStringLiteral("Successful")}));
+    EXPECT_EQ(Statuses(),
+              (QStringList{QStringLiteral("Successful"), QStringLiteral("Skipped"), QStringLiteral("Successful"),
+                           QStringLiteral("Skipped"), QStringLiteral("Skipped"), QStringLiteral("Successful")}));
     for (int i : {1, 3, 4})
         EXPECT_EQ(Contents(Fixed(src[i])), QByteArray("keep")) << i;
     for (int i : {0, 2, 5})
@@ -328,9 +335,9 @@ TEST_F(BatchTest, NoToAllAndYesToAllHoldForTheirOwnKindOnlyAndOnlyForOneBatch)
     ASSERT_EQ(asked.size(), 2);
     EXPECT_TRUE(asked[0].Text.startsWith(QStringLiteral("Warning 2: Extension of destination file 'a_fixed.bin'")));
     EXPECT_TRUE(asked[1].Text.startsWith(QStringLiteral("Warning 1: A file named 'b_fixed.stl'")));
-    EXPECT_EQ(Statuses(), (QStringList{QStringLiteral("Skipped"), QStringLiteral("Successful"),
-                                       QStringLiteral("Skipped"), QStringLiteral("Successful"),
-                                       QStringLiteral("Skipped"), QStringLiteral("Successful")}));
+    EXPECT_EQ(Statuses(),
+              (QStringList{QStringLiteral("Skipped"), QStringLiteral("Successful"), QStringLiteral("Skipped"),
+                           QStringLiteral("Successful"), QStringLiteral("Skipped"), QStringLiteral("Successful")}));
     EXPECT_EQ(StoredCount(Fixed(src[1])), 10u);
     EXPECT_EQ(StoredCount(Fixed(src[3])), 10u);
     EXPECT_EQ(Contents(Fixed(src[4])), QByteArray("keep"));
@@ -350,9 +357,9 @@ TEST_F(BatchTest, CancelAtTheThirdEntryAbortsItAndLeavesTheRestAsTheyWere)
 
     RunBatch({mrCancel});
 
-    EXPECT_EQ(Statuses(), (QStringList{QStringLiteral("Successful"), QStringLiteral("Successful"),
-                                       QStringLiteral("Aborted"), QStringLiteral("Not Repaired"),
-                                       QStringLiteral("Not Repaired")}));
+    EXPECT_EQ(Statuses(),
+              (QStringList{QStringLiteral("Successful"), QStringLiteral("Successful"), QStringLiteral("Aborted"),
+                           QStringLiteral("Not Repaired"), QStringLiteral("Not Repaired")}));
     EXPECT_EQ(Form->BatchEntryStatus(2), TBatchStatus::Aborted);
     EXPECT_EQ(Contents(Fixed(src[2])), QByteArray("keep"));
     EXPECT_FALSE(QFileInfo::exists(Fixed(src[3])));
@@ -389,13 +396,13 @@ TEST_F(BatchTest, EachWarningKindIsAskedInTheOrderTwoFourOneThree)
     const QString deep = File(QStringLiteral("deep/er"));
     EXPECT_EQ(asked[0].Text,
               QStringLiteral("Warning 2: Extension of destination file 'out.bin' is invalid! Still proceed?"));
-    EXPECT_EQ(asked[1].Text,
-              QStringLiteral("Warning 4: The path '%1' for destination file 'out.bin' does not exist. Create it?")
-                  .arg(deep));
+    EXPECT_EQ(
+        asked[1].Text,
+        QStringLiteral("Warning 4: The path '%1' for destination file 'out.bin' does not exist. Create it?").arg(deep));
     EXPECT_EQ(asked[2].Text, QStringLiteral("Warning 1: A file named 'out.bin' already exists. Overwrite it?"));
     EXPECT_TRUE(asked[3].Text.startsWith(QStringLiteral("Warning 3: Free spaces on drive '")));
-    EXPECT_TRUE(asked[3].Text.endsWith(QStringLiteral("' may not be enough for destination file '%1'! Still proceed?")
-                                           .arg(target)));
+    EXPECT_TRUE(asked[3].Text.endsWith(
+        QStringLiteral("' may not be enough for destination file '%1'! Still proceed?").arg(target)));
     EXPECT_EQ(StoredCount(target), 10u);
     EXPECT_EQ(Statuses(), QStringList{QStringLiteral("Successful")});
 }
@@ -476,8 +483,8 @@ TEST_F(BatchTest, AStopDuringAnEntryAbortsItAndStartsNoFurtherEntry)
               QStringLiteral("The batch recovery process is still in progress. Are you sure to abort it?"));
     EXPECT_TRUE(Messages.Asked[0].Buttons == mbYesNo());
     EXPECT_EQ(Messages.Asked.last().Text, QStringLiteral("1 file(s) repaired successfully."));
-    EXPECT_EQ(Statuses(), (QStringList{QStringLiteral("Successful"), QStringLiteral("Aborted"),
-                                       QStringLiteral("Not Repaired")}));
+    EXPECT_EQ(Statuses(),
+              (QStringList{QStringLiteral("Successful"), QStringLiteral("Aborted"), QStringLiteral("Not Repaired")}));
     const uint32_t written = StoredCount(Fixed(large));
     EXPECT_GT(written, 0u);  // the engine did report success
     EXPECT_LT(written, 120000u);
@@ -487,8 +494,8 @@ TEST_F(BatchTest, AStopDuringAnEntryAbortsItAndStartsNoFurtherEntry)
     const QStringList lines = Log();
     const qsizetype trailer = lines.lastIndexOf(QStringLiteral("Batch repair process completes.")) - 3;
     ASSERT_GT(trailer, 3);
-    EXPECT_EQ(lines.mid(trailer - 3, 3), (QStringList{QStringLiteral("User aborts the repair process."), Sep,
-                                                      QString()}));
+    EXPECT_EQ(lines.mid(trailer - 3, 3),
+              (QStringList{QStringLiteral("User aborts the repair process."), Sep, QString()}));
     EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("c.stl")));
     ExpectIdle();
 }
@@ -582,4 +589,4 @@ TEST_F(BatchTest, ClosingTheWindowDuringABatchStopsItAndClosesAfterwards)
     EXPECT_FALSE(Form->isVisible());
 }
 
-} // namespace
+}  // namespace

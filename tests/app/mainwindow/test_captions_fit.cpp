@@ -174,4 +174,4 @@ TEST_F(CaptionsFitTest, EveryCaptionOfTheSearchWindowShowsWholeInEveryShippedLan
     }
 }
 
-} // namespace
+}  // namespace

@@ -24,22 +24,22 @@ namespace {
 // Every text the window formats on its start, its repair and its batch,
 // broken in one of the ways a translator breaks them; beside them, texts that
 // are fine and must stay translated.
-const char kBrokenGerman[] =
-    "[MainForm]\n"
-    "SRepairTabCaption=&Reparieren\n"
-    "SGaugePercentCompleted=%s%% completed\n"               // a text where a number comes
-    "SConsumedTimeLabel=%d Tage h Std\n"                    // the days outside the quotes
-    "SCopyright=(c) 2024-%d %s\n"                           // one placeholder too many
-    "SSaveLogCaption=Protokoll 100% &speichern\n"           // a lone percent sign
-    "[WarningMessages]\n"
-    "SFileExistWarning=Warnung 1: '%9999999s' gibt es schon\n"  // a width beyond reason
-    "SDstFileExtWarning=Warnung 2: '%1:s'?\n"               // an index that names no argument
-    "[RepairLog]\n"
-    "SRepairSrcFile=Datei '%s', %d Bytes\n"                 // a whole number where a size comes
-    "SRepairDstFile=Ziel: '%s'\n"
-    "SConsumedTime=\"\"Zeit: %s Tag(e)\" h \"Std.\"\"\n"
-    "SRepairFail=Fehler bei '%\n"                           // the text ends inside a placeholder
-    "SBatchRepairFileCount=Dateien: %q\n";                 // an unknown type
+const char kBrokenGerman[]
+    = "[MainForm]\n"
+      "SRepairTabCaption=&Reparieren\n"
+      "SGaugePercentCompleted=%s%% completed\n"      // a text where a number comes
+      "SConsumedTimeLabel=%d Tage h Std\n"           // the days outside the quotes
+      "SCopyright=(c) 2024-%d %s\n"                  // one placeholder too many
+      "SSaveLogCaption=Protokoll 100% &speichern\n"  // a lone percent sign
+      "[WarningMessages]\n"
+      "SFileExistWarning=Warnung 1: '%9999999s' gibt es schon\n"  // a width beyond reason
+      "SDstFileExtWarning=Warnung 2: '%1:s'?\n"                   // an index that names no argument
+      "[RepairLog]\n"
+      "SRepairSrcFile=Datei '%s', %d Bytes\n"  // a whole number where a size comes
+      "SRepairDstFile=Ziel: '%s'\n"
+      "SConsumedTime=\"\"Zeit: %s Tag(e)\" h \"Std.\"\"\n"
+      "SRepairFail=Fehler bei '%\n"           // the text ends inside a placeholder
+      "SBatchRepairFileCount=Dateien: %q\n";  // an unknown type
 
 class NewUserTest : public MainWindowTest {
 protected:
@@ -90,12 +90,13 @@ TEST_F(NewUserTest, BrokenTextsOfALanguageFileFallBackToEnglishAndTheWindowStart
     EXPECT_EQ(Form->labProgress->text(), QStringLiteral("100% completed"));
     const QStringList log = Log();
     ASSERT_GE(log.size(), 3);
-    EXPECT_EQ(log[2], QStringLiteral("File to be repaired: '%1'; File size: %2 bytes").arg(src).arg(QFileInfo(src).size()));
+    EXPECT_EQ(log[2],
+              QStringLiteral("File to be repaired: '%1'; File size: %2 bytes").arg(src).arg(QFileInfo(src).size()));
     EXPECT_EQ(log[3], QStringLiteral("Ziel: '%1'").arg(dst));
     EXPECT_TRUE(log.filter(QStringLiteral("Consumed time: 0 day(s)")).size() == 1) << log.join(u'\n').toStdString();
-    for (const char* key : {"SGaugePercentCompleted", "SConsumedTimeLabel", "SCopyright", "SSaveLogCaption",
-                            "SFileExistWarning", "SDstFileExtWarning", "SRepairSrcFile", "SConsumedTime",
-                            "SRepairFail", "SBatchRepairFileCount"})
+    for (const char* key :
+         {"SGaugePercentCompleted", "SConsumedTimeLabel", "SCopyright", "SSaveLogCaption", "SFileExistWarning",
+          "SDstFileExtWarning", "SRepairSrcFile", "SConsumedTime", "SRepairFail", "SBatchRepairFileCount"})
         EXPECT_NE(told.find(std::string("] ") + key + "="), std::string::npos) << key << " not reported:\n" << told;
 
     // The warnings with broken texts are asked in English.
@@ -199,8 +200,9 @@ TEST_F(MainWindowTest, SettingsThatCannotBeSavedAtExitAreReportedWithTheSystemsR
 
     ASSERT_EQ(Messages.Asked.size(), 1);
     EXPECT_EQ(Messages.Asked[0].Kind, TMsgDlgType::mtError);
-    EXPECT_EQ(Messages.Asked[0].Text, QStringLiteral("Cannot save the settings to '%1': %2")
-                                          .arg(RegistryFilePath(), QString::fromLocal8Bit(std::strerror(EACCES))));
+    EXPECT_EQ(Messages.Asked[0].Text,
+              QStringLiteral("Cannot save the settings to '%1': %2")
+                  .arg(RegistryFilePath(), QString::fromLocal8Bit(std::strerror(EACCES))));
 }
 
 TEST_F(MainWindowTest, SettingsWhoseFolderCannotBeMadeAreReportedWithTheSystemsReason)
@@ -217,11 +219,12 @@ TEST_F(MainWindowTest, SettingsWhoseFolderCannotBeMadeAreReportedWithTheSystemsR
 
     ASSERT_EQ(Messages.Asked.size(), 1);
     EXPECT_EQ(Messages.Asked[0].Kind, TMsgDlgType::mtError);
-    EXPECT_EQ(Messages.Asked[0].Text, QStringLiteral("Cannot save the settings to '%1': %2")
-                                          .arg(RegistryFilePath(), QString::fromLocal8Bit(std::strerror(EEXIST))));
+    EXPECT_EQ(Messages.Asked[0].Text,
+              QStringLiteral("Cannot save the settings to '%1': %2")
+                  .arg(RegistryFilePath(), QString::fromLocal8Bit(std::strerror(EEXIST))));
 }
 
-} // namespace
+}  // namespace
 
 // ---- file dialogs ----------------------------------------------------------------
 
@@ -241,7 +244,7 @@ TDialogStart Seen(QDialog* dialog)
     return {files->directory().absolutePath(), name ? name->text() : QString()};
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(MainWindowTest, FileDialogsStartAtTheFileTheirBoxNamesAndKeepNoStaleName)
 {

@@ -205,4 +205,4 @@ TEST_F(BatchPreviewTest, TheContextMenuOffersThePreviewForRepairedEntriesOnly)
     EXPECT_EQ(Previews()[0]->FileName(), Repaired());
 }
 
-} // namespace
+}  // namespace

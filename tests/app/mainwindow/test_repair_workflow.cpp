@@ -100,9 +100,9 @@ TEST_F(MainWindowTest, ACompleteRepairLogsEveryLineShowsTheSuccessWindowAndOpens
     ASSERT_EQ(Modal.Shown.size(), 1);
     EXPECT_EQ(Modal.Shown[0].Title, QStringLiteral("Successful!"));
     ASSERT_EQ(ModalTexts.size(), 1);
-    EXPECT_TRUE(ModalTexts[0].contains(QStringLiteral(
-        "STL file 'model.stl' has been repaired successfully!<BR><BR>Now you can open the fixed file "
-        "'model_fixed.stl'.<BR><BR>10 facet(s) recovered.<BR><BR>")));
+    EXPECT_TRUE(ModalTexts[0].contains(
+        QStringLiteral("STL file 'model.stl' has been repaired successfully!<BR><BR>Now you can open the fixed file "
+                       "'model_fixed.stl'.<BR><BR>10 facet(s) recovered.<BR><BR>")));
 
     EXPECT_EQ(StoredCount(dst), 10u);
     EXPECT_EQ(FileSize(dst), 84 + 10 * 50);
@@ -194,7 +194,8 @@ TEST_F(MainWindowTest, EachDeclinedWarningLeavesTheStartBlockAndOneAbortLine)
          QStringLiteral("Warning 1: A file named 'model_fixed.stl' already exists. Overwrite it?")},
         {"Warning 3", File(QStringLiteral("roomy.stl")),
          [&] { Form->FreeSpaceProbe = [](const QString&) { return std::optional<int64_t>(0); }; },
-         QStringLiteral("Warning 3: Free spaces on drive '%1' may not be enough for destination file '%2'! Still proceed?")
+         QStringLiteral(
+             "Warning 3: Free spaces on drive '%1' may not be enough for destination file '%2'! Still proceed?")
              .arg(root, File(QStringLiteral("roomy.stl")))},
     };
     for (const TCase& c : cases) {
@@ -265,8 +266,9 @@ TEST_F(MainWindowTest, AllWarningsAnsweredYesAskInTheOrderTwoFourOneThreeAndRepa
     QStringList numbers;
     for (const QString& text : AskedTexts())
         numbers << text.left(9);
-    EXPECT_EQ(numbers, (QStringList{QStringLiteral("Warning 2"), QStringLiteral("Warning 4"),
-                                    QStringLiteral("Warning 1"), QStringLiteral("Warning 3")}));
+    EXPECT_EQ(numbers,
+              (QStringList{QStringLiteral("Warning 2"), QStringLiteral("Warning 4"), QStringLiteral("Warning 1"),
+                           QStringLiteral("Warning 3")}));
     EXPECT_EQ(StoredCount(target), 10u);
     EXPECT_EQ(ModalTexts.size(), 1);
     EXPECT_TRUE(Shell.Requests.isEmpty());  // the option is off
@@ -518,4 +520,4 @@ TEST_F(MainWindowTest, TheUpdateCheckWaitsUntilTheCommandLineRepairIsOver)
     EXPECT_FALSE(Form->UpdateCheckWhileRepairing);
 }
 
-} // namespace
+}  // namespace

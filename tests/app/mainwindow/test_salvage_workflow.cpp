@@ -109,9 +109,10 @@ TEST_F(SalvageTest, StrictAndSalvageRepairsOfTheSameFileGiveTheEnginesTwoResults
     Form->btnRepair->click();
 
     EXPECT_EQ(ReadAll(dst), StrictReference(src));
-    const QString hint = QStringLiteral("This repair kept 300 facet(s), but the file holds %1 intact-looking facet "
-                                        "records; the others carry imperfect, zero or reversed stored normals, which "
-                                        "this repair rejects. Salvage mode would likely recover about %1 facets.")
+    const QString hint = QStringLiteral(
+                             "This repair kept 300 facet(s), but the file holds %1 intact-looking facet "
+                             "records; the others carry imperfect, zero or reversed stored normals, which "
+                             "this repair rejects. Salvage mode would likely recover about %1 facets.")
                              .arg(Grouped(1200));
     ASSERT_EQ(Messages.Asked.size(), 1) << AskedTexts().join(u'\n').toStdString();
     EXPECT_EQ(Messages.Asked[0].Kind, TMsgDlgType::mtConfirmation);
@@ -255,7 +256,8 @@ TEST_F(SalvageTest, ASourceTheEngineCannotReadFailsWithASentenceSayingWhatItIs)
          "The file is a text-format STL file; only binary STL files can be repaired."},
         {"page.stl", "<!DOCTYPE html>\n<html><head><title>part.stl</title></head><body>Sign in</body></html>\n",
          "The file is a web page (HTML) saved under an STL name, not an STL file."},
-        {"notes.stl", "A few words that someone saved under the wrong name, and nothing else at all: no facets, no solid.\n",
+        {"notes.stl",
+         "A few words that someone saved under the wrong name, and nothing else at all: no facets, no solid.\n",
          "The file is a text file, not an STL file."},
         {"empty.stl", "", "The file is empty."},
         {"header.stl", QByteArray(84, '\0'), "The file is too short to hold a single facet after its header."},
@@ -272,8 +274,8 @@ TEST_F(SalvageTest, ASourceTheEngineCannotReadFailsWithASentenceSayingWhatItIs)
 
             Form->btnRepair->click();
 
-            const QString expected =
-                QStringLiteral("Fail to repair file '%1'! %2").arg(src, QString::fromUtf8(c.Sentence));
+            const QString expected
+                = QStringLiteral("Fail to repair file '%1'! %2").arg(src, QString::fromUtf8(c.Sentence));
             ASSERT_FALSE(Messages.Asked.isEmpty());
             EXPECT_EQ(Messages.Asked.last().Kind, TMsgDlgType::mtInformation);
             EXPECT_EQ(Messages.Asked.last().Text, expected);
@@ -304,8 +306,8 @@ TEST_F(SalvageTest, ABatchFollowsTheOptionAndLogsWhatSalvageModeWouldRecover)
     // Strict: no question per file; the facts are in the log, the sum in the box.
     Form->btnRepairFiles->click();
 
-    EXPECT_EQ(statuses(), (QStringList{QStringLiteral("Successful"), QStringLiteral("Successful"),
-                                       QStringLiteral("Failed")}));
+    EXPECT_EQ(statuses(),
+              (QStringList{QStringLiteral("Successful"), QStringLiteral("Successful"), QStringLiteral("Failed")}));
     EXPECT_EQ(ReadAll(Form->GetDefaultDstFileName(sources[0])), StrictReference(sources[0]));
     EXPECT_EQ(ReadAll(Form->GetDefaultDstFileName(sources[1])), StrictReference(sources[1]));
     ASSERT_EQ(Messages.Asked.size(), 1) << AskedTexts().join(u'\n').toStdString();
@@ -314,13 +316,15 @@ TEST_F(SalvageTest, ABatchFollowsTheOptionAndLogsWhatSalvageModeWouldRecover)
               QStringLiteral("2 file(s) repaired successfully. For 2 file(s), salvage mode would likely recover "
                              "clearly more facets; the log names them."));
     QStringList log = Log();
-    const QString tail = QStringLiteral(" intact-looking facet records; the others carry imperfect, zero or reversed "
-                                        "stored normals, which this repair rejects. Salvage mode would likely "
-                                        "recover about %1 facets.");
-    EXPECT_TRUE(log.contains(QStringLiteral("This repair kept 50 facet(s), but the file holds 200") +
-                             tail.arg(200)));
+    const QString tail = QStringLiteral(
+        " intact-looking facet records; the others carry imperfect, zero or reversed "
+        "stored normals, which this repair rejects. Salvage mode would likely "
+        "recover about %1 facets.");
+    EXPECT_TRUE(log.contains(QStringLiteral("This repair kept 50 facet(s), but the file holds 200") + tail.arg(200)));
     EXPECT_TRUE(log.contains(QStringLiteral("Fail to repair file '%1'! This repair kept 0 facet(s), but the file "
-                                            "holds 40").arg(sources[2]) + tail.arg(40)));
+                                            "holds 40")
+                                 .arg(sources[2])
+                             + tail.arg(40)));
     EXPECT_EQ(log.filter(QStringLiteral("would likely recover")).size(), 2) << "none for the exact file";
     EXPECT_TRUE(log.contains(QStringLiteral("30 facet(s) recovered.")));
     EXPECT_EQ(log.last(), QStringLiteral("2 file(s) repaired successfully."));
@@ -420,4 +424,4 @@ TEST_F(SalvageTest, TheOptionAndItsHintFitThePageInEveryShippedLanguage)
     }
 }
 
-} // namespace
+}  // namespace

@@ -222,8 +222,9 @@ TEST_F(SaveLogTest, AnEmptyLogReportEndsWithTheLogTitleBetweenSeparatorsAndTheCl
     SaveLog(Form->btnSaveLog, File(QStringLiteral("empty.log")), true);
     const QStringList lines = SavedLines(File(QStringLiteral("empty.log")));
     ASSERT_GE(lines.size(), 9);
-    EXPECT_EQ(lines.mid(lines.size() - 9), (QStringList{Sep, QStringLiteral("End of Setting Information"), Sep,
-                                                         QString(), QString(), Sep, QStringLiteral("Log:"), Sep, Sep}));
+    EXPECT_EQ(lines.mid(lines.size() - 9),
+              (QStringList{Sep, QStringLiteral("End of Setting Information"), Sep, QString(), QString(), Sep,
+                           QStringLiteral("Log:"), Sep, Sep}));
 
     // And without system information, an empty log is an empty file.
     SaveLog(Form->btnSaveLog, File(QStringLiteral("nothing.log")), false);
@@ -249,7 +250,8 @@ TEST_F(SaveLogTest, TheTitlesFollowTheLanguageWhileTheFixedTextsStayEnglish)
     // The option captions are the current ones; Yes and No stay English.
     EXPECT_TRUE(lines.contains(Form->chkOpenFixed->text() + QStringLiteral(": Yes")));
     EXPECT_TRUE(lines.contains(Form->labTempDir->text() + u' ' + Form->txtTempDir->text()));
-    EXPECT_EQ(lines.mid(lines.size() - 5), (QStringList{Sep, QStringLiteral("Protokoll:"), Sep, QStringLiteral("line"), Sep}));
+    EXPECT_EQ(lines.mid(lines.size() - 5),
+              (QStringList{Sep, QStringLiteral("Protokoll:"), Sep, QStringLiteral("line"), Sep}));
 
     SelectLanguage(QStringLiteral("ENU"));
     SaveLog(Form->btnSaveLog, File(QStringLiteral("en.log")), true);
@@ -271,7 +273,8 @@ TEST_F(SaveLogTest, TheCheckBoxKeepsItsStateFromOneSaveToTheNextAndEachRunStarts
     // A cancelled dialog keeps what the user set in it.
     SaveLog(Form->btnSaveLog, QString(), true);
     EXPECT_TRUE(SaveLog(Form->btnSaveLog, File(QStringLiteral("3.log")), std::nullopt).CheckedOnShow);
-    EXPECT_EQ(SavedLines(File(QStringLiteral("3.log"))).value(1), QStringLiteral("Version, system and setting information:"));
+    EXPECT_EQ(SavedLines(File(QStringLiteral("3.log"))).value(1),
+              QStringLiteral("Version, system and setting information:"));
 
     SaveLog(Form->btnSaveLog, File(QStringLiteral("4.log")), false);
     Restart();
@@ -343,16 +346,18 @@ TEST_F(SaveLogTest, AFailedSaveShowsTheSystemsReasonAndLeavesThePreviousFileWhol
 
     ASSERT_EQ(Messages.Asked.size(), 2) << AskedTexts().join(u'\n').toStdString();
     EXPECT_EQ(Messages.Asked[1].Kind, TMsgDlgType::mtError);
-    EXPECT_EQ(Messages.Asked[1].Text, QStringLiteral("Cannot save the log to '%1': %2")
-                                          .arg(previousPath, QString::fromLocal8Bit(std::strerror(EFBIG))));
+    EXPECT_EQ(Messages.Asked[1].Text,
+              QStringLiteral("Cannot save the log to '%1': %2")
+                  .arg(previousPath, QString::fromLocal8Bit(std::strerror(EFBIG))));
     EXPECT_EQ(ReadAll(previousPath), previous);
 
     // A folder that does not exist.
     const QString missing = File(QStringLiteral("gone/new.log"));
     SaveLog(Form->btnBatchSaveLog, missing, false);
     ASSERT_EQ(Messages.Asked.size(), 3);
-    EXPECT_EQ(Messages.Asked[2].Text,
-              QStringLiteral("Cannot save the log to '%1': %2").arg(missing, QString::fromLocal8Bit(std::strerror(ENOENT))));
+    EXPECT_EQ(
+        Messages.Asked[2].Text,
+        QStringLiteral("Cannot save the log to '%1': %2").arg(missing, QString::fromLocal8Bit(std::strerror(ENOENT))));
     EXPECT_EQ(QDir(File(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("previous.log")});
 }
 
@@ -376,7 +381,8 @@ TEST_F(SaveLogTest, OnThisMachineSecretsStayOutOfTheReport)
     EXPECT_EQ(lines[3], QStringLiteral("Version Information:"));
     EXPECT_TRUE(lines[7].startsWith(QStringLiteral("Operating System: Linux "))) << lines[7].toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Drive Information:")));
-    EXPECT_EQ(lines.mid(lines.size() - 5), (QStringList{Sep, QStringLiteral("Log:"), Sep, QStringLiteral("logged"), Sep}));
+    EXPECT_EQ(lines.mid(lines.size() - 5),
+              (QStringList{Sep, QStringLiteral("Log:"), Sep, QStringLiteral("logged"), Sep}));
 }
 
-} // namespace
+}  // namespace

@@ -40,7 +40,7 @@ protected:
             TagWhenShown = form->Tag;
             MultiWhenShown = form->btnSelectAll->isVisibleTo(form);
             User(*form);
-            QApplication::processEvents(); // the posted close request
+            QApplication::processEvents();  // the posted close request
             return form->result();
         };
     }
@@ -68,7 +68,7 @@ TEST_F(SearchOpenerTest, TheRepairPageTakesTheOneFileChosen)
     const QString a = WriteModel(QStringLiteral("a.stl"), 3);
     const QString b = WriteModel(QStringLiteral("b.stl"), 3);
     const QString folder = QFileInfo(a).absolutePath();
-    Search->Tag = 1; // left over from an earlier showing
+    Search->Tag = 1;  // left over from an earlier showing
 
     WhileShown([&](TSearchForm& form) {
         SearchIn(form, folder);
@@ -155,14 +155,14 @@ TEST_F(SearchOpenerTest, ALanguageSwitchReappliesTheTextsAndResetsTheFolderBox)
     SelectLanguage(QStringLiteral("DEU"));
     EXPECT_EQ(Search->labTitle->text(), SSearchTitle + u' ');
     EXPECT_EQ(SSearchTitle, QStringLiteral("Zu reparierende STL-Quelldateien suchen"));
-    EXPECT_EQ(Search->cmbDirectory->currentText(),
-              QStringLiteral("Lokale Festplatten (%1)").arg(Search->FHardDrives));
+    EXPECT_EQ(Search->cmbDirectory->currentText(), QStringLiteral("Lokale Festplatten (%1)").arg(Search->FHardDrives));
     EXPECT_EQ(Search->labProgress->text(), Format(SFoundFileCount, 1)) << "the rows stay";
     EXPECT_EQ(Search->Results()->headerData(0, Qt::Horizontal).toString(), SSearchResultNameCol);
 
     SelectLanguage(QStringLiteral("ENU"));
     EXPECT_EQ(Search->labTitle->text(), QStringLiteral("Search for source STL files to be repaired "));
-    EXPECT_EQ(Search->cmbDirectory->currentText(), Format(QStringLiteral("Local Harddrives (%s)"), Search->FHardDrives));
+    EXPECT_EQ(Search->cmbDirectory->currentText(),
+              Format(QStringLiteral("Local Harddrives (%s)"), Search->FHardDrives));
 }
 
-} // namespace
+}  // namespace

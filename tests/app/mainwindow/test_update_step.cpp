@@ -36,4 +36,4 @@ TEST_F(MainWindowTest, UpdateStepShowsTheCheckDialogOverTheMainWindow)
         qputenv("MESHWRIGHT_UPDATE_URL", saved);
 }
 
-} // namespace
+}  // namespace

@@ -152,8 +152,9 @@ TEST_F(MainWindowTest, ALanguageChangeReloadsEveryTextAtOnceAndReachesTheEngine)
     EXPECT_EQ(Form->btnRepair->text(), QStringLiteral("Reparatur &starten"));
     EXPECT_EQ(Form->labSelSrcFile->text(), QStringLiteral("Zu reparierende &STL-Datei auswählen:"));
     EXPECT_EQ(Form->labProgress->text(), QStringLiteral("0% abgeschlossen"));
-    EXPECT_EQ(Form->txtSrcFile->x(), std::max(Form->labSelSrcFile->x() + Form->labSelSrcFile->width() + 7,
-                                              Form->labSelDstFile->x() + Form->labSelDstFile->width() + 7));
+    EXPECT_EQ(Form->txtSrcFile->x(),
+              std::max(Form->labSelSrcFile->x() + Form->labSelSrcFile->width() + 7,
+                       Form->labSelDstFile->x() + Form->labSelDstFile->width() + 7));
     EXPECT_TRUE(ApplicationHelpFile().endsWith(QStringLiteral("/Help/tarq_ENU.html")));  // no German page: ENU
     TOptionsStruct options{};
     Form->GetRepairOptionsStruct(&options);
@@ -223,13 +224,14 @@ TEST_F(MainWindowTest, TheSettingSummaryListsTheCurrentOptions)
     QStringList lines{QStringLiteral("before")};
     Form->GetSettingInfo(lines);
     const QString sep(56, u'-');
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("before"), QStringLiteral("Setting Information:"),
-                                  QStringLiteral("Op&en the fixed file when finished: Yes"),
-                                  QStringLiteral("&Precision(Format: #.#e-#. Sample: 1.0e-6): 1e-5"),
-                                  QStringLiteral("Salvage mode: &keep every intact facet, whatever its stored normal: No"),
-                                  QStringLiteral("Dire&ctory for temporary files: /tmp/"),
-                                  QStringLiteral("I&nternal Processing Buffer Size: 600"), sep,
-                                  QStringLiteral("End of Setting Information"), sep}));
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("before"), QStringLiteral("Setting Information:"),
+                           QStringLiteral("Op&en the fixed file when finished: Yes"),
+                           QStringLiteral("&Precision(Format: #.#e-#. Sample: 1.0e-6): 1e-5"),
+                           QStringLiteral("Salvage mode: &keep every intact facet, whatever its stored normal: No"),
+                           QStringLiteral("Dire&ctory for temporary files: /tmp/"),
+                           QStringLiteral("I&nternal Processing Buffer Size: 600"), sep,
+                           QStringLiteral("End of Setting Information"), sep}));
     Form->chkOpenFixed->setChecked(false);
     lines.clear();
     Form->GetSettingInfo(lines);
@@ -373,8 +375,8 @@ TEST_F(MainWindowTest, TheLogKeepsBlankLinesAndSplitsTextsWithLineBreaks)
     Form->AddLogLine(QString());
     Form->AddLogLine(QStringLiteral("a\r\nb\nc"));
     Form->AddLogLine(QString());
-    EXPECT_EQ(Form->LogLines(), (QStringList{QString(), QStringLiteral("a"), QStringLiteral("b"),
-                                             QStringLiteral("c"), QString()}));
+    EXPECT_EQ(Form->LogLines(),
+              (QStringList{QString(), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QString()}));
     Form->ClearLog();
     EXPECT_TRUE(Form->LogLines().isEmpty());
 }
@@ -390,4 +392,4 @@ TEST_F(MainWindowTest, ProgressRedrawsOnlyOnChange)
     EXPECT_EQ(Form->labProgress->text(), QStringLiteral("marker"));
 }
 
-} // namespace
+}  // namespace

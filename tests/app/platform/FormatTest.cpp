@@ -36,20 +36,19 @@ TEST_P(FormatCases, RendersAsExpected)
 INSTANTIATE_TEST_SUITE_P(
     Placeholders, FormatCases,
     ::testing::Values(
-        TFormatCase{"Text", "Cannot open file '%s'!", {QStringLiteral("/tmp/a b.stl")}, "Cannot open file '/tmp/a b.stl'!"},
-        TFormatCase{"TwoTexts", "Free spaces on drive '%s' for '%s'", {"/", "x.stl"}, "Free spaces on drive '/' for 'x.stl'"},
+        TFormatCase{
+            "Text", "Cannot open file '%s'!", {QStringLiteral("/tmp/a b.stl")}, "Cannot open file '/tmp/a b.stl'!"},
+        TFormatCase{
+            "TwoTexts", "Free spaces on drive '%s' for '%s'", {"/", "x.stl"}, "Free spaces on drive '/' for 'x.stl'"},
         TFormatCase{"PercentGauge", "%u%% completed", {42}, "42% completed"},
         TFormatCase{"DroppedNumberIgnoresArgument", "%% completed", {42}, "% completed"},
         TFormatCase{"NoPlaceholders", "completed", {7, "x"}, "completed"},
         TFormatCase{"Decimal", "%d file(s) found", {-12}, "-12 file(s) found"},
         TFormatCase{"Int64", "%d", {int64_t(9007199254740993)}, "9007199254740993"},
         TFormatCase{"Unsigned64", "%u", {uint64_t(18446744073709551615ull)}, "18446744073709551615"},
-        TFormatCase{"DecimalPrecisionPadsZeros", "%.4d", {-7}, "-0007"},
-        TFormatCase{"Width", "[%5d]", {42}, "[   42]"},
-        TFormatCase{"LeftJustified", "[%-5d]", {42}, "[42   ]"},
-        TFormatCase{"StarWidth", "[%*d]", {4, 7}, "[   7]"},
-        TFormatCase{"TextPrecisionCuts", "%.3s", {"abcdef"}, "abc"},
-        TFormatCase{"Hex", "%x", {255}, "FF"},
+        TFormatCase{"DecimalPrecisionPadsZeros", "%.4d", {-7}, "-0007"}, TFormatCase{"Width", "[%5d]", {42}, "[   42]"},
+        TFormatCase{"LeftJustified", "[%-5d]", {42}, "[42   ]"}, TFormatCase{"StarWidth", "[%*d]", {4, 7}, "[   7]"},
+        TFormatCase{"TextPrecisionCuts", "%.3s", {"abcdef"}, "abc"}, TFormatCase{"Hex", "%x", {255}, "FF"},
         TFormatCase{"IndexRepeats", "%0:s-%1:s-%0:s", {"a", "b"}, "a-b-a"},
         TFormatCase{"IndexThenSequence", "%1:s %s", {"a", "b", "c"}, "b c"},
         TFormatCase{"UpperCaseType", "%S %D", {"x", 3}, "x 3"},
@@ -59,10 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFormatCase{"ThousandsHugeExact", "%.0n", {int64_t(9007199254740993)}, "9,007,199,254,740,993"},
         TFormatCase{"ThousandsFromFloat", "%.0n", {1234567.6}, "1,234,568"},
         TFormatCase{"ThousandsDefaultTwoDecimals", "%n", {1234.5}, "1,234.50"},
-        TFormatCase{"Fixed", "%.3f", {2.5}, "2.500"},
-        TFormatCase{"FixedNoMinusZero", "%.0f", {-0.2}, "0"},
-        TFormatCase{"Scientific", "%.3e", {1234.5}, "1.23E+003"},
-        TFormatCase{"General", "%g", {0.5}, "0.5"}),
+        TFormatCase{"Fixed", "%.3f", {2.5}, "2.500"}, TFormatCase{"FixedNoMinusZero", "%.0f", {-0.2}, "0"},
+        TFormatCase{"Scientific", "%.3e", {1234.5}, "1.23E+003"}, TFormatCase{"General", "%g", {0.5}, "0.5"}),
     [](const ::testing::TestParamInfo<TFormatCase>& info) { return std::string(info.param.Name); });
 
 TEST(Format, ThousandsSeparatorFollowsLocale)
@@ -100,19 +97,13 @@ TEST_P(FormatErrors, RaiseFormatError)
 
 INSTANTIATE_TEST_SUITE_P(
     Mismatches, FormatErrors,
-    ::testing::Values(TBadCase{"TextForNumber", "%d", {"abc"}},
-                      TBadCase{"NumberForText", "%s", {12}},
-                      TBadCase{"FloatForDecimal", "%d", {1.5}},
-                      TBadCase{"TextForThousands", "%.0n", {"1000"}},
-                      TBadCase{"NegativeForUnsigned", "%u%%", {-1}},
-                      TBadCase{"MissingArgument", "'%s' to '%s'", {"a"}},
-                      TBadCase{"NoArguments", "%d", {}},
-                      TBadCase{"UnknownType", "%k", {1}},
-                      TBadCase{"PatternEndsInPlaceholder", "100%", {1}},
-                      TBadCase{"PatternEndsAfterWidth", "%5", {1}},
-                      TBadCase{"IndexPastArguments", "%3:s", {"a"}},
-                      TBadCase{"HugeWidth", "%999999999d", {1}},
+    ::testing::Values(TBadCase{"TextForNumber", "%d", {"abc"}}, TBadCase{"NumberForText", "%s", {12}},
+                      TBadCase{"FloatForDecimal", "%d", {1.5}}, TBadCase{"TextForThousands", "%.0n", {"1000"}},
+                      TBadCase{"NegativeForUnsigned", "%u%%", {-1}}, TBadCase{"MissingArgument", "'%s' to '%s'", {"a"}},
+                      TBadCase{"NoArguments", "%d", {}}, TBadCase{"UnknownType", "%k", {1}},
+                      TBadCase{"PatternEndsInPlaceholder", "100%", {1}}, TBadCase{"PatternEndsAfterWidth", "%5", {1}},
+                      TBadCase{"IndexPastArguments", "%3:s", {"a"}}, TBadCase{"HugeWidth", "%999999999d", {1}},
                       TBadCase{"StarTakesText", "%*d", {"x", 1}}),
     [](const ::testing::TestParamInfo<TBadCase>& info) { return std::string(info.param.Name); });
 
-} // namespace
+}  // namespace

@@ -17,7 +17,11 @@ namespace {
 
 class MessageBox : public ::testing::Test {
 protected:
-    void SetUp() override { FSavedLines = TSkinTextList::Active().Lines; TSkinTextList::Active().Lines.clear(); }
+    void SetUp() override
+    {
+        FSavedLines = TSkinTextList::Active().Lines;
+        TSkinTextList::Active().Lines.clear();
+    }
     void TearDown() override { TSkinTextList::Active().Lines = FSavedLines; }
     QStringList FSavedLines;
 };
@@ -27,8 +31,7 @@ TEST_F(MessageBox, ScriptedAnswersAndRecordsEveryBox)
     TScriptedMessages script;
     script.Answer({mrNoToAll, mrYes});
     TbsSkinMessage box;
-    EXPECT_EQ(box.MessageDlg("Overwrite?", TMsgDlgType::mtConfirmation,
-                             {mbYesToAll, mbYes, mbNoToAll, mbNo, mbCancel}),
+    EXPECT_EQ(box.MessageDlg("Overwrite?", TMsgDlgType::mtConfirmation, {mbYesToAll, mbYes, mbNoToAll, mbNo, mbCancel}),
               mrNoToAll);
     EXPECT_EQ(box.MessageDlg("Proceed?", TMsgDlgType::mtWarning, mbYesNo()), mrYes);
     box.MessageDlg2("Failed", "Custom caption", TMsgDlgType::mtError, {});
@@ -71,9 +74,9 @@ TEST(MessageBoxButtons, EscapeResultPrefersCancelThenNo)
 TEST(MessageBoxButtons, EveryButtonHasItsResult)
 {
     const std::pair<TMsgDlgBtn, int> expected[] = {
-        {mbYes, mrYes},     {mbNo, mrNo},         {mbOK, mrOk},           {mbCancel, mrCancel},
-        {mbAbort, mrAbort}, {mbRetry, mrRetry},   {mbIgnore, mrIgnore},   {mbAll, mrAll},
-        {mbNoToAll, mrNoToAll}, {mbYesToAll, mrYesToAll}, {mbHelp, mrHelp}, {mbClose, mrClose},
+        {mbYes, mrYes},     {mbNo, mrNo},         {mbOK, mrOk},   {mbCancel, mrCancel},   {mbAbort, mrAbort},
+        {mbRetry, mrRetry}, {mbIgnore, mrIgnore}, {mbAll, mrAll}, {mbNoToAll, mrNoToAll}, {mbYesToAll, mrYesToAll},
+        {mbHelp, mrHelp},   {mbClose, mrClose},
     };
     for (const auto& [button, result] : expected)
         EXPECT_EQ(TbsSkinMessage::ButtonResult(button), result) << button;
@@ -82,8 +85,7 @@ TEST(MessageBoxButtons, EveryButtonHasItsResult)
 // The real box, driven as a user would: the timer acts once the box is up.
 class RealMessageBox : public MessageBox {
 protected:
-    template <typename Act>
-    void WhenShown(Act act)
+    template <typename Act> void WhenShown(Act act)
     {
         QTimer::singleShot(0, [act] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -129,7 +131,7 @@ TEST_F(RealMessageBox, EscapeGivesTheEscapeResult)
     EXPECT_EQ(box.MessageDlg("Proceed?", TMsgDlgType::mtWarning, mbYesNo()), mrNo);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -139,7 +141,7 @@ QString Words(const QString& text)
     return QString(text).replace(u'\n', u' ').simplified();
 }
 
-} // namespace
+}  // namespace
 
 TEST(MessageBoxText, APathStaysOnOneLineUpToASensibleWidthThenBreaksAfterItsSeparators)
 {

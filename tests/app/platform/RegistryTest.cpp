@@ -106,8 +106,8 @@ TEST_F(Registry, MissingValuesGiveDefaults)
 struct TStoredCase {
     const char* Name;
     const char* Line;
-    int32_t AsInteger;   // default 1
-    bool AsBool;         // default false
+    int32_t AsInteger;  // default 1
+    bool AsBool;        // default false
     const char* AsString;
 };
 
@@ -123,23 +123,24 @@ TEST_P(RegistryStoredValues, ReadAsEachType)
     EXPECT_EQ(reg.ReadString("Misc", "V", "default"), QString::fromUtf8(c.AsString));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, RegistryStoredValues,
-    ::testing::Values(TStoredCase{"TextTwo", "V=\"2\"", 2, true, "2"},
-                      TStoredCase{"TextAbc", "V=\"abc\"", 1, false, "abc"},
-                      TStoredCase{"TextZero", "V=\"0\"", 0, false, "0"},
-                      TStoredCase{"TextNegative", "V=\"-5\"", -5, true, "-5"},
-                      TStoredCase{"TextTooLarge", "V=\"99999999999\"", 1, false, "99999999999"},
-                      TStoredCase{"TextNumberWithJunk", "V=\"2x\"", 1, false, "2x"},
-                      TStoredCase{"TextEmpty", "V=\"\"", 1, false, ""},
-                      TStoredCase{"BareNumber", "V=7", 7, true, "7"},
-                      TStoredCase{"BareText", "V = hello world ", 1, false, "hello world"},
-                      TStoredCase{"DWord", "V=dword:0000000a", 10, true, "10"},
-                      TStoredCase{"DWordAllBits", "V=dword:ffffffff", -1, true, "-1"},
-                      TStoredCase{"DWordBroken", "V=dword:xyz", 1, false, "default"},
-                      TStoredCase{"QuoteUnterminated", "V=\"abc", 1, false, "default"},
-                      TStoredCase{"QuoteBadEscape", "V=\"a\\qb\"", 1, false, "default"}),
-    [](const ::testing::TestParamInfo<TStoredCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Values, RegistryStoredValues,
+                         ::testing::Values(TStoredCase{"TextTwo", "V=\"2\"", 2, true, "2"},
+                                           TStoredCase{"TextAbc", "V=\"abc\"", 1, false, "abc"},
+                                           TStoredCase{"TextZero", "V=\"0\"", 0, false, "0"},
+                                           TStoredCase{"TextNegative", "V=\"-5\"", -5, true, "-5"},
+                                           TStoredCase{"TextTooLarge", "V=\"99999999999\"", 1, false, "99999999999"},
+                                           TStoredCase{"TextNumberWithJunk", "V=\"2x\"", 1, false, "2x"},
+                                           TStoredCase{"TextEmpty", "V=\"\"", 1, false, ""},
+                                           TStoredCase{"BareNumber", "V=7", 7, true, "7"},
+                                           TStoredCase{"BareText", "V = hello world ", 1, false, "hello world"},
+                                           TStoredCase{"DWord", "V=dword:0000000a", 10, true, "10"},
+                                           TStoredCase{"DWordAllBits", "V=dword:ffffffff", -1, true, "-1"},
+                                           TStoredCase{"DWordBroken", "V=dword:xyz", 1, false, "default"},
+                                           TStoredCase{"QuoteUnterminated", "V=\"abc", 1, false, "default"},
+                                           TStoredCase{"QuoteBadEscape", "V=\"a\\qb\"", 1, false, "default"}),
+                         [](const ::testing::TestParamInfo<TStoredCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 TEST_F(Registry, DamagedFileReadsAsEmpty)
 {
@@ -158,14 +159,15 @@ TEST_F(Registry, DamagedFileReadsAsEmpty)
 
 TEST_F(Registry, SenselessLinesAreSkippedOthersKept)
 {
-    WriteStore("Orphan=\"before any section\"\n"
-               "[broken section\n"
-               "Lost=\"1\"\n"
-               "[Software\\tarq\\Misc]\n"
-               "; a comment\n"
-               "no equals sign\n"
-               "=\"no name\"\n"
-               "Language=\"DEU\"\n");
+    WriteStore(
+        "Orphan=\"before any section\"\n"
+        "[broken section\n"
+        "Lost=\"1\"\n"
+        "[Software\\tarq\\Misc]\n"
+        "; a comment\n"
+        "no equals sign\n"
+        "=\"no name\"\n"
+        "Language=\"DEU\"\n");
     TRegistryIniFile reg(QStringLiteral("\\Software\\tarq"));
     EXPECT_EQ(reg.ReadSection("Misc"), QStringList{"Language"});
     EXPECT_EQ(reg.ReadString("Misc", "Language", "ENU"), "DEU");
@@ -215,7 +217,7 @@ TEST_F(Registry, NamesThatWouldBreakTheFileAreRefused)
 {
     TRegistryIniFile reg(QStringLiteral("\\Software\\tarq"));
     for (const QString& name : {QStringLiteral("a=b"), QStringLiteral("two\nlines"), QStringLiteral("[x"),
-                               QStringLiteral(" padded"), QString()})
+                                QStringLiteral(" padded"), QString()})
         EXPECT_THROW(reg.WriteString("Misc", name, "v"), std::invalid_argument) << name.toStdString();
     EXPECT_TRUE(reg.UpdateFile());
     EXPECT_FALSE(QFile::exists(StoreFile()));
@@ -297,4 +299,4 @@ TEST_F(Registry, UnwritableFolderReportsFailure)
     EXPECT_FALSE(reg.UpdateFile());
 }
 
-} // namespace
+}  // namespace

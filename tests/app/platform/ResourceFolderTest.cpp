@@ -117,4 +117,4 @@ TEST(CommandLineInfo, HelpAndVersionAreAnsweredBeforeTheWindowStarts)
     }
 }
 
-} // namespace
+}  // namespace

@@ -75,4 +75,4 @@ TEST(ModalSeam, ScriptedModalShowsTheWindowAndReturnsItsResult)
     EXPECT_EQ(ShowModal(nullptr), 0);
 }
 
-} // namespace
+}  // namespace

@@ -28,7 +28,8 @@ protected:
     {
         QFile script(FDir.filePath(QStringLiteral("xdg-mime")));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        script.write("#!/bin/sh\necho \"$@\" >> '" + FDir.filePath(QStringLiteral("asked")).toLocal8Bit() + "'\n" + Body);
+        script.write("#!/bin/sh\necho \"$@\" >> '" + FDir.filePath(QStringLiteral("asked")).toLocal8Bit() + "'\n"
+                     + Body);
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -77,4 +78,4 @@ TEST_F(DesktopApplication, DocumentWithoutApplicationIsNotHandedToTheDesktop)
     EXPECT_TRUE(Asked().contains(QStringLiteral("model/stl")));
 }
 
-} // namespace
+}  // namespace

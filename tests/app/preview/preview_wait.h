@@ -22,4 +22,4 @@ inline bool WaitUntil(const std::function<bool()>& done, int guardMs = 30000)
     return done();
 }
 
-} // namespace previewfixture
+}  // namespace previewfixture

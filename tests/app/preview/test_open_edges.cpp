@@ -43,7 +43,7 @@ std::vector<TCase> Cases()
     signedZero[1][0] = {-0.0f, -0.0f, 0.0f};  // the same corner as (0, 0, 0)
     TFacets oneUlpApart = Square();
     oneUlpApart[1][1][0] = std::nextafter(1.0f, 2.0f);  // the diagonal's end, one step off
-    TFacets fin = Square();  // a third facet on the diagonal: used three times
+    TFacets fin = Square();                             // a third facet on the diagonal: used three times
     fin.push_back(TFacet{{{0, 0, 0}, {1, 1, 0}, {0.5f, 0.5f, 1}}});
     TFacets needle = UnitCube();  // a zero-length edge is no edge
     needle.push_back(TFacet{{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}}});
@@ -140,7 +140,7 @@ TEST(OpenEdgeCensusSize, CancelStopsIt)
     EXPECT_TRUE(census.Lines.empty());
 }
 
-} // namespace
+}  // namespace
 
 // The coarse stand-in drawn while a large mesh moves.
 #include "preview/MeshLod.h"
@@ -182,4 +182,4 @@ TEST(CoarseStandIn, NothingForAnEmptyOrBrokenBox)
     EXPECT_EQ(CoarseMesh(TIndexedMesh(), {0, 0, 0}, {1, 1, 1}, 10).FacetCount(), 0u);
 }
 
-} // namespace
+}  // namespace

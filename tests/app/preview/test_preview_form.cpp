@@ -171,4 +171,4 @@ TEST_F(PreviewFormTest, ClosingWhileReadingStopsTheWork)
     QCoreApplication::processEvents();
 }
 
-} // namespace
+}  // namespace

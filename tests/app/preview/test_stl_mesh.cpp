@@ -17,7 +17,8 @@ std::vector<float> Corners(const TIndexedMesh& mesh)
 {
     std::vector<float> out;
     for (uint32_t v : mesh.Indices)
-        out.insert(out.end(), mesh.Vertices.begin() + std::ptrdiff_t(v) * 3, mesh.Vertices.begin() + std::ptrdiff_t(v) * 3 + 3);
+        out.insert(out.end(), mesh.Vertices.begin() + std::ptrdiff_t(v) * 3,
+                   mesh.Vertices.begin() + std::ptrdiff_t(v) * 3 + 3);
     return out;
 }
 
@@ -59,8 +60,9 @@ TEST_F(StlMeshTest, WeldsAcrossReadingBlocks)
 
 TEST_F(StlMeshTest, BoxLeavesOutCornersThatAreNotFinite)
 {
-    const TFacets facets = {TFacet{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
-                            TFacet{{{0, 0, 0}, {1, 0, 0}, {std::numeric_limits<float>::infinity(), std::nanf(""), 0.5f}}}};
+    const TFacets facets
+        = {TFacet{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+           TFacet{{{0, 0, 0}, {1, 0, 0}, {std::numeric_limits<float>::infinity(), std::nanf(""), 0.5f}}}};
     const TStlMesh result = LoadBinaryStl(Write("inf.stl", StlBytes(facets)));
     ASSERT_EQ(result.Error, TStlLoadError::None);
     EXPECT_EQ(result.FacetCount, 2u);
@@ -116,8 +118,10 @@ TEST_F(StlMeshTest, FilesThatCannotBeShownGiveTheirReason)
         {"a folder", FDir.filePath("folder.stl"), TStlLoadError::CannotRead},
         {"empty", Write("empty.stl", QByteArray()), TStlLoadError::NotBinaryStl},
         {"shorter than a header", Write("short.stl", QByteArray(83, 'a')), TStlLoadError::NotBinaryStl},
-        {"text STL", Write("text.stl", "solid cube\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
-                                        "   vertex 0 1 0\n  endloop\n endfacet\nendsolid cube\n"),
+        {"text STL",
+         Write("text.stl",
+               "solid cube\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+               "   vertex 0 1 0\n  endloop\n endfacet\nendsolid cube\n"),
          TStlLoadError::NotBinaryStl},
         {"zero facets", Write("zero.stl", StlBytes({})), TStlLoadError::NoFacets},
         {"count but no records", Write("hollow.stl", StlBytes({}, 1000)), TStlLoadError::NoFacets},
@@ -140,4 +144,4 @@ TEST_F(StlMeshTest, CancelStopsReading)
     EXPECT_TRUE(result.Mesh.Indices.empty());
 }
 
-} // namespace
+}  // namespace

@@ -50,8 +50,8 @@ TFacets BoxWithHoleOnTop()
     TFacets kept;
     for (const TFacet& f : box) {
         const bool top = f[0][2] == 6 && f[1][2] == 6 && f[2][2] == 6;
-        const bool corner = f[0][0] <= 2.5f && f[1][0] <= 2.5f && f[2][0] <= 2.5f && f[0][1] <= 2 && f[1][1] <= 2
-            && f[2][1] <= 2;
+        const bool corner
+            = f[0][0] <= 2.5f && f[1][0] <= 2.5f && f[2][0] <= 2.5f && f[0][1] <= 2 && f[1][1] <= 2 && f[2][1] <= 2;
         if (!(top && corner))
             kept.push_back(f);
     }
@@ -182,4 +182,4 @@ TEST_F(PreviewRenderTest, ZeroFacetsAndUnreadableFilesGiveAMessage)
     }
 }
 
-} // namespace
+}  // namespace

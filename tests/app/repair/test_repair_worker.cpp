@@ -52,8 +52,8 @@ int32_t DummyCallback(uint32_t, uintptr_t, void*)
 // One engine message as the host window received it.
 struct TReceived {
     uint32_t Msg = 0;
-    QString Text;       // for the text messages
-    int Value = -1;     // percent or facet count
+    QString Text;    // for the text messages
+    int Value = -1;  // percent or facet count
     bool OnOwnerThread = false;
 };
 
@@ -369,4 +369,4 @@ TEST_F(RealEngine, AWorkerWithoutAWindowOwnerStillRuns)
     EXPECT_TRUE(RunToEnd(thread));
 }
 
-} // namespace
+}  // namespace

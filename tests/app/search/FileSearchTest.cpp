@@ -76,8 +76,8 @@ protected:
 
 TEST_F(FileSearchTest, MasksIgnoreLetterCaseAndMayBeSeveral)
 {
-    for (const char* name : {"a.stl", "B.STL", "c.Stl", "d.stlx", "e.st", "f.txt", "x y.stl", "\xc3\x84.STL",
-                             "noext", ".hidden.stl"})
+    for (const char* name :
+         {"a.stl", "B.STL", "c.Stl", "d.stlx", "e.st", "f.txt", "x y.stl", "\xc3\x84.STL", "noext", ".hidden.stl"})
         MakeFile(QString::fromUtf8(name));
 
     const struct {
@@ -87,14 +87,16 @@ TEST_F(FileSearchTest, MasksIgnoreLetterCaseAndMayBeSeveral)
         {"*.stl", {".hidden.stl", "B.STL", "a.stl", "c.Stl", "x y.stl", QString::fromUtf8("\xc3\x84.STL")}},
         {"?.stl", {"B.STL", "a.stl", "c.Stl", QString::fromUtf8("\xc3\x84.STL")}},
         {"\xc3\xa4.stl", {QString::fromUtf8("\xc3\x84.STL")}},
-        {"*.STL;*.TXT", {".hidden.stl", "B.STL", "a.stl", "c.Stl", "f.txt", "x y.stl",
-                         QString::fromUtf8("\xc3\x84.STL")}},
+        {"*.STL;*.TXT",
+         {".hidden.stl", "B.STL", "a.stl", "c.Stl", "f.txt", "x y.stl", QString::fromUtf8("\xc3\x84.STL")}},
         {" *.st ; ;", {"e.st"}},
         {"*.stl?", {"d.stlx"}},
-        {"*.*", {".hidden.stl", "B.STL", "a.stl", "c.Stl", "d.stlx", "e.st", "f.txt", "noext", "x y.stl",
-                 QString::fromUtf8("\xc3\x84.STL")}},
-        {"", {".hidden.stl", "B.STL", "a.stl", "c.Stl", "d.stlx", "e.st", "f.txt", "noext", "x y.stl",
-              QString::fromUtf8("\xc3\x84.STL")}},
+        {"*.*",
+         {".hidden.stl", "B.STL", "a.stl", "c.Stl", "d.stlx", "e.st", "f.txt", "noext", "x y.stl",
+          QString::fromUtf8("\xc3\x84.STL")}},
+        {"",
+         {".hidden.stl", "B.STL", "a.stl", "c.Stl", "d.stlx", "e.st", "f.txt", "noext", "x y.stl",
+          QString::fromUtf8("\xc3\x84.STL")}},
         {"*.obj", {}},
     };
     for (const auto& c : cases) {
@@ -277,7 +279,7 @@ TEST_F(FileSearchTest, LinksToFoldersAreNotFollowedAndLinksToFilesCountAsFiles)
     MakeFile(QStringLiteral("tree/real.stl"));
     MakeFile(QStringLiteral("tree/sub/inner.stl"));
     MakeFile(QStringLiteral("outside/far.stl"));
-    Link(Root + QStringLiteral("/tree"), QStringLiteral("tree/sub/loop"));   // back to an ancestor
+    Link(Root + QStringLiteral("/tree"), QStringLiteral("tree/sub/loop"));  // back to an ancestor
     Link(QStringLiteral(".."), QStringLiteral("tree/sub/up"));
     Link(Path("outside"), QStringLiteral("tree/elsewhere"));
     Link(QStringLiteral("real.stl"), QStringLiteral("tree/alias.stl"));
@@ -303,10 +305,11 @@ TEST_F(FileSearchTest, UnreadableFoldersAreSkippedQuietly)
     MakeFile(QStringLiteral("locked/c.stl"));
     MakeFile(QStringLiteral("nolist/d.stl"));
     MakeFile(QStringLiteral("z/e.stl"));
-    ASSERT_TRUE(QFile::setPermissions(Root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                                | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+    ASSERT_TRUE(QFile::setPermissions(Root,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                          | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
     ::chmod(QFile::encodeName(Path("locked")).constData(), 0);
-    ::chmod(QFile::encodeName(Path("nolist")).constData(), 0311); // enter, but not list
+    ::chmod(QFile::encodeName(Path("nolist")).constData(), 0311);  // enter, but not list
     for (const char* d : {"open", "z"})
         ::chmod(QFile::encodeName(Path(d)).constData(), 0755);
 
@@ -391,8 +394,9 @@ TEST_F(FileSearchTest, EventsComeFolderFirstThenItsFilesThenItsSubfolders)
         EXPECT_TRUE(search.Executing());
     };
     EXPECT_TRUE(search.Execute());
-    EXPECT_EQ(events, (QStringList{"dir .", "found a.stl", "found b.stl", "dir s1", "found e.stl", "dir s1/t",
-                                   "found d.stl", "dir s2", "found c.stl", "finished", "end"}));
+    EXPECT_EQ(events,
+              (QStringList{"dir .", "found a.stl", "found b.stl", "dir s1", "found e.stl", "dir s1/t", "found d.stl",
+                           "dir s2", "found c.stl", "finished", "end"}));
     EXPECT_EQ(processed, 4) << "pending events are processed at every folder";
 }
 
@@ -418,8 +422,8 @@ TEST_F(FileSearchTest, CancelFromAFolderEventStopsBeforeThatFoldersFiles)
     search.OnCancel = [&](TFileSearch&) { events << "cancel"; };
     search.OnEnd = [&](TFileSearch&) { events << "end"; };
     EXPECT_TRUE(search.Execute());
-    EXPECT_EQ(events, (QStringList{"dir " + QFileInfo(Root).fileName(), "dir a", "found 1.stl", "dir b", "cancel",
-                                   "end"}));
+    EXPECT_EQ(events,
+              (QStringList{"dir " + QFileInfo(Root).fileName(), "dir a", "found 1.stl", "dir b", "cancel", "end"}));
     EXPECT_TRUE(search.Cancelled());
 
     // The next search starts afresh.
@@ -458,21 +462,21 @@ TEST_F(FileSearchTest, PseudoAndNetworkFileSystemsAreNotEnteredFromAbove)
 
 TEST(LocalDrivesTest, MountPointsOfLocalDisksRootFirst)
 {
-    const QByteArray table =
-        "proc /proc proc rw 0 0\n"
-        "/dev/sda1 /boot/efi vfat rw 0 0\n"
-        "/dev/sda2 / ext4 rw 0 0\n"
-        "server:/x /mnt/nfs nfs4 rw 0 0\n"
-        "tmpfs /tmp tmpfs rw 0 0\n"
-        "/dev/loop0 /snap/core/1 squashfs ro 0 0\n"
-        "/dev/sdb1 /media/My\\040Disk ext4 rw 0 0\n"
-        "/dev/sda2 /etc/hosts ext4 rw 0 0\n"
-        "overlay /var/lib/docker/overlay2/x/merged overlay rw 0 0\n"
-        "tank/home /home zfs rw 0 0\n"
-        "/dev/sdc1 /data xfs rw 0 0\n"
-        "tmpfs /data tmpfs rw 0 0\n"
-        "sshfs#me@host: /mnt/ssh fuse.sshfs rw 0 0\n"
-        "/dev/sdd1 /mnt/win fuseblk rw 0 0\n";
+    const QByteArray table
+        = "proc /proc proc rw 0 0\n"
+          "/dev/sda1 /boot/efi vfat rw 0 0\n"
+          "/dev/sda2 / ext4 rw 0 0\n"
+          "server:/x /mnt/nfs nfs4 rw 0 0\n"
+          "tmpfs /tmp tmpfs rw 0 0\n"
+          "/dev/loop0 /snap/core/1 squashfs ro 0 0\n"
+          "/dev/sdb1 /media/My\\040Disk ext4 rw 0 0\n"
+          "/dev/sda2 /etc/hosts ext4 rw 0 0\n"
+          "overlay /var/lib/docker/overlay2/x/merged overlay rw 0 0\n"
+          "tank/home /home zfs rw 0 0\n"
+          "/dev/sdc1 /data xfs rw 0 0\n"
+          "tmpfs /data tmpfs rw 0 0\n"
+          "sshfs#me@host: /mnt/ssh fuse.sshfs rw 0 0\n"
+          "/dev/sdd1 /mnt/win fuseblk rw 0 0\n";
     const std::vector<TMountEntry> mounts = ParseMountTable(table);
     ASSERT_EQ(mounts.size(), 14u);
     EXPECT_EQ(mounts[6].MountPoint, QStringLiteral("/media/My Disk"));
@@ -491,14 +495,16 @@ TEST(FileMaskTest, QuestionMarkIsOneCharacterAndStarAnyRun)
         const char* Mask;
         bool Match;
     } cases[] = {
-        {"part.stl", "*.stl", true},       {"part.STL", "*.stl", true},     {"part.stl.bak", "*.stl", false},
-        {"a.stl", "?.stl", true},          {"ab.stl", "?.stl", false},      {"\xc3\xa9.stl", "?.stl", true},
-        {"x.stl", "*x*.s?l", true},        {"aaa", "*a*a*a*", true},        {"aa", "*a*a*a*", false},
-        {"", "*", true},                   {"name", "NAME", true},          {"\xc3\x89T\xc3\x89.stl", "\xc3\xa9t\xc3\xa9.*", true},
+        {"part.stl", "*.stl", true},      {"part.STL", "*.stl", true},
+        {"part.stl.bak", "*.stl", false}, {"a.stl", "?.stl", true},
+        {"ab.stl", "?.stl", false},       {"\xc3\xa9.stl", "?.stl", true},
+        {"x.stl", "*x*.s?l", true},       {"aaa", "*a*a*a*", true},
+        {"aa", "*a*a*a*", false},         {"", "*", true},
+        {"name", "NAME", true},           {"\xc3\x89T\xc3\x89.stl", "\xc3\xa9t\xc3\xa9.*", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MatchesFileMask(QString::fromUtf8(c.Name), QString::fromUtf8(c.Mask)), c.Match)
             << c.Name << " ~ " << c.Mask;
 }
 
-} // namespace
+}  // namespace

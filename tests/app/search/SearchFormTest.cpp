@@ -193,7 +193,7 @@ TEST_F(SearchFormTest, SizeBoundsAreKilobytesAndReversedBoundsStartNoSearch)
         {2, 2, true, true, {"s2048.stl"}},
         {2, 0, true, false, {"s2048.stl", "s2049.stl", "s9000.stl"}},
         {0, 2, true, true, {"s2047.stl", "s2048.stl"}},
-        {3, 0, false, true, {"s2047.stl", "s2048.stl", "s2049.stl", "s9000.stl"}}, // a maximum of 0 is none
+        {3, 0, false, true, {"s2047.stl", "s2048.stl", "s2049.stl", "s9000.stl"}},  // a maximum of 0 is none
     };
     for (const auto& c : cases) {
         Form.txtMinSize->setValue(c.Min);
@@ -422,10 +422,10 @@ TEST_F(SearchFormTest, DuringASearchTheWindowStaysUsableAndBusy)
     bool sawBusy = false;
     OnFirstRows([&] {
         sawBusy = Form.FInSearch && Form.Gauge->Busy() && Form.Timer->isActive()
-                  && Form.btnSearch->text() == SStopSearchCaption
-                  && Form.btnSearch->property("skinElement").toString() == QStringLiteral("stopbutton")
-                  && Form.labCurSearchDir->text().startsWith(SCurSearchDirPrompt + u' ' + Root);
-        Form.btnSearch->click(); // Stop Search
+            && Form.btnSearch->text() == SStopSearchCaption
+            && Form.btnSearch->property("skinElement").toString() == QStringLiteral("stopbutton")
+            && Form.labCurSearchDir->text().startsWith(SCurSearchDirPrompt + u' ' + Root);
+        Form.btnSearch->click();  // Stop Search
     });
     SearchIn(Root);
     EXPECT_TRUE(sawBusy);
@@ -567,10 +567,10 @@ TEST_F(SearchFormTest, EveryControlIsReachableByKeyboardAndNamed)
     int controls = 0;
     for (QWidget* w : Form.findChildren<QWidget*>()) {
         const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)
-                             || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractItemView*>(w)
-                             || qobject_cast<QGroupBox*>(w);
+            || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractItemView*>(w) || qobject_cast<QGroupBox*>(w);
         if (!control || !w->isVisible() || qobject_cast<QComboBox*>(w->parentWidget())
-            || qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QAbstractItemView*>(w->parentWidget()))
+            || qobject_cast<QAbstractSpinBox*>(w->parentWidget())
+            || qobject_cast<QAbstractItemView*>(w->parentWidget()))
             continue;
         ++controls;
         EXPECT_TRUE(w->focusPolicy() & Qt::TabFocus) << w->objectName().toStdString();
@@ -599,4 +599,4 @@ TEST_F(SearchFormTest, EveryControlIsReachableByKeyboardAndNamed)
         EXPECT_TRUE(visited.contains(w)) << w->objectName().toStdString();
 }
 
-} // namespace
+}  // namespace

@@ -106,9 +106,9 @@ TEST_F(Settings, FirstRunGivesDefaultsAndSavesEveryValue)
     ASSERT_TRUE(s.SaveSetting());
     const TRegistryIniFile reg("\\Software\\tarq");
     const QStringList names = reg.ReadSection("Misc");
-    for (const char* name : {"OpenDirectory", "OpenFilterIndex", "SaveFilterIndex", "OpenFixed", "TempDir", "BufSize",
-                             "AutoUpdate", "Language", "ProductURL", "SupportURL", "FacebookURL", "FeedbackURL",
-                             "Epsilon", "Salvage"})
+    for (const char* name :
+         {"OpenDirectory", "OpenFilterIndex", "SaveFilterIndex", "OpenFixed", "TempDir", "BufSize", "AutoUpdate",
+          "Language", "ProductURL", "SupportURL", "FacebookURL", "FeedbackURL", "Epsilon", "Salvage"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
     EXPECT_EQ(reg.ReadString("Misc", "Salvage", ""), "0");
     EXPECT_FALSE(names.contains("TrackingCode"));
@@ -210,19 +210,17 @@ TEST_P(StoredFilterIndex, ReadsAsNumberOrDefault)
     EXPECT_EQ(s.SaveFilterIndex, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, StoredFilterIndex,
-                         ::testing::Values(TStoredIndexCase{"TextTwo", "\"2\"", 2},
-                                           TStoredIndexCase{"TextAbc", "\"abc\"", 1},
-                                           TStoredIndexCase{"DWordThree", "dword:00000003", 3},
-                                           TStoredIndexCase{"Empty", "\"\"", 1}),
-                         [](const ::testing::TestParamInfo<TStoredIndexCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Values, StoredFilterIndex,
+    ::testing::Values(TStoredIndexCase{"TextTwo", "\"2\"", 2}, TStoredIndexCase{"TextAbc", "\"abc\"", 1},
+                      TStoredIndexCase{"DWordThree", "dword:00000003", 3}, TStoredIndexCase{"Empty", "\"\"", 1}),
+    [](const ::testing::TestParamInfo<TStoredIndexCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(Settings, BooleansReadAsNumbers)
 {
-    WriteStore("[Software\\tarq\\Misc]\nAutoUpdate=\"0\"\nOpenFixed=dword:00000002\n"
-               "[Software\\tarq64\\Misc]\nOpenFixed=\"no\"\nSalvage=\"1\"\n");
+    WriteStore(
+        "[Software\\tarq\\Misc]\nAutoUpdate=\"0\"\nOpenFixed=dword:00000002\n"
+        "[Software\\tarq64\\Misc]\nOpenFixed=\"no\"\nSalvage=\"1\"\n");
     TSetting s("/usr/bin/tarq64");
     s.LoadSetting();
     EXPECT_FALSE(s.AutoUpdate);
@@ -261,7 +259,10 @@ TEST_F(Settings, FailedSaveReportsAndLeavesTheStore)
     // The store's folder replaced by a file: nothing can be written there.
     const QString folder = QFileInfo(StoreFile()).absolutePath();
     ASSERT_TRUE(QFile::rename(folder, folder + ".saved"));
-    { QFile blocker(folder); ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); }
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
     TSetting s("/usr/bin/tarq");
     s.LoadSetting();
     s.Language = "FRA";
@@ -285,4 +286,4 @@ TEST_F(Settings, FrameworkAloneUsesItsOwnDefaults)
     EXPECT_EQ(reg.ReadSection("Misc").size(), 12);
 }
 
-} // namespace
+}  // namespace

@@ -53,10 +53,9 @@ protected:
 TEST_F(DragEdit, FirstLocalFileOfSeveralReachesTheHandlerOnce)
 {
     FEdit.DragAccept(true);
-    std::unique_ptr<QMimeData> data(Files({QUrl("https://example.org/remote.stl"),
-                                           QUrl::fromLocalFile("/models/first part.stl"),
-                                           QUrl::fromLocalFile("/models/second.stl"),
-                                           QUrl::fromLocalFile("/models/third.stl")}));
+    std::unique_ptr<QMimeData> data(
+        Files({QUrl("https://example.org/remote.stl"), QUrl::fromLocalFile("/models/first part.stl"),
+               QUrl::fromLocalFile("/models/second.stl"), QUrl::fromLocalFile("/models/third.stl")}));
     EXPECT_TRUE(Enter(data.get()));
     EXPECT_TRUE(Drop(data.get()));
     ASSERT_EQ(FFiles.size(), 1);
@@ -113,4 +112,4 @@ TEST_F(DragEdit, DropWithoutHandlerChangesNothing)
     EXPECT_EQ(edit.text(), "typed");
 }
 
-} // namespace
+}  // namespace

@@ -159,4 +159,4 @@ TEST_F(SaveLogDialogTest, AnExistingFileIsReplacedOnlyAfterYes)
     EXPECT_EQ(Messages.Asked[0].Parent, &Dialog);
 }
 
-} // namespace
+}  // namespace

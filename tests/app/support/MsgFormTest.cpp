@@ -86,10 +86,10 @@ TEST(MsgForm, ClickedLinkOpensThroughTheShellAndWindowStays)
     TScriptedModal modal;
     modal.Driver = [&](QDialog*) {
         const QPoint at(4, form.labMsg->height() / 2);
-        QMouseEvent press(QEvent::MouseButtonPress, at, form.labMsg->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, form.labMsg->mapToGlobal(at), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, form.labMsg->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, form.labMsg->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(form.labMsg, &press);
         QApplication::sendEvent(form.labMsg, &release);
         visibleAfterClick = form.isVisible();
@@ -166,7 +166,7 @@ TEST(MsgForm, SkinHoldersTakeTheCallersSkins)
     EXPECT_EQ(form.bsSkinMessage.SkinData->CompressedStoredSkin, &dialogSkin);
 }
 
-} // namespace
+}  // namespace
 
 // The success window's way to the mesh preview.
 #include "localization/PreviewStrings.h"
@@ -218,4 +218,4 @@ TEST(MsgFormMesh, ButtonBesideCloseShowsTheFixedFileInThePreview)
     delete opened;
 }
 
-} // namespace
+}  // namespace

@@ -147,8 +147,12 @@ TEST(SystemReport, KernelReleaseNumbers)
         const char* Release;
         int Major, Minor, Build;
     } const cases[] = {
-        {"6.1.0-13-amd64", 6, 1, 0}, {"6.18.44-fc-v1607", 6, 18, 44}, {"5.10", 5, 10, 0},
-        {"4.19.0+", 4, 19, 0},       {"", 0, 0, 0},                  {"rolling", 0, 0, 0},
+        {"6.1.0-13-amd64", 6, 1, 0},
+        {"6.18.44-fc-v1607", 6, 18, 44},
+        {"5.10", 5, 10, 0},
+        {"4.19.0+", 4, 19, 0},
+        {"", 0, 0, 0},
+        {"rolling", 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Release);
@@ -206,31 +210,31 @@ QStringList DriveLines(const QVector<TDriveFacts>& drives)
 
 TEST(DriveList, MountTableGivesTheDrivesPeopleKeepFilesOn)
 {
-    const QByteArray table =
-        "/dev/sda1 / ext4 rw,relatime 0 0\n"
-        "proc /proc proc rw 0 0\n"
-        "sysfs /sys sysfs rw 0 0\n"
-        "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
-        "tmpfs /sys/fs/cgroup tmpfs rw 0 0\n"
-        "devtmpfs /dev devtmpfs rw 0 0\n"
-        "tmpfs /dev/shm tmpfs rw 0 0\n"
-        "tmpfs /run tmpfs rw 0 0\n"
-        "/dev/sr0 /media/cdrom iso9660 ro 0 0\n"
-        "/dev/sr1 /media/dvd udf ro 0 0\n"
-        "/dev/sdb1 /media/usb\\040stick vfat rw 0 0\n"
-        "server:/export /mnt/nfs nfs4 rw 0 0\n"
-        "//nas/share /mnt/smb cifs rw 0 0\n"
-        "ann@host:/ /mnt/ssh fuse.sshfs rw 0 0\n"
-        "/dev/sdc1 /data xfs rw 0 0\n"
-        "/dev/sda2 /home ext4 rw 0 0\n"
-        "/dev/sda3 /home btrfs rw 0 0\n"
-        "/dev/sda1 /etc/hosts ext4 rw 0 0\n"
-        "gvfsd-fuse /run/user/1000/gvfs fuse.gvfsd-fuse rw 0 0\n"
-        "/dev/sdd1 /mnt/gone ext4 rw 0 0\n"
-        "mystery /mnt/odd fuse.mystery rw 0 0\n"
-        "overlay /var/lib/box overlay rw 0 0\n"
-        "broken line\n"
-        "\n";
+    const QByteArray table
+        = "/dev/sda1 / ext4 rw,relatime 0 0\n"
+          "proc /proc proc rw 0 0\n"
+          "sysfs /sys sysfs rw 0 0\n"
+          "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
+          "tmpfs /sys/fs/cgroup tmpfs rw 0 0\n"
+          "devtmpfs /dev devtmpfs rw 0 0\n"
+          "tmpfs /dev/shm tmpfs rw 0 0\n"
+          "tmpfs /run tmpfs rw 0 0\n"
+          "/dev/sr0 /media/cdrom iso9660 ro 0 0\n"
+          "/dev/sr1 /media/dvd udf ro 0 0\n"
+          "/dev/sdb1 /media/usb\\040stick vfat rw 0 0\n"
+          "server:/export /mnt/nfs nfs4 rw 0 0\n"
+          "//nas/share /mnt/smb cifs rw 0 0\n"
+          "ann@host:/ /mnt/ssh fuse.sshfs rw 0 0\n"
+          "/dev/sdc1 /data xfs rw 0 0\n"
+          "/dev/sda2 /home ext4 rw 0 0\n"
+          "/dev/sda3 /home btrfs rw 0 0\n"
+          "/dev/sda1 /etc/hosts ext4 rw 0 0\n"
+          "gvfsd-fuse /run/user/1000/gvfs fuse.gvfsd-fuse rw 0 0\n"
+          "/dev/sdd1 /mnt/gone ext4 rw 0 0\n"
+          "mystery /mnt/odd fuse.mystery rw 0 0\n"
+          "overlay /var/lib/box overlay rw 0 0\n"
+          "broken line\n"
+          "\n";
     QStringList asked;
     TMountQueries q;
     q.IsRemovable = [](const QString& device) { return device == QStringLiteral("/dev/sdb1"); };
@@ -251,21 +255,22 @@ TEST(DriveList, MountTableGivesTheDrivesPeopleKeepFilesOn)
     };
 
     const QStringList drives = DriveLines(DrivesFromMountTable(table, q));
-    EXPECT_EQ(drives, (QStringList{
-                          QStringLiteral("/|Fixed Drive|1000|400"),
-                          QStringLiteral("/data|Fixed Drive|-1|-1"),
-                          QStringLiteral("/home|Fixed Drive|1000|400"),
-                          QStringLiteral("/media/cdrom|CD-ROM Drive|-1|-1"),
-                          QStringLiteral("/media/dvd|CD-ROM Drive|-1|-1"),
-                          QStringLiteral("/media/usb stick|Removable Drive|-1|-1"),
-                          QStringLiteral("/mnt/gone|Invalid Root Path|-1|-1"),
-                          QStringLiteral("/mnt/nfs|Remote Network Drive|-1|-1"),
-                          QStringLiteral("/mnt/odd|Unknown Drive Type|-1|-1"),
-                          QStringLiteral("/mnt/smb|Remote Network Drive|-1|-1"),
-                          QStringLiteral("/mnt/ssh|Remote Network Drive|-1|-1"),
-                          QStringLiteral("/run|RAM Disk|-1|-1"),
-                          QStringLiteral("/var/lib/box|Fixed Drive|1000|400"),
-                      }));
+    EXPECT_EQ(drives,
+              (QStringList{
+                  QStringLiteral("/|Fixed Drive|1000|400"),
+                  QStringLiteral("/data|Fixed Drive|-1|-1"),
+                  QStringLiteral("/home|Fixed Drive|1000|400"),
+                  QStringLiteral("/media/cdrom|CD-ROM Drive|-1|-1"),
+                  QStringLiteral("/media/dvd|CD-ROM Drive|-1|-1"),
+                  QStringLiteral("/media/usb stick|Removable Drive|-1|-1"),
+                  QStringLiteral("/mnt/gone|Invalid Root Path|-1|-1"),
+                  QStringLiteral("/mnt/nfs|Remote Network Drive|-1|-1"),
+                  QStringLiteral("/mnt/odd|Unknown Drive Type|-1|-1"),
+                  QStringLiteral("/mnt/smb|Remote Network Drive|-1|-1"),
+                  QStringLiteral("/mnt/ssh|Remote Network Drive|-1|-1"),
+                  QStringLiteral("/run|RAM Disk|-1|-1"),
+                  QStringLiteral("/var/lib/box|Fixed Drive|1000|400"),
+              }));
     // A server that does not answer would hang the save: network mounts are never asked.
     for (const QString& mountPoint : asked)
         EXPECT_FALSE(mountPoint.contains(QStringLiteral("/mnt/nfs")) || mountPoint.contains(QStringLiteral("/mnt/smb"))
@@ -384,4 +389,4 @@ TEST_F(ThisMachine, TheEnvironmentAppearsInOrderWithSecretsMasked)
     EXPECT_LT(shown, drives);
 }
 
-} // namespace
+}  // namespace

@@ -76,4 +76,4 @@ TEST(GetTextWidth, MeasuresInTheCheckBoxFont)
     EXPECT_EQ(GetTextWidth("Hidden", nullptr), 0);
 }
 
-} // namespace
+}  // namespace

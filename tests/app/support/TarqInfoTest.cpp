@@ -79,4 +79,4 @@ TEST_F(VersionFiles, FilesWithoutRecordGiveEmptyText)
     }
 }
 
-} // namespace
+}  // namespace

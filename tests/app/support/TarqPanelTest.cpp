@@ -185,4 +185,4 @@ TEST_F(TarqPanel, TransparentPanelStillDrawsItsCaption)
     EXPECT_EQ(image.pixelColor(25, 25), QColor(Qt::red));
 }
 
-} // namespace
+}  // namespace

@@ -79,17 +79,14 @@ TEST_P(GetFilterExtCases, Result)
 const QString StlFilter = QStringLiteral("STL files (*.stl)|*.stl|All files (*.*)|*.*");
 INSTANTIATE_TEST_SUITE_P(
     Filters, GetFilterExtCases,
-    ::testing::Values(TFilterCase{"FirstEntry", StlFilter, 1, "stl"},
-                      TFilterCase{"SecondEntry", StlFilter, 2, "*"},
-                      TFilterCase{"IndexZero", StlFilter, 0, ""},
-                      TFilterCase{"IndexNegative", StlFilter, -1, ""},
+    ::testing::Values(TFilterCase{"FirstEntry", StlFilter, 1, "stl"}, TFilterCase{"SecondEntry", StlFilter, 2, "*"},
+                      TFilterCase{"IndexZero", StlFilter, 0, ""}, TFilterCase{"IndexNegative", StlFilter, -1, ""},
                       TFilterCase{"IndexPastEnd", StlFilter, 3, ""},
                       TFilterCase{"FirstOfSeveralPatterns", "Meshes|*.stl;*.obj|Text|*.txt", 1, "stl"},
                       TFilterCase{"LaterEntryAfterList", "Meshes|*.stl;*.obj|Text|*.txt", 2, "txt"},
                       TFilterCase{"PatternWithoutDot", "Any|*", 1, ""},
                       TFilterCase{"DescriptionOnly", "Only a description", 1, ""},
-                      TFilterCase{"EmptyFilter", "", 1, ""},
-                      TFilterCase{"EmptyPatterns", "A||B|*.b", 1, ""},
+                      TFilterCase{"EmptyFilter", "", 1, ""}, TFilterCase{"EmptyPatterns", "A||B|*.b", 1, ""},
                       TFilterCase{"AfterEmptyPatterns", "A||B|*.b", 2, "b"}),
     [](const ::testing::TestParamInfo<TFilterCase>& info) { return std::string(info.param.Name); });
 
@@ -110,8 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TTextCase{"LinkTags", "<a href=\"x\">here</a>", "here"},
                       TTextCase{"UnclosedTagEnds", "a<b", "a<b"},
                       TTextCase{"UnclosedAfterTags", "<B>x</B> y < z", "x y < z"},
-                      TTextCase{"LoneGreater", "a > b", "a > b"},
-                      TTextCase{"AdjacentTags", "<i><b>t</b></i>", "t"},
+                      TTextCase{"LoneGreater", "a > b", "a > b"}, TTextCase{"AdjacentTags", "<i><b>t</b></i>", "t"},
                       TTextCase{"Empty", "", ""}),
     CaseName);
 
@@ -286,4 +282,4 @@ INSTANTIATE_TEST_SUITE_P(
                       TConfirmCase{"NoBoxMeansYes", false, false, false, mrNone, true, false, false, false}),
     [](const ::testing::TestParamInfo<TConfirmCase>& info) { return std::string(info.param.Name); });
 
-} // namespace
+}  // namespace

@@ -57,7 +57,9 @@ TEST(TextFileBytes, EveryLineEndedInUtf8AndNothingElse)
         {{}, ""},
         {{QString()}, "\n"},
         {{QStringLiteral("a"), QString(), QStringLiteral("b")}, "a\n\nb\n"},
-        {{QStringLiteral("Größe: 5 µm"), QStringLiteral("模型")}, "Gr\xC3\xB6\xC3\x9F" "e: 5 \xC2\xB5m\n\xE6\xA8\xA1\xE5\x9E\x8B\n"},
+        {{QStringLiteral("Größe: 5 µm"), QStringLiteral("模型")},
+         "Gr\xC3\xB6\xC3\x9F"
+         "e: 5 \xC2\xB5m\n\xE6\xA8\xA1\xE5\x9E\x8B\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextFileBytes(c.Lines), c.Bytes) << c.Lines.join(u'|').toStdString();
@@ -67,7 +69,8 @@ TEST_F(TextFileSaveTest, ANewFileTakesTheUsualPermissionsAndNoTemporaryFileStays
 {
     const mode_t old = ::umask(022);
     QString reason = QStringLiteral("stale");
-    const bool saved = SaveTextFile(Path(QStringLiteral("new.log")), {QStringLiteral("one"), QStringLiteral("two")}, reason);
+    const bool saved
+        = SaveTextFile(Path(QStringLiteral("new.log")), {QStringLiteral("one"), QStringLiteral("two")}, reason);
     ::umask(old);
     ASSERT_TRUE(saved) << reason.toStdString();
     EXPECT_TRUE(reason.isEmpty());
@@ -103,7 +106,8 @@ TEST_F(TextFileSaveTest, ALinkStaysALinkAndTheFileItNamesIsReplaced)
     ASSERT_TRUE(SaveTextFile(link, {QStringLiteral("after")}, reason)) << reason.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(ReadAll(real), QByteArray("after\n"));
-    EXPECT_EQ(QDir(Path(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("target.log")});
+    EXPECT_EQ(QDir(Path(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("target.log")});
 }
 
 TEST_F(TextFileSaveTest, FailuresGiveTheSystemsReasonAndChangeNothing)
@@ -153,4 +157,4 @@ TEST_F(TextFileSaveTest, AWriteRefusedHalfwayLeavesThePreviousFileWhole)
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("report.log")});
 }
 
-} // namespace
+}  // namespace

@@ -48,8 +48,7 @@ X509* NewCertificate(EVP_PKEY* key, const char* commonName, long serial)
     X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);
     X509_set_pubkey(certificate, key);
     X509_NAME* name = X509_get_subject_name(certificate);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1,
-                               0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
     return certificate;
 }
 
@@ -75,7 +74,7 @@ const char* Reason(int status)
     }
 }
 
-} // namespace
+}  // namespace
 
 TTestAuthority::TTestAuthority()
 {
@@ -260,7 +259,8 @@ void TTestHttpsServer::Serve(int fd)
             bool ok = send(head.constData(), head.size());
             const int chunk = route.ChunkSize > 0 ? route.ChunkSize : std::max<int>(1, route.Body.size());
             for (qsizetype at = 0; ok && at < route.Body.size() && !FStop; at += chunk) {
-                ok = send(route.Body.constData() + at, static_cast<int>(std::min<qsizetype>(chunk, route.Body.size() - at)));
+                ok = send(route.Body.constData() + at,
+                          static_cast<int>(std::min<qsizetype>(chunk, route.Body.size() - at)));
                 if (route.ChunkDelayMs > 0)
                     Sleep(route.ChunkDelayMs);
             }

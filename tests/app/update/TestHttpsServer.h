@@ -42,10 +42,10 @@ private:
 struct TTestRoute {
     int Status = 200;
     QByteArray Body;
-    QByteArray Location;    // sent with a redirect status
-    int ChunkSize = 0;      // above 0: the body trickles in pieces of this size
-    int ChunkDelayMs = 0;   // with this pause after each
-    bool Hang = false;      // the request is read and nothing is ever answered
+    QByteArray Location;   // sent with a redirect status
+    int ChunkSize = 0;     // above 0: the body trickles in pieces of this size
+    int ChunkDelayMs = 0;  // with this pause after each
+    bool Hang = false;     // the request is read and nothing is ever answered
 
     static TTestRoute File(const QByteArray& body, int status = 200)
     {

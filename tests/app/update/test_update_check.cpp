@@ -10,7 +10,7 @@ struct TVersionCase {
     const char* Name;
     QString NewVersion;
     bool DialogShown;
-    QString Shown;   // the version as the dialog shows it
+    QString Shown;  // the version as the dialog shows it
 };
 
 TEST_F(UpdateTest, AnnouncedVersionDecidesWhetherTheDialogAppears)
@@ -27,9 +27,13 @@ TEST_F(UpdateTest, AnnouncedVersionDecidesWhetherTheDialogAppears)
         {"equal", VersionText(local), false, {}},
         {"commas", VersionText(next, u','), true, VersionText(next)},
         {"65537 counts as 1 (equal)", VersionText(plus(0, 65536)), false, {}},
-        {"65537 counts as 1 (newer)", VersionText(plus(0, 65536)).section(u'.', 0, 2) + u'.' + QString::number(next[3]),
-         true, {}},
-        {"three fields, missing ones are 0", QStringLiteral("%1.%2.%3").arg(local[0]).arg(local[1]).arg(local[2]), false,
+        {"65537 counts as 1 (newer)",
+         VersionText(plus(0, 65536)).section(u'.', 0, 2) + u'.' + QString::number(next[3]),
+         true,
+         {}},
+        {"three fields, missing ones are 0",
+         QStringLiteral("%1.%2.%3").arg(local[0]).arg(local[1]).arg(local[2]),
+         false,
          {}},
         {"two fields, newer", QStringLiteral("%1.%2").arg(local[0]).arg(local[1] + 1), true, {}},
         {"five fields, extra ignored (equal)", VersionText(local) + QStringLiteral(".9"), false, {}},
@@ -77,14 +81,16 @@ TEST_F(UpdateTest, ReleaseNotesFillTheMemo)
     QByteArray large(int(MaxReleaseNotesSize) + 1, 'x');
     struct TCase {
         const char* Name;
-        std::optional<QByteArray> Notes;   // none: no release-notes address at all
+        std::optional<QByteArray> Notes;  // none: no release-notes address at all
         int Status;
         QStringList Lines;
     } cases[] = {
         {"no address", std::nullopt, 200, {noInfo}},
         {"missing on the server", QByteArray(), 404, {noInfo}},
         {"empty", QByteArray(), 200, {noInfo}},
-        {"UTF-8", QStringLiteral("Neu: schnellere Suche\r\n\r\n• Größer\n").toUtf8(), 200,
+        {"UTF-8",
+         QStringLiteral("Neu: schnellere Suche\r\n\r\n• Größer\n").toUtf8(),
+         200,
          {"Neu: schnellere Suche", "", QStringLiteral("• Größer")}},
         {"UTF-8 with its mark", QByteArray("\xEF\xBB\xBFone\ntwo"), 200, {"one", "two"}},
         {"UTF-16 with its mark", utf16, 200, {QStringLiteral("Größer"), "schneller"}},
@@ -120,9 +126,9 @@ TEST_F(UpdateTest, TransportRefusalsEndTheCheckSilently)
     Server.Route("/to-plain", TTestRoute::Redirect(plain.Url("/update/kalvo/kalvo.inf").toUtf8()));
     // A chain of redirects: /hop/n leads to /hop/n-1, /hop/0 to the file.
     for (int n = 0; n <= MaxUpdateRedirects + 1; ++n)
-        Server.Route("/hop/" + QByteArray::number(n),
-                     TTestRoute::Redirect(n == 0 ? QByteArray("/update/kalvo/kalvo.inf")
-                                                 : "/hop/" + QByteArray::number(n - 1)));
+        Server.Route(
+            "/hop/" + QByteArray::number(n),
+            TTestRoute::Redirect(n == 0 ? QByteArray("/update/kalvo/kalvo.inf") : "/hop/" + QByteArray::number(n - 1)));
 
     struct TCase {
         const char* Name;
@@ -229,4 +235,4 @@ TEST_F(UpdateTest, NoTemporaryFileReportsTheSystemErrorAndKeepsTheDialog)
     EXPECT_TRUE(Server.Requests().isEmpty());
 }
 
-} // namespace
+}  // namespace

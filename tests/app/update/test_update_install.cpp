@@ -189,7 +189,7 @@ TEST_F(InstallTest, DigestAndSignatureMustMatchWhenGiven)
     TSigningKey otherKey;
     struct TCase {
         const char* Name;
-        QByteArray PublicKey;   // empty: the program has no key
+        QByteArray PublicKey;  // empty: the program has no key
         QString Lines;
         bool Accepted;
     } cases[] = {
@@ -320,4 +320,4 @@ TEST_F(InstallTest, StartedInstallerEndsTheRunningApplication)
     EXPECT_EQ(AskedTexts(), QStringList{SDownloadSuccessfully});
 }
 
-} // namespace
+}  // namespace

@@ -209,4 +209,4 @@ TEST(UpdateDialogs, HelpKeyOpensTheHelpFile)
     SetApplicationHelpFile(QString());
 }
 
-} // namespace
+}  // namespace

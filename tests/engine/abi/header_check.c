@@ -2,4 +2,7 @@
  * size it is compiled for (the build also compiles it for a 32-bit target). */
 #include "kalvo/kalvo.h"
 
-int kalvo_header_check_c(void) { return (int)sizeof(RepairJob) + (int)sizeof(TOptionsStruct) + RepairJobKey; }
+int kalvo_header_check_c(void)
+{
+    return (int)sizeof(RepairJob) + (int)sizeof(TOptionsStruct) + RepairJobKey;
+}

@@ -19,11 +19,11 @@ TEST(KalvoLibrary, ExportsOnlyTheEntry)
     ASSERT_NE(lib, nullptr) << dlerror();
     EXPECT_NE(dlsym(lib, "RunRepairJob"), nullptr);
     // The shared core is linked in, hidden: a host that links its own copy must not meet ours.
-    for (const char* internal : {"_ZN5kalvo14FindEngineTextEtj", "_ZN5kalvo12ParseEpsilonEPKDs", "g_wJobLanguage",
-                                 "_ZN5kalvo13g_wJobLanguageE",
-                                 "_ZN6common14ParsePrecisionESt17basic_string_viewIDsSt11char_traitsIDsEE",
-                                 "_ZN6common20LangIdFromLocaleNameESt17basic_string_viewIcSt11char_traitsIcEE",
-                                 "_ZN6common17Utf16ToUtf8StrictB5cxx11ESt17basic_string_viewIDsSt11char_traitsIDsEE"})
+    for (const char* internal :
+         {"_ZN5kalvo14FindEngineTextEtj", "_ZN5kalvo12ParseEpsilonEPKDs", "g_wJobLanguage",
+          "_ZN5kalvo13g_wJobLanguageE", "_ZN6common14ParsePrecisionESt17basic_string_viewIDsSt11char_traitsIDsEE",
+          "_ZN6common20LangIdFromLocaleNameESt17basic_string_viewIcSt11char_traitsIcEE",
+          "_ZN6common17Utf16ToUtf8StrictB5cxx11ESt17basic_string_viewIDsSt11char_traitsIDsEE"})
         EXPECT_EQ(dlsym(lib, internal), nullptr) << internal;
     dlclose(lib);
 }
