@@ -5,7 +5,8 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           qt6-base-dev qt6-qpa-plugins libicu-dev libcurl4-openssl-dev libssl-dev xvfb xauth fonts-dejavu-core
           fonts-noto-core fonts-noto-cjk
           file desktop-file-utils appstream bash-completion man-db
-          libqt6opengl6-dev libgl1-mesa-dri libglx-mesa0)
+          libqt6opengl6-dev libgl1-mesa-dri libglx-mesa0
+          clang-format-14)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
