@@ -9,8 +9,7 @@ std::int32_t CSalvageJob::Repair(CFileEx& source, const char16_t* sourcePath, st
 {
     g_wJobLanguage = language;
     return RunRepairCourse(*m_pCommunicator, source, sourcePath, targetPath, [this](CFileEx& from, CTargetWriter& to) {
-        CSalvageScanner scanner(from, to, *m_pCommunicator);
-        return scanner.Run();
+        return RunSalvageScan(from, to, *m_pCommunicator);
     });
 }
 

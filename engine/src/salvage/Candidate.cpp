@@ -1,0 +1,324 @@
+// One offset of the source as a facet record: is it plausible (rule 1), which
+// edges does it carry (rule 2), and how does its normal compare with its
+// vertices' (rules 5, 11).
+#include "salvage/ScanCommon.h"
+
+#include "FacetTest.h"
+
+namespace kalvo {
+using namespace salvage;
+
+namespace {
+
+constexpr double kUnitTolerance = 2e-3;
+constexpr double kDirectionCos = 0.999;
+constexpr float kMaxCoordinate = 1e8f;
+constexpr unsigned char kOrigin[12] = {};
+
+std::uint32_t Bits(float f)
+{
+    std::uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+// The unit normal of the vertices rounded as the strict normal test rounds it.
+bool UnitNormal(const Vec3& v1, const Vec3& v2, const Vec3& v3, float u[3])
+{
+    const float e1[3] = {v2.x - v1.x, v2.y - v1.y, v2.z - v1.z};
+    const float e2[3] = {v3.x - v1.x, v3.y - v1.y, v3.z - v1.z};
+    const float c[3] = {static_cast<float>(double(e1[1]) * e2[2] - double(e2[1]) * e1[2]),
+                        static_cast<float>(double(e2[0]) * e1[2] - double(e1[0]) * e2[2]),
+                        static_cast<float>(double(e1[0]) * e2[1] - double(e2[0]) * e1[1])};
+    const float squared = static_cast<float>(double(c[1]) * c[1] + double(c[0]) * c[0] + double(c[2]) * c[2]);
+    if (!(squared > 0.0f) || std::isinf(squared))
+        return false;
+    const double length = std::sqrt(squared);
+    for (int i = 0; i < 3; ++i)
+        u[i] = static_cast<float>(c[i] / length);
+    return true;
+}
+
+// Whether n is bit for bit u or its negation.
+bool SameOrNegated(const float n[3], const float u[3])
+{
+    return (Bits(n[0]) == Bits(u[0]) && Bits(n[1]) == Bits(u[1]) && Bits(n[2]) == Bits(u[2]))
+        || (Bits(n[0]) == Bits(-u[0]) && Bits(n[1]) == Bits(-u[1]) && Bits(n[2]) == Bits(-u[2]));
+}
+
+// The ways of computing a unit normal from three float vertices by which the
+// stored normal n comes out bit for bit (or its negation); u is the first
+// way's (UnitNormal), dc and dl the cross product of the edges from v1 and its
+// length in double precision. Exporters differ: single precision throughout,
+// with a division or a multiplication by the inverse length, or double
+// precision throughout; each file sticks to its own.
+std::uint8_t ExactWays(const float n[3], const Vec3& v1, const Vec3& v2, const Vec3& v3, const float u[3],
+                       const double dc[3], double dl)
+{
+    std::uint8_t ways = SameOrNegated(n, u) ? 1 : 0;
+    const float e1[3] = {v2.x - v1.x, v2.y - v1.y, v2.z - v1.z};
+    const float e2[3] = {v3.x - v1.x, v3.y - v1.y, v3.z - v1.z};
+    const float c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    const float length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    if (length > 0.0f && std::isfinite(length)) {
+        const float divided[3] = {c[0] / length, c[1] / length, c[2] / length};
+        const float inverse = 1.0f / length;
+        const float multiplied[3] = {c[0] * inverse, c[1] * inverse, c[2] * inverse};
+        ways |= (SameOrNegated(n, divided) ? 2 : 0) | (SameOrNegated(n, multiplied) ? 4 : 0);
+    }
+    if (dl > 0.0 && std::isfinite(dl)) {
+        const float inDouble[3]
+            = {static_cast<float>(dc[0] / dl), static_cast<float>(dc[1] / dl), static_cast<float>(dc[2] / dl)};
+        ways |= SameOrNegated(n, inDouble) ? 8 : 0;
+    }
+    return ways;
+}
+
+bool HasCrLf(const unsigned char* bytes, std::size_t size)
+{
+    for (const unsigned char* p = bytes;
+         (p = static_cast<const unsigned char*>(std::memchr(p, kCR, static_cast<std::size_t>(bytes + size - 1 - p))))
+         != nullptr;
+         ++p)
+        if (p[1] == kLF)
+            return true;
+    return false;
+}
+
+// Zero bytes from at on, at most limit of the size there are.
+std::size_t ZerosFrom(const unsigned char* at, std::size_t size, std::size_t limit)
+{
+    const std::size_t n = std::min(size, limit);
+    std::size_t i = 0;
+    while (i + 8 <= n) {
+        std::uint64_t w;
+        std::memcpy(&w, at + i, 8);
+        if (w != 0)
+            break;
+        i += 8;
+    }
+    while (i < n && at[i] == 0)
+        ++i;
+    return i;
+}
+
+// Zero bytes right before at, at most limit of the size there are.
+std::size_t ZerosBefore(const unsigned char* at, std::size_t size, std::size_t limit)
+{
+    const std::size_t n = std::min(size, limit);
+    std::size_t i = 0;
+    while (i < n && at[-1 - static_cast<std::ptrdiff_t>(i)] == 0)
+        ++i;
+    return i;
+}
+
+// Where in the first kNearZeros + 1 bytes of at[0..size) a run of at least
+// kLongZero zero bytes starts (or zeros that reach the end of the data); -1 if
+// none does.
+long LongZerosStartNear(const unsigned char* at, std::size_t size, bool atEnd)
+{
+    // Such a run would cover at[64], unless the data ends before it.
+    if (size > 64 && at[64] != 0)
+        return -1;
+    for (std::size_t i = 0; i <= kNearZeros && i < size;) {
+        if (at[i] != 0) {
+            ++i;
+            continue;
+        }
+        const std::size_t run = ZerosFrom(at + i, size - i, kLongZero);
+        if (run >= kLongZero || (atEnd && i + run == size))
+            return static_cast<long>(i);
+        i += run;
+    }
+    return atEnd && size == 0 ? 0 : -1;
+}
+
+// A run of at least kLongZero zero bytes ends within the kNearZeros + 1 bytes
+// before at (behind bytes before it may be read).
+bool LongZerosEndNear(const unsigned char* at, std::size_t behind)
+{
+    // Such a run would cover at[-64].
+    if (behind < kLongZero || at[-64] != 0)
+        return false;
+    for (std::size_t i = 0; i <= kNearZeros && i < behind;) {
+        if (at[-1 - static_cast<std::ptrdiff_t>(i)] != 0) {
+            ++i;
+            continue;
+        }
+        const std::size_t run = ZerosBefore(at - i, behind - i, kLongZero);
+        if (run >= kLongZero)
+            return true;
+        i += run;
+    }
+    return false;
+}
+
+// What the decision needs beyond plausibility and edges. ab, bc, ca: the
+// vertices are the same two by two.
+void Describe(const unsigned char* bytes, std::size_t behind, const unsigned char* after, std::size_t afterSize,
+              bool atEnd, bool ab, bool bc, bool ca, SalvageCandidate& out)
+{
+    float f[12];
+    std::memcpy(f, bytes, 48);
+    const bool zeroNormal = out.zeroNormal;
+    const Vec3 n{f[0], f[1], f[2]}, v1{f[3], f[4], f[5]}, v2{f[6], f[7], f[8]}, v3{f[9], f[10], f[11]};
+    float u[3];
+    const bool proper = UnitNormal(v1, v2, v3, u);
+    const std::size_t zerosBefore = ZerosFrom(bytes, kRecord, kRecord) + ZerosBefore(bytes, behind, kLongZero);
+    out.zerosBefore = zerosBefore >= kLongZero || LongZerosEndNear(bytes, behind);  // rule 5 b
+    // Zeroing that starts right after the record may have taken its last zero
+    // bytes too (rule 6 a).
+    const long zerosStart = LongZerosStartNear(after, afterSize, atEnd);
+    out.zerosAfter = zerosStart > 0 || (zerosStart == 0 && bytes[kRecord - 1] != 0);
+    out.crlf = HasCrLf(bytes, kRecord);  // rule 10
+    out.crAtEnd = bytes[kRecord - 1] == kCR && afterSize != 0 && after[0] == kLF;
+    std::memcpy(out.bytes, bytes, kRecord);
+
+    out.exact = false;
+    out.exactWays = 0;
+    out.direction = false;
+    out.angle = -1.0f;
+    out.unitOff = -1.0f;
+    out.against = false;
+    if (!zeroNormal) {
+        const double e1[3] = {double(v2.x) - v1.x, double(v2.y) - v1.y, double(v2.z) - v1.z};
+        const double e2[3] = {double(v3.x) - v1.x, double(v3.y) - v1.y, double(v3.z) - v1.z};
+        const double c[3]
+            = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const double cl = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+        const double nl = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
+        out.unitOff = static_cast<float>(std::fabs(nl - 1.0));
+        if (proper) {  // rule 5 a
+            out.exactWays = ExactWays(f, v1, v2, v3, u, c, cl);
+            out.exact = out.exactWays != 0;
+        }
+        if (cl > 0.0 && std::isfinite(cl)) {
+            const double cosine = (c[0] * n.x + c[1] * n.y + c[2] * n.z) / (cl * nl);
+            out.direction = std::fabs(cosine) >= kDirectionCos;
+            // (The chord 2 sin(angle / 2): within 4 % of the angle up to a radian,
+            // and no arc cosine.)
+            out.angle = static_cast<float>(std::sqrt(2.0 * std::max(0.0, 1.0 - std::fabs(cosine))));
+            out.against = cosine < 0.0;
+        }
+    }
+    out.proper = proper && !ab && !bc && !ca;
+    out.strictPasses = AllOrdinary(bytes) && NormalTest(n, v1, v2, v3, COptions::kDefaultEpsilon);
+}
+
+// Edges between different vertices, each once. The origin is where zeroed
+// bytes put a vertex, so an edge that ends there is no evidence (rule 2).
+void Edges(const unsigned char* bytes, bool ab, bool bc, bool ca, bool za, SalvageCandidate& out)
+{
+    const unsigned char* va = bytes + 12;
+    const unsigned char* vb = bytes + 24;
+    const unsigned char* vc = bytes + 36;
+    const bool zb = std::memcmp(vb, kOrigin, 12) == 0;
+    const bool zc = std::memcmp(vc, kOrigin, 12) == 0;
+    const std::uint64_t ha = VertexHash(va), hb = VertexHash(vb), hc = VertexHash(vc);
+    out.edges = 0;
+    out.evidence = 0;
+    auto edge = [&out](std::uint64_t h1, bool z1, std::uint64_t h2, bool z2) {
+        if (!z1 && !z2)
+            out.evidence |= static_cast<std::uint8_t>(1u << out.edges);
+        out.edgeKeys[out.edges++] = EdgeKey(h1, h2);
+    };
+    if (ab && bc) {
+        // one point: no edge at all
+    } else if (ab) {
+        edge(hb, zb, hc, zc);
+    } else if (bc || ca) {
+        edge(ha, za, hb, zb);
+    } else {
+        edge(ha, za, hb, zb);
+        edge(hb, zb, hc, zc);
+        edge(hc, zc, ha, za);
+    }
+    out.shared = 0;
+}
+
+}  // namespace
+
+std::uint8_t salvage::VertexKeys(const unsigned char* bytes, std::uint64_t keys[3], std::uint8_t at[3])
+{
+    std::uint8_t n = 0;
+    for (std::uint8_t i = 0; i < 3; ++i) {
+        const unsigned char* v = bytes + 12 + 12 * i;
+        bool repeated = std::memcmp(v, kOrigin, 12) == 0;
+        for (int j = 0; j < i && !repeated; ++j)
+            repeated = std::memcmp(v, bytes + 12 + 12 * j, 12) == 0;
+        if (!repeated) {
+            if (at)
+                at[n] = i;
+            keys[n++] = Mix(VertexHash(v) ^ 0x5851F42D4C957F2Dull);
+        }
+    }
+    return n;
+}
+
+void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const unsigned char* after,
+                       std::size_t afterSize, bool atEnd, SalvageCandidate& out, bool full)
+{
+    // Rule 1.
+    out.plausible = false;
+    float f[12];
+    std::memcpy(f, bytes, 48);
+    // The normal first: it rejects almost every offset that is not a record.
+    // Zero with one sign throughout: (0, 0, -0) is what a (0, 0, 1) normal one
+    // byte on gives.
+    std::uint32_t nb[3];
+    std::memcpy(nb, bytes, 12);
+    const bool zeroNormal = (nb[0] | nb[1] | nb[2]) == 0 || (nb[0] == 0x80000000u && nb[1] == nb[0] && nb[2] == nb[0]);
+    if (!zeroNormal) {
+        if (!IsOrdinary(f[0]) || !IsOrdinary(f[1]) || !IsOrdinary(f[2]))
+            return;  // (and a zero normal of mixed signs fails the length test)
+        const double l2 = double(f[0]) * f[0] + double(f[1]) * f[1] + double(f[2]) * f[2];
+        if (std::fabs(l2 - 1.0) > kUnitTolerance)
+            return;
+    }
+    for (int i = 3; i < 12; ++i)
+        if (!IsOrdinary(f[i]) || std::fabs(f[i]) > kMaxCoordinate)
+            return;
+    const unsigned char* va = bytes + 12;
+    const unsigned char* vb = bytes + 24;
+    const unsigned char* vc = bytes + 36;
+    const bool ab = std::memcmp(va, vb, 12) == 0;
+    const bool bc = std::memcmp(vb, vc, 12) == 0;
+    const bool ca = std::memcmp(vc, va, 12) == 0;
+    const bool za = std::memcmp(va, kOrigin, 12) == 0;
+    if (ab && bc && za)
+        return;  // what a zeroed stretch looks like
+
+    out.needsZeroStyle = false;
+    // Leading zeros that continue a long zero run may be damage, not data.
+    const std::size_t leading = ZerosFrom(bytes, kRecord, kRecord);
+    const std::size_t zerosBefore = leading + ZerosBefore(bytes, behind, kLongZero);
+    if (leading != 0 && zerosBefore >= kLongZero) {
+        if (leading > 12)
+            return;  // a vertex byte is unknown
+        // A normal whose first bytes were zeroed is still of unit length where
+        // they were the low bytes of a tiny component, and then even equals the
+        // vertices' normal while the stored one did not: only a file of zero
+        // normals keeps such a record.
+        if (!zeroNormal)
+            return;
+        out.needsZeroStyle = true;
+    }
+    // Trailing zeros that a long zero run continues: only the attribute may be in
+    // it.
+    std::size_t trailing = 0;
+    while (trailing < kRecord && bytes[kRecord - 1 - trailing] == 0)
+        ++trailing;
+    const std::size_t zerosAfter = ZerosFrom(after, afterSize, kLongZero);
+    // (At the end of the data itself the end-of-data rule decides.)
+    const bool zerosToTheEnd = atEnd && afterSize != 0 && zerosAfter == afterSize;
+    if (trailing > 2 && (trailing + zerosAfter >= kLongZero || zerosToTheEnd))
+        return;
+
+    out.plausible = true;
+    out.zeroNormal = zeroNormal;
+    if (full)
+        Describe(bytes, behind, after, afterSize, atEnd, ab, bc, ca, out);
+    Edges(bytes, ab, bc, ca, za, out);
+}
+
+}  // namespace kalvo

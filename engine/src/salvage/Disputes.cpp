@@ -1,0 +1,179 @@
+// Disputes between grids (rule 14): records of different grids that overlap
+// cannot all be real.
+#include "salvage/ScanStages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <map>
+#include <queue>
+
+namespace kalvo::salvage {
+
+// Rule 14. A ghost's vertices, being permuted, share fewer edges and rarely
+// have the stored normal's direction. A ghost can also continue a real run
+// across a shift of the bytes, so runs are not compared as a whole but piece by
+// piece, each piece with the same opponents throughout. Where the evidence is
+// close, the longer run keeps the bytes: a ghost of a plane at constant height
+// is the real geometry with its axes turned, exact normals and all, and only
+// as long as the stretch it borrows.
+std::vector<Stretch> SettleDisputes(std::vector<Stretch> all, CSourceWindow& window, const ScanEvidence& evidence)
+{
+    // Whole stretches of each run (two grids accepted in turn leave them in
+    // pieces).
+    std::sort(all.begin(), all.end(),
+              [](const Stretch& x, const Stretch& y) { return x.run != y.run ? x.run < y.run : x.start < y.start; });
+    std::size_t merged = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (merged != 0) {
+            Stretch& last = all[merged - 1];
+            if (last.run == all[i].run && last.needs == 0 && all[i].needs == 0
+                && last.start + kRecord * last.count == all[i].start) {
+                last.count += all[i].count;
+                continue;
+            }
+        }
+        all[merged++] = all[i];
+    }
+    all.resize(merged);
+    std::sort(all.begin(), all.end(), [](const Stretch& x, const Stretch& y) { return x.start < y.start; });
+    const auto end = [](const Stretch& x) { return x.start + kRecord * x.count; };
+
+    // Record ranges [first, last) of each stretch that another stretch overlaps.
+    std::map<std::size_t, std::vector<std::pair<std::uint64_t, std::uint64_t>>> disputed;
+    std::vector<std::size_t> active;  // earlier stretches that reach past the current start
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Stretch& s = all[i];
+        std::erase_if(active, [&](std::size_t t) { return end(all[t]) <= s.start; });
+        for (std::size_t t : active) {
+            const Stretch& o = all[t];
+            disputed[i].push_back({0, std::min(s.count, (end(o) - s.start + kRecord - 1) / kRecord)});
+            disputed[t].push_back(
+                {(s.start - o.start) / kRecord, std::min(o.count, (end(s) - o.start + kRecord - 1) / kRecord)});
+        }
+        active.push_back(i);
+    }
+    if (disputed.empty())
+        return all;
+
+    struct Piece {
+        std::uint64_t start, count;
+        std::size_t run;
+        std::uint8_t needs;
+        std::uint16_t attribute;
+        std::uint64_t from, records;  // the piece with up to kContext records of its stretch on each side
+        std::uint64_t evidence = 0;   // of those records
+        int Level() const             // evidence per record, in steps of about 25 %
+        {
+            // As if 4 more records of middling evidence came with it: one
+            // record's evidence alone says little.
+            const double perRecord = (double(evidence) + 2.0 * 4) / (double(records) + 4);
+            return static_cast<int>(std::floor(std::log(1.0 + perRecord) / std::log(1.25)));
+        }
+    };
+    constexpr std::uint64_t kContext = 8;
+    std::vector<Stretch> kept;
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Stretch& s = all[i];
+        auto it = disputed.find(i);
+        if (it == disputed.end()) {
+            kept.push_back(s);
+            continue;
+        }
+        // Cut at every end of every dispute: each piece then has the same
+        // opponents throughout, and is weighed on its own.
+        auto& ranges = it->second;
+        std::vector<std::uint64_t> cuts = {0, s.count};
+        for (const auto& [first, last] : ranges) {
+            cuts.push_back(first);
+            cuts.push_back(last);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+            const std::uint64_t first = cuts[c], last = cuts[c + 1];
+            const bool inDispute = std::any_of(ranges.begin(), ranges.end(),
+                                               [&](const auto& r) { return r.first <= first && last <= r.second; });
+            if (!inDispute) {
+                kept.push_back({s.start + kRecord * first, last - first, s.run, s.needs, s.attribute});
+                continue;
+            }
+            const std::uint64_t from = first > kContext ? first - kContext : 0;
+            const std::uint64_t to = std::min(s.count, last + kContext);
+            pieces.push_back({s.start + kRecord * first, last - first, s.run, s.needs, s.attribute,
+                              s.start + kRecord * from, to - from});
+        }
+    }
+    all.clear();
+    all.shrink_to_fit();
+
+    const CFileProfile::Sizes sizes = evidence.profile.UsualSizes();
+    // The evidence of every disputed record, read in the order of the source.
+    {
+        using Cursor = std::pair<std::uint64_t, std::size_t>;  // next record, piece
+        std::priority_queue<Cursor, std::vector<Cursor>, std::greater<>> next;
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            next.push({pieces[i].from, i});
+        window.Rewind();
+        SalvageCandidate c;
+        while (!next.empty()) {
+            const auto [at, i] = next.top();
+            next.pop();
+            std::size_t available, behind;
+            const unsigned char* bytes = window.At(at, available, behind);
+            if (available < kRecord)
+                continue;
+            EvaluateCandidate(bytes, behind, bytes + kRecord, available - kRecord, window.AtEnd(), c);
+            if (c.plausible) {
+                const unsigned overlapping
+                    = SameBytesCounted(evidence.census, c, bytes, behind, available, window.AtEnd());
+                pieces[i].evidence += SharedEdges(evidence.census, c, overlapping);
+                pieces[i].evidence += (c.exact ? 2 : c.direction ? 1 : 0) + (sizes.Usual(c.bytes) ? 1 : 0);
+            }
+            if (at + kRecord < pieces[i].from + kRecord * pieces[i].records)
+                next.push({at + kRecord, i});
+        }
+    }
+    const std::vector<RunWeight>& weights = evidence.runs.Weights();
+    std::vector<std::size_t> order(pieces.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Piece& x = pieces[a];
+        const Piece& y = pieces[b];
+        if (x.Level() != y.Level())
+            return x.Level() > y.Level();
+        if (weights[x.run].length != weights[y.run].length)
+            return weights[x.run].length > weights[y.run].length;
+        return x.evidence * y.records > y.evidence * x.records;
+    });
+    std::map<std::uint64_t, std::uint64_t> claimed;  // start -> end of disputed bytes already kept
+    for (std::size_t i : order) {
+        const Piece& s = pieces[i];
+        std::uint64_t pieceStart = s.start, pieceCount = 0;
+        auto flush = [&] {
+            if (pieceCount != 0) {
+                kept.push_back({pieceStart, pieceCount, s.run, s.needs, s.attribute});
+                claimed[pieceStart] = pieceStart + kRecord * pieceCount;
+            }
+        };
+        for (std::uint64_t k = 0; k < s.count; ++k) {
+            const std::uint64_t at = s.start + kRecord * k;
+            auto it = claimed.upper_bound(at + kRecord - 1);  // first interval starting after the record
+            const bool overlaps = it != claimed.begin() && std::prev(it)->second > at;
+            if (overlaps) {
+                flush();
+                pieceCount = 0;
+                pieceStart = at + kRecord;
+            } else {
+                ++pieceCount;
+            }
+        }
+        flush();
+    }
+    std::sort(kept.begin(), kept.end(), [](const Stretch& x, const Stretch& y) { return x.start < y.start; });
+    return kept;
+}
+
+}  // namespace kalvo::salvage

@@ -1,0 +1,61 @@
+#include "salvage/EdgeCensus.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace kalvo::salvage {
+
+CEdgeCensus::CEdgeCensus(std::size_t maxSlots) : m_maxSlots(std::max(maxSlots, kMinSlots))
+{
+    m_slots.assign(kMinSlots, 0);
+    m_shift = 64 - static_cast<unsigned>(std::countr_zero(kMinSlots));
+    m_limit = kMinSlots / 4 * 3;
+}
+
+// Twice the slots, every key moved to its new home (its top bits are kept).
+void CEdgeCensus::Grow()
+{
+    std::vector<std::uint64_t> old(m_slots.size() * 2, 0);
+    old.swap(m_slots);
+    --m_shift;
+    m_limit = m_slots.size() / 4 * 3;
+    const std::size_t mask = m_slots.size() - 1;
+    for (const std::uint64_t slot : old)
+        if (slot != 0) {
+            std::size_t i = Home(slot);
+            while (m_slots[i] != 0)
+                i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
+}
+
+// The candidate 12 bytes before c has c's first and second vertex as its
+// second and third; the one 12 bytes after it has c's second and third as its
+// first and second. Bytes read twice are not a second facet (rule 2).
+unsigned SameBytesCounted(const CEdgeCensus& census, const SalvageCandidate& c, const unsigned char* at,
+                          std::size_t behind, std::size_t available, bool atEnd)
+{
+    if (c.edges != 3)
+        return 0;  // the shared pairs exist only between three different vertices
+    unsigned bits = 0;
+    SalvageCandidate other;
+    const auto counted = [&](const SalvageCandidate& o, std::uint64_t key) {
+        return o.plausible && std::find(o.edgeKeys, o.edgeKeys + o.edges, key) != o.edgeKeys + o.edges;
+    };
+    // Only where the count is exactly 2 does a second count from the same bytes
+    // matter.
+    const auto mayRecord = [](const unsigned char* b) { return RecordPrefilter(b, 1) != 0; };
+    if (behind >= 12 && census.Count(c.edgeKeys[0]) == 2 && mayRecord(at - 12)) {
+        EvaluateCandidate(at - 12, behind - 12, at + kRecord - 12, available - kRecord + 12, atEnd, other, false);
+        if (counted(other, c.edgeKeys[0]))
+            bits |= 1u;  // edge a-b
+    }
+    if (available >= kRecord + 12 && census.Count(c.edgeKeys[1]) == 2 && mayRecord(at + 12)) {
+        EvaluateCandidate(at + 12, behind + 12, at + kRecord + 12, available - kRecord - 12, atEnd, other, false);
+        if (counted(other, c.edgeKeys[1]))
+            bits |= 2u;  // edge b-c
+    }
+    return bits;
+}
+
+}  // namespace kalvo::salvage

@@ -1,0 +1,94 @@
+// How many candidates carry each edge and each vertex (rule 2), and the
+// lookups the deciding pass and the disputes make in it.
+#pragma once
+
+#include "salvage/ScanCommon.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kalvo::salvage {
+
+// How many candidate records carry each edge (an unordered pair of vertex byte
+// patterns): 0, 1, 2, or 3 for "three or more". One 64-bit slot per edge: the
+// top 62 bits of its hash and a 2-bit count, open addressing from the top bits,
+// so that the table can grow by itself: it starts small and doubles when three
+// quarters full, up to maxSlots; full at that size, it counts no new keys.
+class CEdgeCensus {
+public:
+    static constexpr std::size_t kMinSlots = std::size_t(1) << 12;
+
+    explicit CEdgeCensus(std::size_t maxSlots = kMinSlots);
+    void Add(std::uint64_t key)
+    {
+        const std::uint64_t tag = Tag(key);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = Home(key);; i = (i + 1) & mask) {
+            std::uint64_t& slot = m_slots[i];
+            if (slot == 0) {
+                if (m_used >= m_limit) {
+                    if (m_slots.size() >= m_maxSlots)
+                        return;
+                    Grow();
+                    Add(key);
+                    return;
+                }
+                slot = tag | 1u;
+                ++m_used;
+                return;
+            }
+            if ((slot & ~std::uint64_t(3)) == tag) {
+                if ((slot & 3u) < 3u)
+                    ++slot;
+                return;
+            }
+        }
+    }
+    unsigned Count(std::uint64_t key) const
+    {
+        const std::uint64_t tag = Tag(key);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = Home(key);; i = (i + 1) & mask) {
+            const std::uint64_t slot = m_slots[i];
+            if (slot == 0)
+                return 0;
+            if ((slot & ~std::uint64_t(3)) == tag)
+                return static_cast<unsigned>(slot & 3u);
+        }
+    }
+    void Prefetch(std::uint64_t key) const { __builtin_prefetch(&m_slots[Home(key)]); }
+    std::size_t Slots() const { return m_slots.size(); }
+    bool Full() const { return m_used >= m_limit && m_slots.size() >= m_maxSlots; }
+
+private:
+    static std::uint64_t Tag(std::uint64_t key) { return (key & ~std::uint64_t(3)) != 0 ? key & ~std::uint64_t(3) : 4; }
+    std::size_t Home(std::uint64_t key) const { return static_cast<std::size_t>(key >> m_shift); }
+    void Grow();
+
+    std::vector<std::uint64_t> m_slots;
+    unsigned m_shift;  // 64 - log2(slots)
+    std::size_t m_maxSlots;
+    std::size_t m_used = 0;
+    std::size_t m_limit;
+};
+
+// Bit i: the census counted edge i of c a second time from the same bytes, in
+// the candidate 12 bytes before it or 12 bytes after it. at: c's bytes, with
+// behind bytes before them and available from them on.
+unsigned SameBytesCounted(const CEdgeCensus& census, const SalvageCandidate& c, const unsigned char* at,
+                          std::size_t behind, std::size_t available, bool atEnd);
+
+// How many edges of c that may count as evidence the census shows carried by
+// another candidate too: counted at least twice, or three times where bit i of
+// overlapping says that edge i was counted twice from the same bytes.
+inline unsigned SharedEdges(const CEdgeCensus& census, const SalvageCandidate& c, unsigned overlapping = 0)
+{
+    unsigned shared = 0;
+    for (std::uint8_t e = 0; e < c.edges; ++e)
+        if (c.evidence & (1u << e))
+            shared += census.Count(c.edgeKeys[e]) >= 2u + ((overlapping >> e) & 1u) ? 1 : 0;
+    return shared;
+}
+
+}  // namespace kalvo::salvage

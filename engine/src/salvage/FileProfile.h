@@ -1,0 +1,82 @@
+// What the file's strong records show about how it was written: how far their
+// normals stray from their vertices' normals, how far from unit length they
+// are, which way of computing normals they came out of, which way they point,
+// and the sizes of their coordinates. A record that differs is kept aside as a
+// doubt the whole file must vouch for (rules 11, 12).
+#pragma once
+
+#include "salvage/ScanCommon.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kalvo::salvage {
+
+constexpr int kAngleMargin = 5;  // bins: 32 times as far as the file's normals stray (rule 11 a)
+constexpr int kUnitMargin = 4;   // bins: 16 times as far off as the file's normals (rule 11 b)
+
+class CFileProfile {
+public:
+    // A strong record whose first bytes are proved (not the exposed first
+    // record of a run); firm: strong by its shared edges, not by the soup rule.
+    void Learn(const SalvageCandidate& c, bool firm);
+    // Any strong record: the sizes of its coordinates.
+    void LearnSizes(const SalvageCandidate& c);
+
+    // What the file must vouch for before cur is written (rule 11 a to e, as
+    // far as the file is known so far: rule 12).
+    std::uint16_t Doubts(const SalvageCandidate& cur, const SalvageCandidate* prev, const SalvageCandidate* next) const;
+
+    // The angle that perMille of a thousand strong records' normals stay within
+    // (the upper end of its bin), times 2^margin; infinite before any strong
+    // record.
+    float StrayLimit(int margin, unsigned perMille) const;
+    // How far from unit length 999 in 1000 strong records' normals stay (the
+    // upper end of its bin), times 2^margin; infinite before any strong record.
+    float UnitLimit(int margin) const;
+    // The way of computing normals (see ExactWays) that the normals of all
+    // firm records but perMille in a thousand (or one) came out of bit for
+    // bit; -1 where none did.
+    int ExactWay(unsigned perMille) const;
+    // Whether the coordinates of a record are of the sizes the strong records'
+    // have: a grid one to three bytes off turns bytes of the mantissa into
+    // exponents, far outside them (rule 14).
+    class Sizes {
+    public:
+        explicit Sizes(const std::uint64_t (&exponents)[256]);
+        bool Usual(const unsigned char* bytes) const;
+
+    private:
+        int m_lowest = 0, m_highest = 255;
+    };
+    Sizes UsualSizes() const { return Sizes(m_exponents); }
+
+private:
+    static constexpr int kWays = 4;
+    static constexpr std::uint8_t kAllWays = (1u << kWays) - 1;
+
+    std::uint8_t Strays(const SalvageCandidate& cur, const SalvageCandidate* prev, const SalvageCandidate* next) const;
+
+    // Exponents of the strong records' coordinates other than zero: the file's
+    // range of sizes.
+    std::uint64_t m_exponents[256] = {};
+    // How far the strong records' normals stray from their vertices' normals:
+    // records strong by their edges, and by the soup rule alone.
+    std::array<std::uint64_t, kAngleBins> m_angles{}, m_soupAngles{};
+    std::uint64_t m_anglesCounted = 0;
+    float m_strayFlag = 0.0f,
+          m_strayFlagAlone = 0.0f;  // records beyond them are weighed in the end
+    // How far from unit length the strong records' normals are, binned as angles.
+    std::array<std::uint64_t, kAngleBins> m_unitOffs{};
+    float m_unitFlag = 0.0f;  // records beyond it are weighed in the end
+    // How many firm records have normals that came out of each way of
+    // computing them, and the way nearly all did so far (-1: none, or not
+    // known yet).
+    std::array<std::uint64_t, kWays> m_exactCounts{};
+    std::uint64_t m_exactCounted = 0;
+    int m_exactWay = -1;
+    std::uint64_t m_along = 0,
+                  m_against = 0;  // strong records whose normal points along or against their vertices' normal
+};
+
+}  // namespace kalvo::salvage

@@ -1,0 +1,302 @@
+#include "salvage/GridRuns.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace kalvo::salvage {
+namespace {
+
+constexpr std::size_t kRingSize = 128;  // holds p - 50 .. p + 50
+// A weak record between two firm ones whose longest edge is more than sqrt(2)
+// times theirs (squares compared) joins vertices far apart: a splice's do, in a
+// mesh written in order of its surface.
+constexpr double kSpliceEdge = 2.0;
+// Weak records kept aside, per thousand strong ones, that show a file made so:
+// no more are kept aside.
+constexpr std::uint64_t kWeakDoubtsPerMille = 64;
+
+// Strong by its shared edges (rule 2).
+bool Firm(const SalvageCandidate* c)
+{
+    return c && (c->shared >= 2 || (c->edges != 0 && c->shared == c->edges));
+}
+
+// May be strong by the soup rule (rule 3): it stands in for edges only where no
+// edge is shared, since a record with one damaged vertex keeps its direction
+// but loses that vertex's edges.
+bool Soup(const SalvageCandidate* c)
+{
+    return c && c->direction && c->shared == 0;
+}
+
+Doubt DoubtOf(std::uint64_t p, std::uint16_t what, const SalvageCandidate& c)
+{
+    return {p, what, c.exactWays, c.angle, c.unitOff};
+}
+
+// The square of the longest edge of c.
+double LongestEdge(const SalvageCandidate& c)
+{
+    float f[9];
+    std::memcpy(f, c.bytes + 12, 36);
+    double longest = 0;
+    for (int a = 0; a < 3; ++a) {
+        const int b = (a + 1) % 3;
+        const double dx = double(f[3 * a]) - f[3 * b], dy = double(f[3 * a + 1]) - f[3 * b + 1],
+                     dz = double(f[3 * a + 2]) - f[3 * b + 2];
+        longest = std::max(longest, dx * dx + dy * dy + dz * dz);
+    }
+    return longest;
+}
+
+}  // namespace
+
+CGridRuns::CGridRuns(const CEdgeCensus& vertexCensus, CFileProfile& profile, const SourceFacts& facts)
+    : m_vertexCensus(vertexCensus), m_profile(profile), m_facts(facts), m_ring(kRingSize)
+{
+}
+
+const SalvageCandidate* CGridRuns::At(std::uint64_t p) const
+{
+    const SalvageCandidate& c = m_ring[p % kRingSize];
+    return c.position == p && c.plausible ? &c : nullptr;
+}
+
+void CGridRuns::DecideOldest()
+{
+    const std::uint64_t p = m_queue[m_queueHead];
+    m_queueHead = (m_queueHead + 1) % std::size(m_queue);
+    --m_queueSize;
+    Decide(p);
+}
+
+void CGridRuns::Push(const SalvageCandidate& c)
+{
+    const std::uint64_t q = c.position;
+    auto decideWhile = [this](auto ready) {
+        while (m_queueSize != 0 && ready(m_queue[m_queueHead]))
+            DecideOldest();
+    };
+    // Those with no candidate at p + 50 before the slot of q is reused.
+    decideWhile([q](std::uint64_t p) { return p + kRecord < q; });
+    m_ring[q % kRingSize] = c;
+    m_queue[(m_queueHead + m_queueSize) % std::size(m_queue)] = q;
+    ++m_queueSize;
+    decideWhile([q](std::uint64_t p) { return p + kRecord == q; });
+}
+
+void CGridRuns::Finish()
+{
+    while (m_queueSize != 0)
+        DecideOldest();
+    for (Phase& phase : m_phases)
+        if (phase.open)
+            CloseRun(phase);
+}
+
+std::size_t CGridRuns::AddRun()
+{
+    m_runWeights.emplace_back().length = 1;
+    return m_runWeights.size() - 1;
+}
+
+void CGridRuns::CloseRun(Phase& phase)
+{
+    if (phase.run != SIZE_MAX)
+        m_runWeights[phase.run] = phase.weight;
+    phase = Phase{};
+}
+
+void CGridRuns::Accept(Phase& phase, std::uint64_t start, std::uint64_t count, std::uint8_t needs,
+                       std::uint16_t attribute)
+{
+    if (phase.run == SIZE_MAX) {
+        phase.run = m_runWeights.size();
+        m_runWeights.emplace_back();
+    }
+    Stretch* last = m_stretches.empty() || m_stretches.back().run != phase.run ? nullptr : &m_stretches.back();
+    if (needs == 0 && last && last->needs == 0 && last->start + kRecord * last->count == start)
+        last->count += count;
+    else
+        m_stretches.push_back({start, count, phase.run, needs, attribute});
+}
+
+// The weak records waiting in the run (rule 4), and what some of them still
+// need (rule 11).
+void CGridRuns::AcceptPending(Phase& phase)
+{
+    Accept(phase, phase.pendingStart, phase.pendingCount);
+    phase.weight.tally.weak += phase.pendingCount;
+    const std::uint64_t end = phase.pendingStart + kRecord * phase.pendingCount;
+    for (const Doubt& doubt : phase.doubts)
+        if (doubt.at >= phase.pendingStart && doubt.at < end) {
+            m_doubts.push_back(doubt);
+            if (doubt.what & (kAmidFirm | kLonelyVertex))
+                ++m_weakDoubts;
+            if (doubt.what & kAmidFirm) {
+                ++phase.weight.tally.amidFirm;
+                ++m_amidFirmAll;
+            }
+            if (doubt.what & kDegenerate)
+                ++phase.weight.tally.degenerate;
+        }
+    phase.doubts.clear();
+}
+
+// Whether a vertex of c is carried by no other candidate.
+bool CGridRuns::Lonely(const SalvageCandidate& c) const
+{
+    std::uint64_t keys[3];
+    const std::uint8_t n = VertexKeys(c.bytes, keys);
+    for (std::uint8_t v = 0; v < n; ++v)
+        if (m_vertexCensus.Count(keys[v]) < 2)
+            return true;
+    return false;
+}
+
+// The first bytes of a run's first record (rule 5).
+CGridRuns::Head CGridRuns::HeadCheck(const SalvageCandidate& cur, const SalvageCandidate* next) const
+{
+    if (cur.exact || cur.zerosBefore)
+        return Head::Sound;  // rule 5 a, b
+    if (cur.zeroNormal && Firm(&cur) && next && next->zeroNormal && next->proper)
+        return Head::IfZeroNormalFile;                             // rule 5 c
+    return cur.strictPasses ? Head::IfNoSureRun : Head::Doubtful;  // rule 5 d
+}
+
+// The last bytes of a run's last record (rule 6).
+CGridRuns::Tail CGridRuns::TailCheck(const SalvageCandidate& cur) const
+{
+    if (cur.zerosAfter)
+        return Tail::Sound;  // rule 6 a
+    // Beyond the attribute, a foreign byte would be in the last vertex.
+    return Firm(&cur) || cur.exact ? Tail::IfFileAttribute : Tail::Doubtful;  // rule 6 b
+}
+
+// A weak record inside a run waits for a strong one after it (rule 4); some
+// are doubts the file must vouch for (rule 11).
+void CGridRuns::DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate& cur, const SalvageCandidate* prev,
+                           const SalvageCandidate* next)
+{
+    if (phase.pendingCount == 0)
+        phase.doubts.clear();
+    // (A splice sits between two real records of the mesh; a weak record
+    // of an open or unwelded region mostly has weak neighbours.)
+    // Where they are common, the file is made so; keeping them all would
+    // cost memory in step with the records.
+    m_manyWeakDoubts = m_manyWeakDoubts
+        || (m_strongRecords >= kAngleSample && m_weakDoubts * 1000 >= m_strongRecords * kWeakDoubtsPerMille);
+    // Once the file clearly has them (ghost grids' counted too), they
+    // are no doubt: the file is not closed.
+    m_openFile = m_openFile
+        || (m_strongRecords >= kAngleSample && m_amidFirmAll * 1000 >= m_strongRecords * 2 * kAmidFirmPerMille);
+    const bool lonely = !m_manyWeakDoubts && Lonely(cur);  // rule 11 f, g
+    const bool amid = !m_openFile && !m_manyWeakDoubts && Firm(prev) && Firm(next)
+        && (lonely || LongestEdge(cur) > kSpliceEdge * std::max(LongestEdge(*prev), LongestEdge(*next)));
+    const std::uint16_t what
+        = m_profile.Doubts(cur, prev, next) | (amid ? kAmidFirm : 0) | (lonely ? kLonelyVertex : 0);
+    if (what != 0)
+        phase.doubts.push_back(DoubtOf(p, what, cur));
+    if (phase.pendingCount++ == 0)
+        phase.pendingStart = p;
+}
+
+// What a strong record shows about its run and the file (rule 7 judges the
+// file on its sure runs' records).
+void CGridRuns::Learn(Phase& phase, const SalvageCandidate& cur, bool headExposed, bool tailExposed)
+{
+    if (!tailExposed) {
+        if (!phase.weight.haveAttribute) {
+            phase.weight.haveAttribute = true;
+            phase.weight.attribute = cur.Attribute();
+        } else if (cur.Attribute() != phase.weight.attribute) {
+            phase.weight.mixedAttributes = true;
+        }
+    }
+    if (!headExposed) {
+        ++(cur.zeroNormal ? phase.weight.zeroNormals : phase.weight.otherNormals);
+        ++m_strongRecords;
+        ++phase.weight.tally.strong;
+        if (!cur.zeroNormal && !cur.proper)
+            ++phase.weight.tally.degenerate;
+        if (cur.angle >= 0.0f && cur.angle < 1.0f)
+            ++(cur.against ? phase.weight.tally.against : phase.weight.tally.along);
+        m_profile.Learn(cur, Firm(&cur));
+    }
+    m_profile.LearnSizes(cur);
+}
+
+// Decides the candidate at p once the one a grid step later is known.
+void CGridRuns::Decide(std::uint64_t p)
+{
+    const SalvageCandidate& cur = *At(p);
+    const SalvageCandidate* next = At(p + kRecord);
+    const SalvageCandidate* prev = p >= kRecord ? At(p - kRecord) : nullptr;
+    Phase& phase = m_phases[p % kRecord];
+
+    if (cur.needsZeroStyle && !(next && next->zeroNormal)) {  // rule 1
+        if (phase.open)
+            CloseRun(phase);
+        return;
+    }
+    const bool inRun = phase.open;  // the run holds p - 50
+    if (!phase.open) {
+        phase.open = true;
+        phase.anchored = p == kFirstRecord;
+    }
+    if (p == kFirstRecord) {
+        // The header ends here, whatever its bytes looked like on this grid.
+        phase.anchored = true;
+        phase.pendingCount = 0;
+    }
+    ++phase.weight.length;
+    phase.weight.evidence += cur.shared + (cur.direction || cur.exact ? 1 : 0);
+    const bool atDataEnd = m_facts.atEnd && p + kRecord == m_facts.dataEnd;
+    const bool runEnds = !next && !atDataEnd;
+    const bool last = runEnds || atDataEnd;
+
+    const bool strong = Firm(&cur) || (Soup(&cur) && ((inRun && Soup(prev)) || Soup(next)));  // rules 2, 3
+    const bool headExposed = !inRun && p != kFirstRecord;
+    // At the end of the data nothing followed that could have overwritten the
+    // record, unless zeroing reached the end (an intact layout is kept as it is).
+    const bool tailExposed = runEnds || (atDataEnd && cur.bytes[kRecord - 1] == 0 && !m_facts.intactLayout);
+
+    if (!strong && !(atDataEnd && phase.anchored)) {
+        if (!last)
+            DecideWeak(phase, p, cur, prev, next);
+        else
+            CloseRun(phase);
+        return;
+    }
+    if (strong)
+        Learn(phase, cur, headExposed, tailExposed);
+    const Head head = strong && headExposed ? HeadCheck(cur, next) : Head::Sound;
+    if (head == Head::Doubtful) {
+        // Its shared vertices still prove the grid; only its first bytes are in
+        // doubt (rule 9).
+        Accept(phase, p, 1, kBlocker);
+        phase.anchored = true;
+        phase.pendingCount = 0;
+        if (last)
+            CloseRun(phase);
+        return;
+    }
+    const Tail tail = tailExposed ? TailCheck(cur) : Tail::Sound;
+    if (phase.anchored && phase.pendingCount != 0)
+        AcceptPending(phase);
+    const std::uint8_t needs = (head == Head::IfZeroNormalFile ? kNeedsZeroNormalFile : 0)
+        | (head == Head::IfNoSureRun ? kStrictOnly : 0) | (tail == Tail::IfFileAttribute ? kNeedsFileAttribute : 0)
+        | (tail == Tail::IfFileAttribute && cur.strictPasses ? kPassesStrict : 0)
+        | (tail == Tail::Doubtful ? kBlocker : 0);
+    if (strong || tail != Tail::Doubtful) {
+        Accept(phase, p, 1, needs, cur.Attribute());
+        if (const std::uint16_t what = m_profile.Doubts(cur, prev, next))
+            m_doubts.push_back(DoubtOf(p, what, cur));
+    }
+    phase.pendingCount = 0;
+    phase.anchored = true;
+    if (last)
+        CloseRun(phase);
+}
+
+}  // namespace kalvo::salvage

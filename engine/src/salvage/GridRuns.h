@@ -1,0 +1,86 @@
+// The runs of plausible candidates on each of the 50 grids: which records a
+// run accepts, what its exposed ends still need, and which records are kept
+// aside as doubts (rules 3 to 6, 9, 11).
+#pragma once
+
+#include "salvage/EdgeCensus.h"
+#include "salvage/FileProfile.h"
+#include "salvage/ScanCommon.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kalvo::salvage {
+
+class CGridRuns {
+public:
+    CGridRuns(const CEdgeCensus& vertexCensus, CFileProfile& profile, const SourceFacts& facts);
+
+    // The candidate c (plausible, its shared edges counted) joins the ring;
+    // every waiting one whose grid successor is now known is decided, in the
+    // order of the source.
+    void Push(const SalvageCandidate& c);
+    // The end of the data: the last candidates have no successor left to wait
+    // for.
+    void Finish();
+    // A run of its own for records another rule found (rule 10); its index.
+    std::size_t AddRun();
+
+    std::vector<Stretch>& Stretches() { return m_stretches; }
+    const std::vector<RunWeight>& Weights() const { return m_runWeights; }
+    const std::vector<Doubt>& Doubts() const { return m_doubts; }
+    void ClearDoubts() { m_doubts.clear(); }
+    // The file has shown weak records between firm ones on any grid: it is not
+    // closed (rule 11 f).
+    bool OpenFile() const { return m_openFile; }
+    // The file has shown many weak doubts: no more are kept aside (rule 11 f).
+    bool ManyWeakDoubts() const { return m_manyWeakDoubts; }
+
+private:
+    struct Phase {  // the run of plausible candidates on one 50-byte grid
+        bool open = false;
+        bool anchored = false;  // a strong record (or the file's first record slot) precedes the pending ones
+        // Its plausible records so far, their shared edges and normals along their
+        // vertices' normal; of its strong records, zero and other normals (but the
+        // first's) and attribute words (but the last's).
+        RunWeight weight;
+        std::uint64_t pendingStart = 0;  // weak records waiting for a strong one after them
+        std::uint64_t pendingCount = 0;
+        std::size_t run = SIZE_MAX;  // index into m_runWeights once the run has accepted records
+        std::vector<Doubt> doubts;   // of the pending weak records
+    };
+    enum class Tail { Sound, IfFileAttribute, Doubtful };
+    enum class Head { Sound, IfZeroNormalFile, IfNoSureRun, Doubtful };
+
+    const SalvageCandidate* At(std::uint64_t p) const;
+    void DecideOldest();
+    void Decide(std::uint64_t p);
+    void DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate& cur, const SalvageCandidate* prev,
+                    const SalvageCandidate* next);
+    void Learn(Phase& phase, const SalvageCandidate& cur, bool headExposed, bool tailExposed);
+    Head HeadCheck(const SalvageCandidate& cur, const SalvageCandidate* next) const;
+    Tail TailCheck(const SalvageCandidate& cur) const;
+    bool Lonely(const SalvageCandidate& c) const;
+    void CloseRun(Phase& phase);
+    void Accept(Phase& phase, std::uint64_t start, std::uint64_t count, std::uint8_t needs = 0,
+                std::uint16_t attribute = 0);
+    void AcceptPending(Phase& phase);
+
+    const CEdgeCensus& m_vertexCensus;  // how many candidates carry each vertex
+    CFileProfile& m_profile;
+    const SourceFacts& m_facts;
+    std::vector<SalvageCandidate> m_ring;  // plausible candidates by position modulo its size
+    std::uint64_t m_queue[64] = {};        // positions waiting for their grid successor, oldest first
+    unsigned m_queueHead = 0, m_queueSize = 0;
+    Phase m_phases[kRecord];
+    std::vector<Stretch> m_stretches;
+    std::vector<RunWeight> m_runWeights;
+    std::vector<Doubt> m_doubts;  // of the records accepted
+    std::uint64_t m_strongRecords = 0,
+                  m_weakDoubts = 0;  // (weak records kept aside)
+    bool m_manyWeakDoubts = false;
+    std::uint64_t m_amidFirmAll = 0;  // weak records between firm ones kept aside, on every grid
+    bool m_openFile = false;
+};
+
+}  // namespace kalvo::salvage

@@ -1,0 +1,77 @@
+// The byte test that turns away most offsets before the full test of a
+// candidate: sixteen offsets at a time, on the bytes alone.
+#include "salvage/SalvageScan.h"
+
+#include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kalvo {
+namespace {
+
+// Bit i set: some byte of the vertices of the offset i of at[0..n) (bytes
+// i + 12 .. i + 48) is not zero. at must have n + 49 bytes.
+std::uint64_t VerticesNotAllZero(const unsigned char* at, unsigned n)
+{
+    // Bit j: byte 12 + j is not zero, for the n + 36 bytes the offsets read.
+    const unsigned bytes = n + 36;
+    unsigned __int128 nonzero = 0;
+    unsigned j = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; j + 16 <= bytes; j += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 12 + j));
+        const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+        nonzero |= static_cast<unsigned __int128>(~zeros & 0xFFFFu) << j;
+    }
+#endif
+    for (; j < bytes; ++j)
+        nonzero |= static_cast<unsigned __int128>(at[12 + j] != 0) << j;
+    // Widen every bit to the 36 bytes after it: windows of 2, 4, ... 32, and 4
+    // more.
+    unsigned __int128 w = nonzero | (nonzero >> 1);
+    w |= w >> 2;
+    const unsigned __int128 four = w;
+    w |= w >> 4;
+    w |= w >> 8;
+    w |= w >> 16;
+    const std::uint64_t any = static_cast<std::uint64_t>(w | (four >> 32));
+    return n < 64 ? any & ((std::uint64_t(1) << n) - 1) : any;
+}
+
+}  // namespace
+
+// A unit normal has every component below 2 and one of at least 1/sqrt(3) in
+// size, so the top seven exponent bits (byte 3 of each float, sign masked) are
+// at most 0x3F with one equal to 0x3F; a zero normal has them all zero. Bytes
+// alone, sixteen offsets at a time. Zeroed stretches pass that test at every
+// offset, but with all three vertices at the origin they are no record.
+std::uint64_t RecordPrefilter(const unsigned char* at, unsigned n)
+{
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i exponentBits = _mm_set1_epi8(0x7F), unitTop = _mm_set1_epi8(0x3F), zero = _mm_setzero_si128();
+    for (unsigned g = 0; g < n; g += 16) {
+        const auto top = [&](unsigned component) {
+            return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + g + 4 * component + 3)),
+                                 exponentBits);
+        };
+        const __m128i largest = _mm_max_epu8(_mm_max_epu8(top(0), top(1)), top(2));
+        const __m128i ok = _mm_or_si128(_mm_cmpeq_epi8(largest, unitTop), _mm_cmpeq_epi8(largest, zero));
+        mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(ok))) << g;
+    }
+#else
+    for (unsigned i = 0; i < n; ++i) {
+        const unsigned largest = std::max({at[i + 3] & 0x7Fu, at[i + 7] & 0x7Fu, at[i + 11] & 0x7Fu});
+        if (largest == 0x3F || largest == 0)
+            mask |= std::uint64_t(1) << i;
+    }
+#endif
+    mask = n < 64 ? mask & ((std::uint64_t(1) << n) - 1) : mask;
+    return mask == 0 ? 0 : mask & VerticesNotAllZero(at, n);
+}
+
+}  // namespace kalvo

@@ -1,0 +1,189 @@
+// What the stages of the salvage scan share: sizes, hashes, the read window
+// and the records' bookkeeping. The rules cited are those of README.md here.
+#pragma once
+
+#include "salvage/SalvageScan.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace kalvo::salvage {
+
+constexpr std::uint32_t kRecord = CSTLFile5::kRecordSize;
+constexpr std::uint64_t kFirstRecord = CSTLFile5::kHeaderSize + 4;
+constexpr std::uint32_t kLongZero = 128;
+// Zeroing that ends (or starts) at most this many bytes away counts as next to
+// a record.
+constexpr std::size_t kNearZeros = kRecord - 1;
+constexpr std::size_t kLookahead = kRecord + kNearZeros + kLongZero;
+constexpr std::size_t kLookbehind = kNearZeros + kLongZero;
+constexpr std::size_t kChunk = std::size_t(1) << 20;
+constexpr unsigned char kCR = 0x0D, kLF = 0x0A;
+constexpr std::uint64_t kAngleSample = 1024;  // strong records between two looks at the file's angles (rule 12)
+// Weak records between firm ones with a vertex of their own, per thousand
+// strong records, that show a file made so (rule 11 f).
+constexpr std::uint64_t kAmidFirmPerMille = 2;
+
+// Angles between stored normals and their vertices' normals, binned: bin b
+// holds the angles below 2^(b - 30) radians.
+constexpr int kAngleBins = 32;
+
+inline int AngleBin(float angle)
+{
+    if (!(angle > 0.0f))
+        return 0;
+    return std::clamp(std::ilogb(angle) + 31, 0, kAngleBins - 1);
+}
+
+// At most perMille of a thousand, or a single one (the splice itself, in a
+// small file).
+inline bool Rare(std::uint64_t count, std::uint64_t total, std::uint64_t perMille)
+{
+    return count <= 1 || count * 1000 <= total * perMille;
+}
+
+inline std::uint64_t Mix(std::uint64_t x)
+{
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    return x;
+}
+
+inline std::uint64_t VertexHash(const unsigned char* v)
+{
+    std::uint64_t a;
+    std::uint32_t b;
+    std::memcpy(&a, v, 8);
+    std::memcpy(&b, v + 8, 4);
+    return Mix(a ^ Mix(b + 0x9E3779B97F4A7C15ull));
+}
+
+inline std::uint64_t EdgeKey(std::uint64_t ha, std::uint64_t hb)
+{
+    if (ha > hb)
+        std::swap(ha, hb);
+    return Mix(ha * 0x9E3779B97F4A7C15ull + std::rotl(hb, 29));
+}
+
+// The vertex census keys of the record at bytes: its different vertices off
+// the origin (which of the three each is, in at). Returns how many.
+std::uint8_t VertexKeys(const unsigned char* bytes, std::uint64_t keys[3], std::uint8_t at[3] = nullptr);
+
+// What is odd about a record the grid accepted, that is written only if the
+// whole file vouches for it (rule 11).
+enum DoubtKind : std::uint16_t {
+    kStrays = 1,         // (a) its normal strays from its vertices' normal
+    kStraysAlone = 2,    // (a, with kStrays) its grid neighbours' normals stray far less
+    kAmidFirm = 4,       // (f) weak, between two records whose edges are shared
+    kAlong = 8,          // (e) its normal points along its vertices' normal
+    kAgainst = 16,       // (e) its normal points against it
+    kLonelyVertex = 32,  // (f, g) weak, with a vertex no other candidate has
+    kUnitStrays = 64,    // (b) its normal's length is further from 1 than the file's usually are
+    kDegenerate = 128,   // (d) a unit normal on vertices that make none
+    kInexact = 256,      // (c) its normal is not bit for bit what the file's way of computing them gives
+};
+struct Doubt {
+    std::uint64_t at;
+    std::uint16_t what;
+    std::uint8_t exactWays;
+    float angle;
+    float unitOff;
+};
+
+// What a one-record stretch still needs to be written.
+enum StretchNeeds : std::uint8_t {
+    kNeedsFileAttribute = 1,   // its attribute word: only the file's own attribute vouches for it (rule 6 b)
+    kNeedsZeroNormalFile = 2,  // its zero normal: only a file of zero normals vouches for it (rule 5 c)
+    kBlocker = 4,              // never written: a real record in doubt, whose bytes no other grid may take (rule 9)
+    // Where no run of the file keeps its records without conditions (rule 8):
+    kStrictOnly = 8,     // its first bytes are proved by the strict test alone (rule 5 d)
+    kPassesStrict = 16,  // (with kNeedsFileAttribute) the strict test keeps it (rule 6 b)
+};
+struct Stretch {  // records at start, start + 50, ... of one run
+    std::uint64_t start;
+    std::uint64_t count;
+    std::size_t run;
+    std::uint8_t needs = 0;
+    std::uint16_t attribute = 0;
+};
+
+struct Tally {  // of a run's accepted records
+    std::uint64_t strong = 0, weak = 0,
+                  amidFirm = 0;  // (amidFirm: weak, between firm records)
+    std::uint64_t along = 0,
+                  against = 0;     // strong records whose normal points along or against
+    std::uint64_t degenerate = 0;  // records with a unit normal on vertices that make none
+};
+struct RunWeight {                           // what a run holds
+    std::uint64_t evidence = 0, length = 0;  // (length: plausible records)
+    std::uint64_t zeroNormals = 0, otherNormals = 0;
+    Tally tally;
+    bool haveAttribute = false, mixedAttributes = false;
+    std::uint16_t attribute = 0;
+};
+
+// What the driver learns about the source and the stages read.
+struct SourceFacts {
+    bool intactLayout = false;  // length = header + count + 50 x stored count
+    bool atEnd = false;         // the deciding pass reached the end of the data
+    std::uint64_t dataEnd = 0;
+};
+
+// The source in 1 MiB steps through the job's reader, so that unreadable
+// sectors arrive as zeros exactly as in the strict scan. Positions only grow;
+// the 128 bytes before a position stay at hand.
+class CSourceWindow {
+public:
+    explicit CSourceWindow(CFileEx& source) : m_source(source), m_buffer(kChunk + kLookahead + kLookbehind) {}
+
+    void Rewind()
+    {
+        m_source.Seek(0, CFile::begin);
+        m_base = 0;
+        m_size = 0;
+        m_end = false;
+    }
+    // Bytes from position on (at least kLookahead when the data has them);
+    // behind: how many bytes before it are at hand.
+    const unsigned char* At(std::uint64_t position, std::size_t& available, std::size_t& behind)
+    {
+        if (position + kLookahead > m_base + m_size && !m_end) {
+            if (position > m_base + m_size) {
+                m_source.Seek(static_cast<std::int64_t>(position), CFile::begin);
+                m_base = position;
+                m_size = 0;
+            }
+            const std::uint64_t from = std::max(m_base, position >= kLookbehind ? position - kLookbehind : 0);
+            const std::size_t keep = static_cast<std::size_t>(m_base + m_size - from);
+            std::memmove(m_buffer.data(), m_buffer.data() + (from - m_base), keep);
+            m_base = from;
+            const std::size_t asked = m_buffer.size() - keep;
+            const unsigned got = m_source.Read(m_buffer.data() + keep, static_cast<unsigned>(asked));
+            m_size = keep + got;
+            if (got < asked)
+                m_end = true;
+        }
+        available = position < m_base + m_size ? static_cast<std::size_t>(m_base + m_size - position) : 0;
+        behind = static_cast<std::size_t>(position - m_base);
+        return m_buffer.data() + (position - m_base);
+    }
+    // The reader has returned the last bytes of the data.
+    bool AtEnd() const { return m_end; }
+
+private:
+    CFileEx& m_source;
+    std::vector<unsigned char> m_buffer;
+    std::uint64_t m_base = 0;
+    std::size_t m_size = 0;
+    bool m_end = false;
+};
+
+}  // namespace kalvo::salvage
