@@ -60,6 +60,11 @@ private:
         std::vector<Stretch> records;                    // the records on the grid a transfer predicts
         std::uint64_t grid[2] = {};                      // candidates with shared vertices off and on that grid
     } m_transfer;
+    // The counting pass's: where the candidate offsets end, where the data
+    // ends, and the blocks (4096 offsets from a multiple of 4096) that hold a
+    // plausible candidate, a bit each: the deciding pass reads only those.
+    std::uint64_t m_candidatesEnd = 0, m_dataLength = 0;
+    std::vector<std::uint64_t> m_plausibleBlocks;
     std::uint32_t m_count = 0;
 };
 
@@ -106,9 +111,31 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
     std::size_t found = 0;
     std::vector<std::size_t> crlfAt;  // CR LF pairs of the block (offsets of the CR)
     unsigned char before = 0;         // the byte before the block
+    // (After a text-mode transfer every block is read, for its CR LF pairs.)
+    const bool onlyPlausible = pass == ScanPass::Decide && !m_transfer.suspected;
+    const auto plausibleBlock = [this](std::uint64_t q) {
+        const std::uint64_t b = q / kBlock;
+        return b / 64 < m_plausibleBlocks.size() && (m_plausibleBlocks[b / 64] >> (b % 64) & 1) != 0;
+    };
     for (std::uint64_t q = 0;;) {
         if (m_comm.QueryAbort())
             return false;
+        if (onlyPlausible) {
+            std::uint64_t next = q;
+            while (next < m_candidatesEnd && !plausibleBlock(next))
+                next = (next / kBlock + 1) * kBlock;
+            if (next >= m_candidatesEnd) {
+                Progress(pass, m_candidatesEnd);
+                m_facts.dataEnd = m_dataLength;
+                m_facts.atEnd = true;
+                return true;
+            }
+            if (next != q) {
+                window.Skip(next);
+                q = next;
+                Progress(pass, q);
+            }
+        }
         std::size_t available, behind;
         const unsigned char* at = window.At(q, available, behind);
         if (q == 0 && pass == ScanPass::CountEdges && available >= kFirstRecord) {
@@ -118,11 +145,18 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
             if (!m_facts.intactLayout)
                 m_vertexCensus = CEdgeCensus(kMaxVertexSlots);
         }
-        const std::size_t n = available < kRecord ? available : std::min(kBlock, available - kRecord + 1);
+        // A block ends at the next multiple of 4096, or earlier where fewer
+        // bytes than a candidate may look at follow it (but at the end of the data).
+        const std::size_t rest = window.AtEnd() ? kRecord : kLookahead;
+        const std::size_t n
+            = available < kRecord ? available : std::min<std::size_t>(kBlock - q % kBlock, available - rest + 1);
         if (pass == ScanPass::CountEdges)
             CountLineEnds(at, n, before);
         if (available < kRecord) {  // rule 13
-            if (pass == ScanPass::Decide) {
+            if (pass == ScanPass::CountEdges) {
+                m_candidatesEnd = q;
+                m_dataLength = q + available;
+            } else {
                 m_facts.dataEnd = q + available;
                 m_facts.atEnd = true;
             }
@@ -145,6 +179,12 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
                     continue;
                 ++found;
                 c.position = q + i;
+                if (pass == ScanPass::CountEdges) {
+                    const std::uint64_t b = c.position / kBlock;
+                    if (m_plausibleBlocks.size() <= b / 64)
+                        m_plausibleBlocks.resize(b / 64 + 1);
+                    m_plausibleBlocks[b / 64] |= std::uint64_t(1) << (b % 64);
+                }
                 c.vertexCount = 0;
                 for (std::uint8_t e = 0; e < c.edges; ++e)
                     m_census.Prefetch(c.edgeKeys[e]);

@@ -161,24 +161,43 @@ public:
                 m_base = position;
                 m_size = 0;
             }
-            const std::uint64_t from = std::max(m_base, position >= kLookbehind ? position - kLookbehind : 0);
-            const std::size_t keep = static_cast<std::size_t>(m_base + m_size - from);
-            std::memmove(m_buffer.data(), m_buffer.data() + (from - m_base), keep);
-            m_base = from;
-            const std::size_t asked = m_buffer.size() - keep;
-            const unsigned got = m_source.Read(m_buffer.data() + keep, static_cast<unsigned>(asked));
-            m_size = keep + got;
-            if (got < asked)
-                m_end = true;
+            Fill(std::max(m_base, position >= kLookbehind ? position - kLookbehind : 0));
         }
         available = position < m_base + m_size ? static_cast<std::size_t>(m_base + m_size - position) : 0;
         behind = static_cast<std::size_t>(position - m_base);
         return m_buffer.data() + (position - m_base);
     }
+    // Passes over the bytes up to position: the next At is at position, with
+    // the bytes before it at hand as if every byte had been read in turn.
+    void Skip(std::uint64_t position)
+    {
+        if (m_end || position <= m_base + m_size)
+            return;
+        const std::uint64_t from = position >= kLookbehind ? position - kLookbehind : 0;
+        if (from > m_base + m_size) {
+            m_source.Seek(static_cast<std::int64_t>(from), CFile::begin);
+            m_base = from;
+            m_size = 0;
+        }
+        Fill(std::max(m_base, from));
+    }
     // The reader has returned the last bytes of the data.
     bool AtEnd() const { return m_end; }
 
 private:
+    // Keeps the bytes from `from` on and reads on after them.
+    void Fill(std::uint64_t from)
+    {
+        const std::size_t keep = static_cast<std::size_t>(m_base + m_size - from);
+        std::memmove(m_buffer.data(), m_buffer.data() + (from - m_base), keep);
+        m_base = from;
+        const std::size_t asked = m_buffer.size() - keep;
+        const unsigned got = m_source.Read(m_buffer.data() + keep, static_cast<unsigned>(asked));
+        m_size = keep + got;
+        if (got < asked)
+            m_end = true;
+    }
+
     CFileEx& m_source;
     std::vector<unsigned char> m_buffer;
     std::uint64_t m_base = 0;
