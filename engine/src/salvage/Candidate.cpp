@@ -153,56 +153,52 @@ bool LongZerosEndNear(const unsigned char* at, std::size_t behind)
     return false;
 }
 
-// What the decision needs beyond plausibility and edges. ab, bc, ca: the
-// vertices are the same two by two.
+// The cross product of the edges from v1, in double precision; returns its length.
+double DoubleCross(const Vec3& v1, const Vec3& v2, const Vec3& v3, double c[3])
+{
+    const double e1[3] = {double(v2.x) - v1.x, double(v2.y) - v1.y, double(v2.z) - v1.z};
+    const double e2[3] = {double(v3.x) - v1.x, double(v3.y) - v1.y, double(v3.z) - v1.z};
+    c[0] = e1[1] * e2[2] - e1[2] * e2[1];
+    c[1] = e1[2] * e2[0] - e1[0] * e2[2];
+    c[2] = e1[0] * e2[1] - e1[1] * e2[0];
+    return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+}
+
+// What the decision needs beyond plausibility and edges, but the normal's
+// details (see DescribeNormal).
 void Describe(const unsigned char* bytes, std::size_t behind, const unsigned char* after, std::size_t afterSize,
-              bool atEnd, bool ab, bool bc, bool ca, SalvageCandidate& out)
+              bool atEnd, SalvageCandidate& out)
 {
     float f[12];
     std::memcpy(f, bytes, 48);
-    const bool zeroNormal = out.zeroNormal;
     const Vec3 n{f[0], f[1], f[2]}, v1{f[3], f[4], f[5]}, v2{f[6], f[7], f[8]}, v3{f[9], f[10], f[11]};
-    float u[3];
-    const bool proper = UnitNormal(v1, v2, v3, u);
     const std::size_t zerosBefore = ZerosFrom(bytes, kRecord, kRecord) + ZerosBefore(bytes, behind, kLongZero);
     out.zerosBefore = zerosBefore >= kLongZero || LongZerosEndNear(bytes, behind);  // rule 5 b
-    // Zeroing that starts right after the record may have taken its last zero
-    // bytes too (rule 6 a).
+    // Zeroing that starts right after the record may have taken its last zero bytes too (rule 6 a).
     const long zerosStart = LongZerosStartNear(after, afterSize, atEnd);
     out.zerosAfter = zerosStart > 0 || (zerosStart == 0 && bytes[kRecord - 1] != 0);
     out.crlf = HasCrLf(bytes, kRecord);  // rule 10
     out.crAtEnd = bytes[kRecord - 1] == kCR && afterSize != 0 && after[0] == kLF;
     std::memcpy(out.bytes, bytes, kRecord);
+    out.detailed = false;
 
-    out.exact = false;
-    out.exactWays = 0;
     out.direction = false;
     out.angle = -1.0f;
     out.unitOff = -1.0f;
     out.against = false;
-    if (!zeroNormal) {
-        const double e1[3] = {double(v2.x) - v1.x, double(v2.y) - v1.y, double(v2.z) - v1.z};
-        const double e2[3] = {double(v3.x) - v1.x, double(v3.y) - v1.y, double(v3.z) - v1.z};
-        const double c[3]
-            = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
-        const double cl = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    if (!out.zeroNormal) {
+        double c[3];
+        const double cl = DoubleCross(v1, v2, v3, c);
         const double nl = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
         out.unitOff = static_cast<float>(std::fabs(nl - 1.0));
-        if (proper) {  // rule 5 a
-            out.exactWays = ExactWays(f, v1, v2, v3, u, c, cl);
-            out.exact = out.exactWays != 0;
-        }
         if (cl > 0.0 && std::isfinite(cl)) {
             const double cosine = (c[0] * n.x + c[1] * n.y + c[2] * n.z) / (cl * nl);
             out.direction = std::fabs(cosine) >= kDirectionCos;
-            // (The chord 2 sin(angle / 2): within 4 % of the angle up to a radian,
-            // and no arc cosine.)
+            // (The chord 2 sin(angle / 2): within 4 % of the angle up to a radian, and no arc cosine.)
             out.angle = static_cast<float>(std::sqrt(2.0 * std::max(0.0, 1.0 - std::fabs(cosine))));
             out.against = cosine < 0.0;
         }
     }
-    out.proper = proper && !ab && !bc && !ca;
-    out.strictPasses = AllOrdinary(bytes) && NormalTest(n, v1, v2, v3, COptions::kDefaultEpsilon);
 }
 
 // Edges between different vertices, each once. The origin is where zeroed
@@ -255,8 +251,34 @@ std::uint8_t salvage::VertexKeys(const unsigned char* bytes, std::uint64_t keys[
     return n;
 }
 
+void salvage::DescribeNormal(SalvageCandidate& out)
+{
+    if (out.detailed)
+        return;
+    out.detailed = true;
+    const unsigned char* bytes = out.bytes;
+    float f[12];
+    std::memcpy(f, bytes, 48);
+    const bool ab = std::memcmp(bytes + 12, bytes + 24, 12) == 0;
+    const bool bc = std::memcmp(bytes + 24, bytes + 36, 12) == 0;
+    const bool ca = std::memcmp(bytes + 36, bytes + 12, 12) == 0;
+    const Vec3 n{f[0], f[1], f[2]}, v1{f[3], f[4], f[5]}, v2{f[6], f[7], f[8]}, v3{f[9], f[10], f[11]};
+    float u[3];
+    const bool proper = UnitNormal(v1, v2, v3, u);
+    out.exact = false;
+    out.exactWays = 0;
+    if (!out.zeroNormal && proper) {  // rule 5 a
+        double c[3];
+        const double cl = DoubleCross(v1, v2, v3, c);
+        out.exactWays = ExactWays(f, v1, v2, v3, u, c, cl);
+        out.exact = out.exactWays != 0;
+    }
+    out.proper = proper && !ab && !bc && !ca;
+    out.strictPasses = AllOrdinary(bytes) && NormalTest(n, v1, v2, v3, COptions::kDefaultEpsilon);
+}
+
 void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const unsigned char* after,
-                       std::size_t afterSize, bool atEnd, SalvageCandidate& out, bool full)
+                       std::size_t afterSize, bool atEnd, SalvageCandidate& out, bool full, bool normal)
 {
     // Rule 1.
     out.plausible = false;
@@ -316,8 +338,11 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
 
     out.plausible = true;
     out.zeroNormal = zeroNormal;
-    if (full)
-        Describe(bytes, behind, after, afterSize, atEnd, ab, bc, ca, out);
+    if (full) {
+        Describe(bytes, behind, after, afterSize, atEnd, out);
+        if (normal)
+            DescribeNormal(out);
+    }
     Edges(bytes, ab, bc, ca, za, out);
 }
 

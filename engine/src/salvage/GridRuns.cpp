@@ -56,9 +56,9 @@ CGridRuns::CGridRuns(const CEdgeCensus& vertexCensus, CFileProfile& profile, con
 {
 }
 
-const SalvageCandidate* CGridRuns::At(std::uint64_t p) const
+SalvageCandidate* CGridRuns::At(std::uint64_t p)
 {
-    const SalvageCandidate& c = m_ring[p % kRingSize];
+    SalvageCandidate& c = m_ring[p % kRingSize];
     return c.position == p && c.plausible ? &c : nullptr;
 }
 
@@ -155,8 +155,11 @@ bool CGridRuns::Lonely(const SalvageCandidate& c) const
 }
 
 // The first bytes of a run's first record (rule 5).
-CGridRuns::Head CGridRuns::HeadCheck(const SalvageCandidate& cur, const SalvageCandidate* next) const
+CGridRuns::Head CGridRuns::HeadCheck(SalvageCandidate& cur, SalvageCandidate* next) const
 {
+    DescribeNormal(cur);
+    if (next)
+        DescribeNormal(*next);
     if (cur.exact || cur.zerosBefore)
         return Head::Sound;  // rule 5 a, b
     if (cur.zeroNormal && Firm(&cur) && next && next->zeroNormal && next->proper)
@@ -165,8 +168,9 @@ CGridRuns::Head CGridRuns::HeadCheck(const SalvageCandidate& cur, const SalvageC
 }
 
 // The last bytes of a run's last record (rule 6).
-CGridRuns::Tail CGridRuns::TailCheck(const SalvageCandidate& cur) const
+CGridRuns::Tail CGridRuns::TailCheck(SalvageCandidate& cur) const
 {
+    DescribeNormal(cur);
     if (cur.zerosAfter)
         return Tail::Sound;  // rule 6 a
     // Beyond the attribute, a foreign byte would be in the last vertex.
@@ -180,6 +184,11 @@ void CGridRuns::DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate
 {
     if (phase.pendingCount == 0)
         phase.doubts.clear();
+    if (!DoubtsLive()) {
+        if (phase.pendingCount++ == 0)
+            phase.pendingStart = p;
+        return;
+    }
     // (A splice sits between two real records of the mesh; a weak record
     // of an open or unwelded region mostly has weak neighbours.)
     // Where they are common, the file is made so; keeping them all would
@@ -217,11 +226,13 @@ void CGridRuns::Learn(Phase& phase, const SalvageCandidate& cur, bool headExpose
         ++(cur.zeroNormal ? phase.weight.zeroNormals : phase.weight.otherNormals);
         ++m_strongRecords;
         ++phase.weight.tally.strong;
-        if (!cur.zeroNormal && !cur.proper)
-            ++phase.weight.tally.degenerate;
         if (cur.angle >= 0.0f && cur.angle < 1.0f)
             ++(cur.against ? phase.weight.tally.against : phase.weight.tally.along);
-        m_profile.Learn(cur, Firm(&cur));
+        if (DoubtsLive()) {
+            if (!cur.zeroNormal && !cur.proper)
+                ++phase.weight.tally.degenerate;
+            m_profile.Learn(cur, Firm(&cur));
+        }
     }
     m_profile.LearnSizes(cur);
 }
@@ -229,8 +240,8 @@ void CGridRuns::Learn(Phase& phase, const SalvageCandidate& cur, bool headExpose
 // Decides the candidate at p once the one a grid step later is known.
 void CGridRuns::Decide(std::uint64_t p)
 {
-    const SalvageCandidate& cur = *At(p);
-    const SalvageCandidate* next = At(p + kRecord);
+    SalvageCandidate& cur = *At(p);
+    SalvageCandidate* next = At(p + kRecord);
     const SalvageCandidate* prev = p >= kRecord ? At(p - kRecord) : nullptr;
     Phase& phase = m_phases[p % kRecord];
 
@@ -250,7 +261,6 @@ void CGridRuns::Decide(std::uint64_t p)
         phase.pendingCount = 0;
     }
     ++phase.weight.length;
-    phase.weight.evidence += cur.shared + (cur.direction || cur.exact ? 1 : 0);
     const bool atDataEnd = m_facts.atEnd && p + kRecord == m_facts.dataEnd;
     const bool runEnds = !next && !atDataEnd;
     const bool last = runEnds || atDataEnd;
@@ -290,7 +300,7 @@ void CGridRuns::Decide(std::uint64_t p)
         | (tail == Tail::Doubtful ? kBlocker : 0);
     if (strong || tail != Tail::Doubtful) {
         Accept(phase, p, 1, needs, cur.Attribute());
-        if (const std::uint16_t what = m_profile.Doubts(cur, prev, next))
+        if (const std::uint16_t what = DoubtsLive() ? m_profile.Doubts(cur, prev, next) : 0)
             m_doubts.push_back(DoubtOf(p, what, cur));
     }
     phase.pendingCount = 0;

@@ -40,9 +40,8 @@ private:
     struct Phase {  // the run of plausible candidates on one 50-byte grid
         bool open = false;
         bool anchored = false;  // a strong record (or the file's first record slot) precedes the pending ones
-        // Its plausible records so far, their shared edges and normals along their
-        // vertices' normal; of its strong records, zero and other normals (but the
-        // first's) and attribute words (but the last's).
+        // Its plausible records so far; of its strong records, zero and other
+        // normals (but the first's) and attribute words (but the last's).
         RunWeight weight;
         std::uint64_t pendingStart = 0;  // weak records waiting for a strong one after them
         std::uint64_t pendingCount = 0;
@@ -52,14 +51,18 @@ private:
     enum class Tail { Sound, IfFileAttribute, Doubtful };
     enum class Head { Sound, IfZeroNormalFile, IfNoSureRun, Doubtful };
 
-    const SalvageCandidate* At(std::uint64_t p) const;
+    SalvageCandidate* At(std::uint64_t p);
+    // Whether anything can be in doubt (rule 11): not where the layout is intact.
+    // Where nothing can, no record's normal needs its details but at a run's
+    // exposed ends, and the file's profile is not needed.
+    bool DoubtsLive() const { return !m_facts.intactLayout; }
     void DecideOldest();
     void Decide(std::uint64_t p);
     void DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate& cur, const SalvageCandidate* prev,
                     const SalvageCandidate* next);
     void Learn(Phase& phase, const SalvageCandidate& cur, bool headExposed, bool tailExposed);
-    Head HeadCheck(const SalvageCandidate& cur, const SalvageCandidate* next) const;
-    Tail TailCheck(const SalvageCandidate& cur) const;
+    Head HeadCheck(SalvageCandidate& cur, SalvageCandidate* next) const;
+    Tail TailCheck(SalvageCandidate& cur) const;
     bool Lonely(const SalvageCandidate& c) const;
     void CloseRun(Phase& phase);
     void Accept(Phase& phase, std::uint64_t start, std::uint64_t count, std::uint8_t needs = 0,

@@ -174,7 +174,7 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
                 SalvageCandidate& c = slots[found];
                 const std::size_t afterSize = available - i - kRecord;
                 EvaluateCandidate(at + i, behind + i, at + i + kRecord, afterSize, window.AtEnd(), c,
-                                  pass == ScanPass::Decide);
+                                  pass == ScanPass::Decide, !m_facts.intactLayout);
                 if (!c.plausible)
                     continue;
                 ++found;

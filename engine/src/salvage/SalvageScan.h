@@ -28,6 +28,7 @@ struct SalvageCandidate {
     bool crAtEnd = false;         // ends in CR and an LF follows
     bool zerosBefore = false;     // a long zero run ends less than 50 bytes before it
     bool zerosAfter = false;      // a long zero run starts less than 50 bytes after it, and missed it
+    bool detailed = false;        // proper, exact, exactWays and strictPasses are known
     bool proper = false;          // three different vertices that make a normal
     bool strictPasses = false;    // the strict test at the default precision keeps it
     float angle = -1.0f;          // radians between the stored normal's line and the vertices' normal; -1: none
@@ -45,9 +46,10 @@ struct SalvageCandidate {
 
 // Local tests of the record at bytes[0..50). behind: how many bytes before it
 // may be read; after/afterSize: the bytes that follow it; atEnd: the data ends
-// after those bytes. Without full, only plausibility and edges (the census).
+// after those bytes. Without full, only plausibility and edges (the census);
+// without normal, the normal's details wait for DescribeNormal.
 void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const unsigned char* after,
-                       std::size_t afterSize, bool atEnd, SalvageCandidate& out, bool full = true);
+                       std::size_t afterSize, bool atEnd, SalvageCandidate& out, bool full = true, bool normal = true);
 
 // Bit i set: the offset i of at[0..n) (n <= 64) may hold a record by its normal
 // (exactly zero, or of about unit length) and its vertices (not all at the

@@ -77,6 +77,10 @@ inline std::uint64_t EdgeKey(std::uint64_t ha, std::uint64_t hb)
 // the origin (which of the three each is, in at). Returns how many.
 std::uint8_t VertexKeys(const unsigned char* bytes, std::uint64_t keys[3], std::uint8_t at[3] = nullptr);
 
+// The details of a described candidate's normal (proper, exact, exactWays,
+// strictPasses), from its bytes, once.
+void DescribeNormal(SalvageCandidate& out);
+
 // What is odd about a record the grid accepted, that is written only if the
 // whole file vouches for it (rule 11).
 enum DoubtKind : std::uint16_t {
@@ -122,8 +126,8 @@ struct Tally {  // of a run's accepted records
                   against = 0;     // strong records whose normal points along or against
     std::uint64_t degenerate = 0;  // records with a unit normal on vertices that make none
 };
-struct RunWeight {                           // what a run holds
-    std::uint64_t evidence = 0, length = 0;  // (length: plausible records)
+struct RunWeight {             // what a run holds
+    std::uint64_t length = 0;  // plausible records
     std::uint64_t zeroNormals = 0, otherNormals = 0;
     Tally tally;
     bool haveAttribute = false, mixedAttributes = false;
