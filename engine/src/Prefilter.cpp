@@ -58,8 +58,67 @@ __attribute__((target("avx2"))) inline __m256 AbsShifted8(const unsigned char* a
     return _mm256_and_ps(_mm256_castsi256_ps(_mm256_shuffle_epi8(bytes, shuffle)), absMask);
 }
 
+// When [lo, hi] lies within [0.5, 2), a candidate can pass only if the top
+// byte of one stored component (its sign and seven exponent bits) says "in
+// [0.5, 2)", and either none says "2 or more" or one is a NaN or an infinity
+// (a NaN drops out of the maximum, and what it was compared with with it).
+// Those bytes are tested 32 at a time; the float test then runs only where
+// they allow, which in zeros and random bytes is almost nowhere. The result
+// is the float test's own, bit for bit.
+// Of the 32 top bytes at at: bit i of in when byte i says "in [0.5, 2)", of
+// above when "2 or more", of special when "NaN or infinity".
+struct TopBytes {
+    std::uint64_t in = 0, above = 0, special = 0;
+};
+
+__attribute__((target("avx2"))) inline void ClassifyTopBytes(const unsigned char* at, unsigned shift, TopBytes& out)
+{
+    const __m256i low7 = _mm256_set1_epi8(0x7F);
+    const __m256i unit = _mm256_set1_epi8(0x3F);
+    const __m256i top = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), low7);
+    const auto bits = [](int m) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(m)); };
+    out.in |= bits(_mm256_movemask_epi8(_mm256_cmpeq_epi8(top, unit))) << shift;
+    out.above |= bits(_mm256_movemask_epi8(_mm256_cmpgt_epi8(top, unit))) << shift;
+    out.special |= bits(_mm256_movemask_epi8(_mm256_cmpeq_epi8(top, low7))) << shift;
+}
+
+// Bit k set when bit k, k + 4 or k + 8 of the 96-bit word (high:low) is set.
+inline std::uint64_t AnyOfThree(std::uint64_t low, std::uint64_t high)
+{
+    return low | low >> 4 | high << 60 | low >> 8 | high << 56;
+}
+
+__attribute__((target("avx2"))) std::uint64_t ExponentMaskAvx2(const unsigned char* p, unsigned n)
+{
+    // Component c of candidate k has its top byte at p + k + 4c + 3; bytes
+    // p + 3 .. p + n + 10 are needed, read in whole 32-byte loads that stay
+    // within the last candidate's 48 bytes.
+    TopBytes low, high;
+    ClassifyTopBytes(p + 3, 0, low);
+    if (n > 24)
+        ClassifyTopBytes(p + 35, 32, low);
+    if (n > 56)
+        ClassifyTopBytes(p + 67, 0, high);
+    const std::uint64_t all = n == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << n) - 1;
+    return AnyOfThree(low.in, high.in) & (~AnyOfThree(low.above, high.above) | AnyOfThree(low.special, high.special))
+        & all;
+}
+
 __attribute__((target("avx2"))) std::uint64_t MaskAvx2(const unsigned char* p, unsigned n, float lo, float hi)
 {
+    if (lo >= 0.5f && hi < 2.0f) {
+        std::uint64_t may = ExponentMaskAvx2(p, n);
+        // Few survivors are cheaper one by one than eight lanes at a time.
+        if (__builtin_popcountll(may) <= 6) {
+            std::uint64_t mask = 0;
+            while (may != 0) {
+                const unsigned k = static_cast<unsigned>(__builtin_ctzll(may));
+                may &= may - 1;
+                mask |= MaskScalar(p + k, 1, lo, hi) << k;
+            }
+            return mask;
+        }
+    }
     const __m256i shuffle = _mm256_setr_epi8(KALVO_SHIFTED_FLOATS, KALVO_SHIFTED_FLOATS);
     const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
     const __m256 vlo = _mm256_set1_ps(lo), vhi = _mm256_set1_ps(hi);

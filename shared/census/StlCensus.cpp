@@ -102,14 +102,13 @@ std::uint64_t CountTextFacets(int fd, int& error)
     return count;
 }
 
-// Reads up to size bytes; a failing read ends it with its errno in error (the
-// end of the file is no error).
-std::string ReadAt(int fd, std::uint64_t offset, std::size_t size, int& error)
+// Reads up to size bytes into to; a failing read ends it with its errno in
+// error (the end of the file is no error). Returns the bytes read.
+std::size_t ReadInto(int fd, std::uint64_t offset, char* to, std::size_t size, int& error)
 {
-    std::string out(size, '\0');
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t got = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
+        const ssize_t got = ::pread(fd, to + done, size - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -118,7 +117,13 @@ std::string ReadAt(int fd, std::uint64_t offset, std::size_t size, int& error)
             break;
         done += static_cast<std::size_t>(got);
     }
-    out.resize(done);
+    return done;
+}
+
+std::string ReadAt(int fd, std::uint64_t offset, std::size_t size, int& error)
+{
+    std::string out(size, '\0');
+    out.resize(ReadInto(fd, offset, out.data(), size, error));
     return out;
 }
 
@@ -127,9 +132,22 @@ std::string ReadAt(int fd, std::uint64_t offset, std::size_t size, int& error)
 // exact normals from imprecise, reversed and zero ones.
 void CountRecord(const char* record, NormalCensus& census)
 {
+    ++census.sampled;
+    // Three equal vertices (zeroed sectors) make no facet, whatever the normal.
+    if (std::memcmp(record + 12, record + 24, 12) == 0 && std::memcmp(record + 12, record + 36, 12) == 0) {
+        ++census.other;
+        return;
+    }
     float f[12];
     std::memcpy(f, record, sizeof f);
-    ++census.sampled;
+    // A stored normal that is neither zero nor within 1e-2 of unit length
+    // squared can be none of exact, reversed or imprecise (those lie within
+    // 4e-3 of it): the common case in junk, decided without the vertices.
+    const double stored = double(f[0]) * f[0] + double(f[1]) * f[1] + double(f[2]) * f[2];
+    if (std::fabs(stored - 1.0) > 1e-2 && !(f[0] == 0 && f[1] == 0 && f[2] == 0)) {
+        ++census.other;
+        return;
+    }
     bool finite = true;
     for (float x : f)
         finite = finite && std::isfinite(x);
@@ -171,14 +189,17 @@ NormalCensus CountNormals(int fd, std::uint64_t size, const InspectOptions& opti
         return census;
     const std::uint64_t onGrid = (size - kHeaderSize - 4) / kRecordSize;
     const std::uint64_t records = std::min(options.censusRecords, onGrid);
+    // One buffer for every block: a fresh megabyte a block costs as much as
+    // the counting (zero-filled, and new pages each time).
+    std::vector<char> bytes(static_cast<std::size_t>(std::min(kBlockRecords, records) * kRecordSize));
     std::uint64_t done = 0;
     while (done < records) {
         if (done != 0 && options.stop && options.stop())
             return census;
         const std::uint64_t count = std::min(kBlockRecords, records - done);
-        const std::string bytes
-            = ReadAt(fd, kHeaderSize + 4 + done * kRecordSize, static_cast<std::size_t>(count * kRecordSize), error);
-        const std::uint64_t got = bytes.size() / kRecordSize;
+        const std::uint64_t got = ReadInto(fd, kHeaderSize + 4 + done * kRecordSize, bytes.data(),
+                                           static_cast<std::size_t>(count * kRecordSize), error)
+            / kRecordSize;
         for (std::uint64_t r = 0; r < got; ++r)
             CountRecord(bytes.data() + r * kRecordSize, census);
         if (got < count)

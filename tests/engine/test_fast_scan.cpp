@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 using namespace enginetest;
 using kalvo::CFile;
 using kalvo::CFileEx;
@@ -154,11 +157,35 @@ TEST(FastScan, VectorPrefilterEqualsThePortableOneAndNeverRejectsAPass)
     Bytes buffer(64 + 48 + 64);
     for (float eps : {1e-6f, 1e-3f, 0.3f, 2.0f, 1e30f}) {
         const kalvo::NormalPrefilter filter(eps);
-        for (int round = 0; round < 3000; ++round) {
-            // Mostly random bytes, sometimes records at random offsets.
+        for (int round = 0; round < 4500; ++round) {
+            // Random bytes; records at random offsets; or floats at the edges
+            // of the exponent ranges the vector filter reads first, NaNs and
+            // infinities among them, at any byte alignment.
             for (auto& b : buffer)
                 b = static_cast<unsigned char>(rng());
-            if (round % 2) {
+            if (round % 3 == 2) {
+                static const float edges[] = {0.0f,
+                                              0.49999997f,
+                                              0.5f,
+                                              0.5773f,
+                                              0.8f,
+                                              1.0f,
+                                              1.0000001f,
+                                              1.9999999f,
+                                              2.0f,
+                                              3.0f,
+                                              1e-40f,
+                                              std::numeric_limits<float>::infinity(),
+                                              std::numeric_limits<float>::quiet_NaN()};
+                // Sparse edges among small values, or edges everywhere.
+                const unsigned sparseness = rng() % 2 ? 8 : 1;
+                const std::size_t shift = rng() % 4;
+                for (std::size_t at = shift; at + 4 <= buffer.size(); at += 4) {
+                    const float magnitude = rng() % sparseness == 0 ? edges[rng() % std::size(edges)] : 0.01f;
+                    const float v = (rng() % 2 ? -1.0f : 1.0f) * magnitude;
+                    std::memcpy(buffer.data() + at, &v, sizeof v);
+                }
+            } else if (round % 3 == 1) {
                 const Bytes rec = RecordBytes(RandomMesh(1, static_cast<unsigned>(rng())).facets[0]);
                 std::copy(rec.begin(), rec.end(), buffer.begin() + static_cast<std::ptrdiff_t>(rng() % 64));
             }
