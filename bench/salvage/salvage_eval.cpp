@@ -8,12 +8,13 @@
 //   foreign   = salvage records written that equal no original record
 //
 // Usage: salvage_eval [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] [--no-generated] [--only
-// NAME] [--kind KIND] [--explain]
+// NAME] [--kind KIND] [--explain] [--missed]
 //                     [--small] [--except KIND] [--min-recall PCT] [--max-foreign N] [--max-splices N]
 //                     [--not-below-strict]
 // (--write keeps the damaged files; --only measures the meshes whose name holds NAME;
 // --kind measures the damage kinds whose name holds KIND; --explain shows where the bytes of every foreign record came
 // from;
+// --missed shows where the survivors strict mode kept and salvage did not lie, and how far from the damage;
 // --small measures small generated meshes only; --except leaves out the kinds whose name holds KIND; the run fails
 // (status 1) when a kind's salvage recall is below --min-recall, when more records equal to no original than
 // --max-foreign are written in a kind other than deletions of 50 x n bytes (where no rule can tell every splice),
@@ -196,6 +197,52 @@ void ShowNormalLengths(const Originals& originals)
                 off[off.size() * 999 / 1000]);
 }
 
+bool g_missed = false;
+
+// Where the survivors strict mode kept and salvage did not lie in the damaged
+// file: offset, original record, and how far the nearest damaged byte is
+// before and after (bytes never in the originals or out of their order).
+// Returns their offsets, comma-separated.
+std::string ShowMissed(const Damaged& d, const Bytes& strictOut, const Bytes& salvageOut, bool quiet = false)
+{
+    std::string where;  // their offsets
+    std::unordered_map<Bytes, std::int64_t, ByteHash> kept;
+    for (std::size_t at = 84; at + 50 <= salvageOut.size(); at += 50)
+        ++kept[Bytes(salvageOut.begin() + static_cast<std::ptrdiff_t>(at),
+                     salvageOut.begin() + static_cast<std::ptrdiff_t>(at + 50))];
+    const auto broken = [&](std::size_t i) {
+        return d.origin[i] < 0 || (i > 0 && d.origin[i - 1] >= 0 && d.origin[i] != d.origin[i - 1] + 1);
+    };
+    for (std::size_t at = 84; at + 50 <= strictOut.size(); at += 50) {
+        const Bytes r(strictOut.begin() + static_cast<std::ptrdiff_t>(at),
+                      strictOut.begin() + static_cast<std::ptrdiff_t>(at + 50));
+        auto it = kept.find(r);
+        if (it != kept.end() && it->second > 0) {
+            --it->second;
+            continue;
+        }
+        const auto hit = std::search(d.bytes.begin(), d.bytes.end(), r.begin(), r.end());
+        if (hit == d.bytes.end())
+            continue;
+        const std::size_t p = static_cast<std::size_t>(hit - d.bytes.begin());
+        const std::int64_t o = d.origin[p];
+        if (o < 0)
+            continue;  // strict's own foreign record
+        std::size_t before = 0, after = 0;
+        while (before < p && !broken(p - before))
+            ++before;
+        while (p + 50 + after < d.bytes.size() && !broken(p + 50 + after))
+            ++after;
+        if (!quiet)
+            std::printf("    %s: missed at %zu (original %lld, record %lld%s), damage %zu bytes before, %zu after%s\n",
+                        g_explaining.c_str(), p, static_cast<long long>(o), static_cast<long long>((o - 84) / 50),
+                        (o - 84) % 50 ? " off grid" : "", before, after,
+                        p + 50 + after >= d.bytes.size() ? " (end)" : "");
+        where += (where.empty() ? "" : ",") + std::to_string(p);
+    }
+    return where;
+}
+
 Tally Measure(const Originals& originals, const Damaged& damaged, const Bytes& output, bool explain = false)
 {
     Tally t;
@@ -286,6 +333,8 @@ int main(int argc, char** argv)
             kindFilter = argv[++i];
         else if (a == "--explain")
             g_explain = true;
+        else if (a == "--missed")
+            g_missed = true;
         else if (a == "--small")
             small = true;
         else if (a == "--min-recall" && i + 1 < argc)
@@ -305,8 +354,8 @@ int main(int argc, char** argv)
         else {
             std::fprintf(stderr,
                          "usage: %s [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] "
-                         "[--no-generated] [--only NAME] [--kind KIND] [--explain] [--small] [--except KIND] "
-                         "[--min-recall PCT] [--max-foreign N] [--max-splices N] [--not-below-strict]\n",
+                         "[--no-generated] [--only NAME] [--kind KIND] [--explain] [--missed] [--small] [--except "
+                         "KIND] [--min-recall PCT] [--max-foreign N] [--max-splices N] [--not-below-strict]\n",
                          argv[0]);
             return 2;
         }
@@ -371,12 +420,18 @@ int main(int argc, char** argv)
                     WriteAll(writeDir + "/" + meshes[m].name + "." + std::to_string(static_cast<int>(kind)) + "."
                                  + std::to_string(s) + ".stl",
                              d.bytes);
-                const Tally strict = Measure(o, d, RunMode(KALVO_MODE_STRICT, src, dst));
+                const Bytes strictOut = RunMode(KALVO_MODE_STRICT, src, dst);
+                const Tally strict = Measure(o, d, strictOut);
                 double seconds = 0;
                 g_explaining = meshes[m].name + " seed " + std::to_string(s);
-                Tally salvage = Measure(o, d, RunMode(KALVO_MODE_SALVAGE, src, dst, &seconds), g_explain);
-                if (strict.recovered > salvage.recovered)
+                const Bytes salvageOut = RunMode(KALVO_MODE_SALVAGE, src, dst, &seconds);
+                Tally salvage = Measure(o, d, salvageOut, g_explain);
+                if (strict.recovered > salvage.recovered) {
                     salvage.belowStrict = strict.recovered - salvage.recovered;
+                    if (g_missed) {
+                        ShowMissed(d, strictOut, salvageOut);
+                    }
+                }
                 salvageSeconds += seconds;
                 if (g_explain && salvage.written != salvage.correct)
                     ShowNormalLengths(o);
