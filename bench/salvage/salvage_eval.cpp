@@ -423,7 +423,7 @@ int main(int argc, char** argv)
                 const Bytes strictOut = RunMode(KALVO_MODE_STRICT, src, dst);
                 const Tally strict = Measure(o, d, strictOut);
                 double seconds = 0;
-                g_explaining = meshes[m].name + " seed " + std::to_string(s);
+                g_explaining = std::string(KindName(kind)) + ", " + meshes[m].name + " seed " + std::to_string(s);
                 const Bytes salvageOut = RunMode(KALVO_MODE_SALVAGE, src, dst, &seconds);
                 Tally salvage = Measure(o, d, salvageOut, g_explain);
                 if (strict.recovered > salvage.recovered) {
