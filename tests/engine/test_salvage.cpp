@@ -515,9 +515,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the lowest byte of the first component is the other record's: the
         // direction is as good as the file's, the length is not.
         SpliceCase{"InTheNormalsLowByteImprecise", [] { return Torus(40, 30, Style::Imprecise); }, 1201, 1, 3},
-        // The lowest byte of a normal that differs from its neighbour's in the
-        // last bits: only the file's way of computing normals tells.
-        SpliceCase{"InTheNormalsLowByteSinglePrecision", [] { return SinglePrecisionPillow(24); }, 701, 1, 3},
+        // The low bytes of a normal that differs from its neighbour's in the
+        // last bits: only the file's way of computing normals tells. (With one
+        // or two such bytes the normal stays within the default precision: strict
+        // mode keeps that record, and so does salvage, see below.)
+        SpliceCase{"InTheNormalsLowBytesSinglePrecision", [] { return SinglePrecisionPillow(24); }, 701, 3, 3},
         // A bottom facet's normal on a top facet's vertices: along the line, against the way.
         SpliceCase{"NormalOfTheOtherSideOfAPlate", [] { return Plate(6, false); }, 40, 12, 2},
         // No normal to go by: a vertex of its own in a closed, welded mesh.
@@ -555,6 +557,46 @@ TEST_F(SalvageTest, SpliceThatMakesALineWithAUnitNormalIsNotWritten)
         if (i < static_cast<long>(k) || i > static_cast<long>(k + 3))
             expected.push_back(i);
     EXPECT_EQ(got, expected) << Difference(got, expected);
+}
+
+// An intact file whose stored count is wrong is no longer known to be intact,
+// so a record with an odd normal is in doubt there. Strict mode keeps every
+// record whose normal is within the default precision; salvage must not keep
+// fewer for want of a proof that the record is spliced.
+TEST_F(SalvageTest, WrongCountKeepsEveryRecordStrictModeKeeps)
+{
+    struct Odd {
+        const char* name;
+        void (*change)(Facet& f);  // leaves the normal within the default precision
+    };
+    const Odd odd[] = {
+        {"normal one step off the exact one", [](Facet& f) { f.n[2] = std::nextafter(f.n[2], 2.0f); }},
+        {"normal turned by 5e-7",
+         [](Facet& f) {
+             f.n[0] += 5e-7f;
+             f.n[1] -= 5e-7f;
+         }},
+        {"normal 4e-7 longer",
+         [](Facet& f) {
+             for (float& x : f.n)
+                 x *= 1.0f + 4e-7f;
+         }},
+    };
+    for (const Odd& o : odd)
+        for (const std::uint32_t count : {61u, 0u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(std::string(o.name) + ", stored count " + std::to_string(count));
+            Mesh mesh = Torus(5, 6, Style::Exact);
+            ASSERT_EQ(mesh.facets.size(), 60u);
+            o.change(mesh.facets[48]);
+            Bytes source = mesh.File();
+            std::memcpy(source.data() + 80, &count, 4);
+            WriteFile(src, source);
+            const std::string strictTarget = dir.File("strict.stl");
+            RunEx(src, strictTarget, KALVO_MODE_STRICT, nullptr);
+            ASSERT_EQ(Records(ReadFile(strictTarget)), Records(mesh))
+                << "the fixture is a file strict mode keeps whole";
+            EXPECT_EQ(Records(Salvage(source)), Records(mesh));
+        }
 }
 
 // A normal that strays far from its vertices' normal, in a file whose layout

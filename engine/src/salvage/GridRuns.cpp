@@ -31,7 +31,7 @@ bool Soup(const SalvageCandidate* c)
 
 Doubt DoubtOf(std::uint64_t p, std::uint16_t what, const SalvageCandidate& c)
 {
-    return {p, what, c.exactWays, c.angle, c.unitOff};
+    return {p, what, c.exactWays, c.strictPasses, c.angle, c.unitOff};
 }
 
 // The square of the longest edge of c.

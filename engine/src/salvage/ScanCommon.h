@@ -98,6 +98,7 @@ struct Doubt {
     std::uint64_t at;
     std::uint16_t what;
     std::uint8_t exactWays;
+    bool strictPasses;  // strict mode keeps it: only a showing that it is spliced drops it (rule 11)
     float angle;
     float unitOff;
 };

@@ -64,7 +64,7 @@ bool FindSplicedVertices(CSourceWindow& window, const std::vector<Stretch>& list
 {
     std::vector<std::uint64_t> lonely;
     for (const Doubt& d : evidence.runs.Doubts())
-        if ((d.what & kLonelyVertex) && !((d.what & kAmidFirm) && closedFile))
+        if ((d.what & kLonelyVertex) && (d.strictPasses || !((d.what & kAmidFirm) && closedFile)))
             lonely.push_back(d.at);
     if (lonely.empty())
         return true;

@@ -73,15 +73,19 @@ void DropDoubted(std::vector<Stretch>& list, const ScanEvidence& evidence, const
     const bool alongOnly = shown && Rare(file.against, file.along + file.against, 1);
     const bool againstOnly = shown && Rare(file.along, file.along + file.against, 1);
     std::vector<std::uint64_t> dropped;
+    const auto isSpliced = [&](const Doubt& d) {  // g
+        return (d.what & kLonelyVertex) && std::binary_search(spliced.begin(), spliced.end(), d.at);
+    };
     for (const Doubt& d : doubts)
-        if (((d.what & kAmidFirm) && closedFile) ||                                                    // f
-            ((d.what & kLonelyVertex) && std::binary_search(spliced.begin(), spliced.end(), d.at)) ||  // g
-            ((d.what & kAgainst) && alongOnly) ||                                                      // e
-            ((d.what & kAlong) && againstOnly) ||                                                      // e
-            ((d.what & kStrays) && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit)) ||   // a
-            ((d.what & kUnitStrays) && d.unitOff > unitLimit) ||                                       // b
-            ((d.what & kDegenerate) && file.degenerate <= 1) ||                                        // d
-            ((d.what & kInexact) && exactWay >= 0 && !(d.exactWays >> exactWay & 1)))                  // c
+        if (d.strictPasses ? isSpliced(d) :                // (what strict mode keeps: only a showing)
+                ((d.what & kAmidFirm) && closedFile) ||    // f
+                    isSpliced(d) ||                        // g
+                    ((d.what & kAgainst) && alongOnly) ||  // e
+                    ((d.what & kAlong) && againstOnly) ||  // e
+                    ((d.what & kStrays) && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit)) ||  // a
+                    ((d.what & kUnitStrays) && d.unitOff > unitLimit) ||                                      // b
+                    ((d.what & kDegenerate) && file.degenerate <= 1) ||                                       // d
+                    ((d.what & kInexact) && exactWay >= 0 && !(d.exactWays >> exactWay & 1)))                 // c
             dropped.push_back(d.at);
     if (dropped.empty())
         return;
