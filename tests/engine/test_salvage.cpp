@@ -661,6 +661,51 @@ TEST_F(SalvageTest, TextModeTransferKeepsEveryRecordWithoutAnLineFeed)
 // A long zero run (an unreadable sector) that ends inside the first bytes of a
 // record: the zeros took the low bytes of a tiny normal component, and what is
 // left is exactly the normal the vertices give, though the file never had it.
+// A record whose first bytes are zero right after a long zero run may have
+// had other first bytes that zeroing overwrote; where the bytes prove that it
+// did not, or the file's way of computing normals gives the normal bit for bit,
+// the record is kept. So is the record before the zeros whose last vertex ends
+// in zero bytes, where its edges prove that vertex.
+TEST_F(SalvageTest, IntactRecordsNextToLongZeroRunsAreKept)
+{
+    // Normals of no exact way: a first component of -0 (its three low bytes
+    // zero), the rest close to the vertices' normal.
+    const auto minusZeroPlate = [] {
+        Mesh m = Plate(6, false);
+        for (Facet& f : m.facets) {
+            f.n[0] = -0.0f;
+            f.n[1] = f.n[2] > 0 ? 3e-7f : -3e-7f;
+        }
+        return m;
+    };
+    struct Case {
+        const char* name;
+        Mesh mesh;
+        std::function<Bytes(const Bytes& file)> damage;
+        std::function<std::vector<std::size_t>(const Bytes& file, std::size_t n)> survivors;
+    };
+    const std::size_t k = 61;
+    const Case cases[] = {
+        {"zeros inserted before a flat facet of a file of exact normals", Plate(6, false),
+         [&](const Bytes& f) { return Insert(f, kRec(k), Bytes(4096, 0)); },
+         [](const Bytes&, std::size_t n) { return AllBut(n, {}); }},
+        {"zeros inserted before a first component of -0", minusZeroPlate(),
+         [&](const Bytes& f) { return Insert(f, kRec(k), Bytes(50000, 0)); },
+         [](const Bytes&, std::size_t n) { return AllBut(n, {}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Bytes> originals = Records(c.mesh);
+        ASSERT_EQ(Bytes(originals[k].begin(), originals[k].begin() + 3), Bytes(3, 0)) << "the record starts with zeros";
+        std::vector<long> expected;
+        for (std::size_t i : c.survivors(c.mesh.File(), originals.size()))
+            expected.push_back(static_cast<long>(i));
+        ASSERT_EQ(std::count(expected.begin(), expected.end(), static_cast<long>(k)), 1);
+        const std::vector<long> got = Which(Salvage(c.damage(c.mesh.File())), originals);
+        EXPECT_EQ(got, expected) << Difference(got, expected);
+    }
+}
+
 TEST_F(SalvageTest, ZerosThatEndInsideANormalKeepNoRecordTheyChanged)
 {
     Mesh mesh = Plate(6, false);

@@ -311,7 +311,9 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
         return;  // what a zeroed stretch looks like
 
     out.needsZeroStyle = false;
-    // Leading zeros that continue a long zero run may be damage, not data.
+    out.needsFileWay = false;
+    out.needsLastVertex = false;
+    // Leading zeros that continue a long zero run may be damage, not data (rule 1).
     const std::size_t leading = ZerosFrom(bytes, kRecord, kRecord);
     const std::size_t zerosBefore = leading + ZerosBefore(bytes, behind, kLongZero);
     if (leading != 0 && zerosBefore >= kLongZero) {
@@ -319,22 +321,33 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
             return;  // a vertex byte is unknown
         // A normal whose first bytes were zeroed is still of unit length where
         // they were the low bytes of a tiny component, and then even equals the
-        // vertices' normal while the stored one did not: only a file of zero
-        // normals keeps such a record.
-        if (!zeroNormal)
-            return;
-        out.needsZeroStyle = true;
+        // vertices' normal while the stored one did not. A zero normal is kept
+        // only in a file of zero normals; another only where it is bit for bit
+        // what the file's way of computing normals gives (the original was
+        // too, from the same vertices). Except a first component of -0 whose
+        // three low bytes alone are zero: zeroing that ended inside it left its
+        // sign byte, so it was -0, or of size 2^-126 with its exponent's low bit
+        // set, which no unit normal of float vertices has (the rest were
+        // subnormal: no record).
+        if (zeroNormal)
+            out.needsZeroStyle = true;
+        else if (!(leading == 3 && bytes[3] == 0x80))
+            out.needsFileWay = true;
     }
-    // Trailing zeros that a long zero run continues: only the attribute may be in
-    // it.
+    // Trailing zeros that a long zero run continues: only the attribute may be
+    // in it, or the last vertex where both its edges prove its bytes (a vertex
+    // that other records carry too is not zeroing's work).
     std::size_t trailing = 0;
     while (trailing < kRecord && bytes[kRecord - 1 - trailing] == 0)
         ++trailing;
     const std::size_t zerosAfter = ZerosFrom(after, afterSize, kLongZero);
     // (At the end of the data itself the end-of-data rule decides.)
     const bool zerosToTheEnd = atEnd && afterSize != 0 && zerosAfter == afterSize;
-    if (trailing > 2 && (trailing + zerosAfter >= kLongZero || zerosToTheEnd))
-        return;
+    if (trailing > 2 && (trailing + zerosAfter >= kLongZero || zerosToTheEnd)) {
+        if (trailing >= 14 || ab || bc || ca)
+            return;
+        out.needsLastVertex = true;
+    }
 
     out.plausible = true;
     out.zeroNormal = zeroNormal;

@@ -91,4 +91,14 @@ inline unsigned SharedEdges(const CEdgeCensus& census, const SalvageCandidate& c
     return shared;
 }
 
+// Bit i: edge i of c counts as shared (as SharedEdges counts them).
+inline std::uint8_t SharedEdgeBits(const CEdgeCensus& census, const SalvageCandidate& c, unsigned overlapping = 0)
+{
+    std::uint8_t bits = 0;
+    for (std::uint8_t e = 0; e < c.edges; ++e)
+        if ((c.evidence & (1u << e)) && census.Count(c.edgeKeys[e]) >= 2u + ((overlapping >> e) & 1u))
+            bits |= static_cast<std::uint8_t>(1u << e);
+    return bits;
+}
+
 }  // namespace kalvo::salvage

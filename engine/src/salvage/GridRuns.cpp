@@ -150,8 +150,12 @@ void CGridRuns::AcceptPending(Phase& phase)
 void CGridRuns::AcceptPendingHead(Phase& phase)
 {
     if (phase.pendingHead != 0) {
-        if (!(phase.pendingHead & kBlocker))
+        if (!(phase.pendingHead & kBlocker)) {
             Accept(phase, phase.pendingStart, 1, phase.pendingHead);
+            for (const Doubt& d : phase.doubts)
+                if (d.at == phase.pendingStart)
+                    m_doubts.push_back(d);
+        }
         std::erase_if(phase.doubts, [&](const Doubt& d) { return d.at == phase.pendingStart; });
         phase.pendingStart += kRecord;
         --phase.pendingCount;
@@ -285,6 +289,11 @@ void CGridRuns::Learn(Phase& phase, const SalvageCandidate& cur, bool headExpose
             if (!cur.zeroNormal && !cur.proper)
                 ++phase.weight.tally.degenerate;
             m_profile.Learn(cur, Firm(&cur));
+            if (Firm(&cur) && cur.angle >= 0.0f) {
+                ++phase.weight.tally.firm;
+                for (int way = 0; way < 4; ++way)
+                    phase.weight.tally.ways[way] += cur.exactWays >> way & 1;
+            }
         }
     }
     m_profile.LearnSizes(cur);
@@ -298,7 +307,10 @@ void CGridRuns::Decide(std::uint64_t p)
     const SalvageCandidate* prev = p >= kRecord ? At(p - kRecord) : nullptr;
     Phase& phase = m_phases[p % kRecord];
 
-    if (cur.needsZeroStyle && !(next && next->zeroNormal)) {  // rule 1
+    // Rule 1. (Where the layout is intact no doubt is kept, so none can wait
+    // for the file's way. Edges 1 and 2 are the last vertex's: b-c and c-a.)
+    if ((cur.needsZeroStyle && !(next && next->zeroNormal)) || (cur.needsFileWay && !DoubtsLive())
+        || (cur.needsLastVertex && (cur.sharedEdges & 6) != 6)) {
         if (phase.open)
             CloseRun(phase);
         return;

@@ -236,6 +236,7 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
                 const unsigned overlapping
                     = SameBytesCounted(m_census, c, at + i, behind + i, available - i, window.AtEnd());
                 c.shared = static_cast<std::uint8_t>(SharedEdges(m_census, c, overlapping));
+                c.sharedEdges = c.needsLastVertex ? SharedEdgeBits(m_census, c, overlapping) : 0;
                 m_runs.Push(c);
             }
         }

@@ -84,15 +84,16 @@ void DescribeNormal(SalvageCandidate& out);
 // What is odd about a record the grid accepted, that is written only if the
 // whole file vouches for it (rule 11).
 enum DoubtKind : std::uint16_t {
-    kStrays = 1,         // (a) its normal strays from its vertices' normal
-    kStraysAlone = 2,    // (a, with kStrays) its grid neighbours' normals stray far less
-    kAmidFirm = 4,       // (f) weak, between two records whose edges are shared
-    kAlong = 8,          // (e) its normal points along its vertices' normal
-    kAgainst = 16,       // (e) its normal points against it
-    kLonelyVertex = 32,  // (f, g) weak, with a vertex no other candidate has
-    kUnitStrays = 64,    // (b) its normal's length is further from 1 than the file's usually are
-    kDegenerate = 128,   // (d) a unit normal on vertices that make none
-    kInexact = 256,      // (c) its normal is not bit for bit what the file's way of computing them gives
+    kStrays = 1,          // (a) its normal strays from its vertices' normal
+    kStraysAlone = 2,     // (a, with kStrays) its grid neighbours' normals stray far less
+    kAmidFirm = 4,        // (f) weak, between two records whose edges are shared
+    kAlong = 8,           // (e) its normal points along its vertices' normal
+    kAgainst = 16,        // (e) its normal points against it
+    kLonelyVertex = 32,   // (f, g) weak, with a vertex no other candidate has
+    kUnitStrays = 64,     // (b) its normal's length is further from 1 than the file's usually are
+    kDegenerate = 128,    // (d) a unit normal on vertices that make none
+    kInexact = 256,       // (c) its normal is not bit for bit what the file's way of computing them gives
+    kZeroedPrefix = 512,  // (rule 1) its first bytes continue a long zero run: only the file's way proves them
 };
 struct Doubt {
     std::uint64_t at;
@@ -126,6 +127,10 @@ struct Tally {  // of a run's accepted records
     std::uint64_t along = 0,
                   against = 0;     // strong records whose normal points along or against
     std::uint64_t degenerate = 0;  // records with a unit normal on vertices that make none
+    // Firm records, and how many of their normals came out of each way of
+    // computing them bit for bit (see ExactWays).
+    std::uint64_t firm = 0;
+    std::uint64_t ways[4] = {};
 };
 struct RunWeight {             // what a run holds
     std::uint64_t length = 0;  // plausible records

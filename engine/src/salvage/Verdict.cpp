@@ -38,8 +38,24 @@ Tally FileTally(const std::vector<Stretch>& list, const std::vector<RunWeight>& 
         file.degenerate += t.degenerate;
         file.along += t.along;
         file.against += t.against;
+        file.firm += t.firm;
+        for (int way = 0; way < 4; ++way)
+            file.ways[way] += t.ways[way];
     }
     return file;
+}
+
+// The way of computing normals that all the sure runs' firm records but one in
+// a thousand (or one) came out of; -1 where none did. (A ghost grid of a plane
+// reads the vertices with the axes turned: its normals come out of no way, and
+// it keeps no sure run.)
+int FileWay(const Tally& file)
+{
+    int best = 0;
+    for (int way = 1; way < 4; ++way)
+        if (file.ways[way] > file.ways[best])
+            best = way;
+    return file.firm != 0 && Rare(file.firm - file.ways[best], file.firm, 1) ? best : -1;
 }
 
 // A closed, welded mesh has hardly any weak records and none with a vertex of
@@ -72,20 +88,27 @@ void DropDoubted(std::vector<Stretch>& list, const ScanEvidence& evidence, const
     const bool shown = file.strong != 0;
     const bool alongOnly = shown && Rare(file.against, file.along + file.against, 1);
     const bool againstOnly = shown && Rare(file.along, file.along + file.against, 1);
-    std::vector<std::uint64_t> dropped;
+    const int fileWay = FileWay(file);
     const auto isSpliced = [&](const Doubt& d) {  // g
         return (d.what & kLonelyVertex) && std::binary_search(spliced.begin(), spliced.end(), d.at);
     };
+    const auto unvouched = [&](const Doubt& d) {
+        return ((d.what & kAmidFirm) && closedFile) ||                                                // f
+            isSpliced(d) ||                                                                           // g
+            ((d.what & kAgainst) && alongOnly) ||                                                     // e
+            ((d.what & kAlong) && againstOnly) ||                                                     // e
+            ((d.what & kStrays) && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit)) ||  // a
+            ((d.what & kUnitStrays) && d.unitOff > unitLimit) ||                                      // b
+            ((d.what & kDegenerate) && file.degenerate <= 1) ||                                       // d
+            ((d.what & kInexact) && exactWay >= 0 && !(d.exactWays >> exactWay & 1));                 // c
+    };
+    std::vector<std::uint64_t> dropped;
     for (const Doubt& d : doubts)
-        if (d.strictPasses ? isSpliced(d) :                // (what strict mode keeps: only a showing)
-                ((d.what & kAmidFirm) && closedFile) ||    // f
-                    isSpliced(d) ||                        // g
-                    ((d.what & kAgainst) && alongOnly) ||  // e
-                    ((d.what & kAlong) && againstOnly) ||  // e
-                    ((d.what & kStrays) && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit)) ||  // a
-                    ((d.what & kUnitStrays) && d.unitOff > unitLimit) ||                                      // b
-                    ((d.what & kDegenerate) && file.degenerate <= 1) ||                                       // d
-                    ((d.what & kInexact) && exactWay >= 0 && !(d.exactWays >> exactWay & 1)))                 // c
+        // (Rule 1: first bytes that zeroing may have written are proved only by
+        // the file's way. Of the rest, what strict mode keeps is dropped only on
+        // a showing.)
+        if (((d.what & kZeroedPrefix) && !(fileWay >= 0 && (d.exactWays >> fileWay & 1)))
+            || (d.strictPasses ? isSpliced(d) : unvouched(d)))
             dropped.push_back(d.at);
     if (dropped.empty())
         return;
