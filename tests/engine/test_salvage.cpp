@@ -12,7 +12,7 @@ using namespace enginetest;
 
 namespace {
 
-enum class Style { Exact, Reversed, Imprecise, Zero, Smoothed, Rounded };
+enum class Style { Exact, Reversed, Imprecise, Zero, Smoothed, Rounded, Nudged };
 
 // A closed torus grid: every edge in two facets, every vertex written identically.
 Mesh Torus(int rings, int sides, Style style, std::uint16_t attribute = 0, bool sliver = false)
@@ -56,6 +56,13 @@ Mesh Torus(int rings, int sides, Style style, std::uint16_t attribute = 0, bool 
             for (float& x : f.n)
                 x = static_cast<float>(std::round(x * 1e4) / 1e4);
             break;
+        case Style::Nudged: {  // off the exact normal by less than the default precision: no way computes it
+            const double d[3] = {f.n[0] + 3e-7, f.n[1] - 2e-7, f.n[2] + 1e-7};
+            const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            for (int i = 0; i < 3; ++i)
+                f.n[i] = static_cast<float>(d[i] / l);
+            break;
+        }
         }
         f.attribute = attribute;
         m.facets.push_back(f);
@@ -815,7 +822,8 @@ struct LoneCase {
     const char* name;
     Style style;
     std::uint16_t attribute;
-    std::size_t atLeast;  // of the records
+    std::size_t atLeast;       // of the records
+    std::size_t together = 0;  // the first records, with no junk between them: a run the file is sure of
 };
 class SalvageLoneRecordsTest : public SalvageTest, public ::testing::WithParamInterface<LoneCase> {};
 
@@ -828,6 +836,8 @@ TEST_P(SalvageLoneRecordsTest, KeepsWhatStrictModeKeeps)
     for (std::size_t at = 84; at < file.size(); at += 50) {
         source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
                       file.begin() + static_cast<std::ptrdiff_t>(at + 50));
+        if ((at - 84) / 50 + 1 < GetParam().together)
+            continue;
         const Bytes junk = Garbage(1 + rng() % 13, static_cast<unsigned>(at));
         source.insert(source.end(), junk.begin(), junk.end());
     }
@@ -850,11 +860,15 @@ TEST_P(SalvageLoneRecordsTest, KeepsWhatStrictModeKeeps)
     EXPECT_GE(salvaged.size(), strictKeptToo);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SalvageLoneRecordsTest,
-                         ::testing::Values(LoneCase{"ExactNormals", Style::Exact, 0, 14 * 9 * 2 - 2},
-                                           LoneCase{"ExactNormalsColourAttributes", Style::Exact, 0x7C1F,
-                                                    14 * 9 * 2 - 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SalvageLoneRecordsTest,
+    ::testing::Values(LoneCase{"ExactNormals", Style::Exact, 0, 14 * 9 * 2 - 2},
+                      LoneCase{"ExactNormalsColourAttributes", Style::Exact, 0x7C1F, 14 * 9 * 2 - 2},
+                      LoneCase{"NormalsWithinThePrecision", Style::Nudged, 0, 14 * 9 * 2 - 2},
+                      // (A run the file is sure of: the strict test still proves
+                      // the first bytes of a record alone between junk.)
+                      LoneCase{"NormalsWithinThePrecisionAfterASureRun", Style::Nudged, 0, 14 * 9 * 2 - 2, 20}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SalvageTest, TwoFilesJoinedGiveTheRecordsOfBoth)
 {

@@ -363,8 +363,10 @@ void CGridRuns::Decide(std::uint64_t p)
     const Tail tail = tailExposed ? TailCheck(cur) : Tail::Sound;
     if (phase.pendingCount != 0)
         phase.anchored ? AcceptPending(phase) : AcceptPendingHead(phase);
+    // (A record alone between junk bytes: rule 8.)
+    const bool alone = head == Head::IfNoSureRun && !Firm(next);
     const std::uint8_t needs = (head == Head::IfZeroNormalFile ? kNeedsZeroNormalFile : 0)
-        | (head == Head::IfNoSureRun ? kStrictOnly : 0) | TailNeeds(tail, cur);
+        | (head == Head::IfNoSureRun ? kStrictOnly : 0) | (alone ? kAlone : 0) | TailNeeds(tail, cur);
     if (strong || tail != Tail::Doubtful) {
         Accept(phase, p, 1, needs, cur.Attribute());
         if (const std::uint16_t what = DoubtsLive() ? m_profile.Doubts(cur, prev, next) : 0)

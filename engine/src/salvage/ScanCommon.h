@@ -112,6 +112,7 @@ enum StretchNeeds : std::uint8_t {
     // Where no run of the file keeps its records without conditions (rule 8):
     kStrictOnly = 8,     // its first bytes are proved by the strict test alone (rule 5 d)
     kPassesStrict = 16,  // (with kNeedsFileAttribute) the strict test keeps it (rule 6 b)
+    kAlone = 32,         // (with kStrictOnly) no firm record follows it on its grid (rule 8)
 };
 struct Stretch {  // records at start, start + 50, ... of one run
     std::uint64_t start;

@@ -167,7 +167,8 @@ bool KeepVouched(std::vector<Stretch>& list, CSourceWindow& window, const ScanEv
         const bool attributeVouched
             = (oneAttribute && x.attribute == attribute) || (noSureRun && (x.needs & kPassesStrict));
         return (x.needs & kBlocker) || ((x.needs & kNeedsFileAttribute) && !attributeVouched)
-            || ((x.needs & kNeedsZeroNormalFile) && !zeroNormalFile) || ((x.needs & kStrictOnly) && !noSureRun);
+            || ((x.needs & kNeedsZeroNormalFile) && !zeroNormalFile)
+            || ((x.needs & kStrictOnly) && !noSureRun && !(x.needs & kAlone));
     });
     return going;
 }
