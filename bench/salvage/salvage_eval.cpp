@@ -10,7 +10,7 @@
 // Usage: salvage_eval [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] [--no-generated] [--only
 // NAME] [--kind KIND] [--explain] [--missed]
 //                     [--small] [--except KIND] [--min-recall PCT] [--max-foreign N] [--max-splices N]
-//                     [--not-below-strict]
+//                     [--not-below-strict] [--max-below-strict N]
 // (--write keeps the damaged files; --only measures the meshes whose name holds NAME;
 // --kind measures the damage kinds whose name holds KIND; --explain shows where the bytes of every foreign record came
 // from;
@@ -19,7 +19,7 @@
 // (status 1) when a kind's salvage recall is below --min-recall, when more records equal to no original than
 // --max-foreign are written in a kind other than deletions of 50 x n bytes (where no rule can tell every splice),
 // when more than --max-splices are written there, or, with --not-below-strict, when salvage keeps fewer survivors
-// of a file than strict mode does)
+// of a file than strict mode does (with --max-below-strict, more than N fewer, summed over the files of every kind))
 // Without --real, /usr/share is searched (e.g. after installing the Debian
 // packages cura and assimp-testmodels).
 #include "kalvo/kalvo.h"
@@ -315,7 +315,7 @@ int main(int argc, char** argv)
     bool small = false;
     double minRecall = -1;
     long long maxForeign = -1, maxSplices = -1;
-    bool notBelowStrict = false;
+    long long maxBelowStrict = -1;
     std::string except;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -344,7 +344,9 @@ int main(int argc, char** argv)
         else if (a == "--max-splices" && i + 1 < argc)
             maxSplices = std::atoll(argv[++i]);
         else if (a == "--not-below-strict")
-            notBelowStrict = true;
+            maxBelowStrict = 0;
+        else if (a == "--max-below-strict" && i + 1 < argc)
+            maxBelowStrict = std::atoll(argv[++i]);
         else if (a == "--except" && i + 1 < argc)
             except = argv[++i];
         else if (a == "--no-generated")
@@ -355,7 +357,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr,
                          "usage: %s [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] "
                          "[--no-generated] [--only NAME] [--kind KIND] [--explain] [--missed] [--small] [--except "
-                         "KIND] [--min-recall PCT] [--max-foreign N] [--max-splices N] [--not-below-strict]\n",
+                         "KIND] [--min-recall PCT] [--max-foreign N] [--max-splices N] [--not-below-strict] "
+                         "[--max-below-strict N]\n",
                          argv[0]);
             return 2;
         }
@@ -512,11 +515,16 @@ int main(int argc, char** argv)
                         static_cast<unsigned long long>(foreign), allowed);
             status = 1;
         }
-        if (notBelowStrict && b.belowStrict != 0) {
+        if (maxBelowStrict == 0 && b.belowStrict != 0) {
             std::printf("FAIL: %s: salvage kept %llu fewer survivors than strict mode\n", KindName(kind),
                         static_cast<unsigned long long>(b.belowStrict));
             status = 1;
         }
+    }
+    if (maxBelowStrict > 0 && salvageAll.belowStrict > static_cast<std::uint64_t>(maxBelowStrict)) {
+        std::printf("FAIL: salvage kept %llu fewer survivors than strict mode (at most %lld)\n",
+                    static_cast<unsigned long long>(salvageAll.belowStrict), maxBelowStrict);
+        status = 1;
     }
     return status;
 }
