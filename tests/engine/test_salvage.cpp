@@ -566,28 +566,6 @@ TEST_F(SalvageTest, SpliceThatMakesALineWithAUnitNormalIsNotWritten)
     EXPECT_EQ(got, expected) << Difference(got, expected);
 }
 
-// Next to damage, a record's neighbours in the mesh may be gone with the
-// damaged bytes, and its edges shared with no other record: such records at
-// either end of a run are kept where the run proves their grid and their
-// exposed bytes are proved (as strict mode keeps them).
-TEST_F(SalvageTest, RecordsWhoseNeighboursTheDamageTookAreKept)
-{
-    const Mesh mesh = Torus(16, 10, Style::Exact);
-    const std::vector<Bytes> originals = Records(mesh);
-    for (const std::size_t k : {101u, 103u, 105u, 107u})
-        for (const std::size_t length : {1007u, 2043u}) {
-            SCOPED_TRACE("deleted from 7 bytes into record " + std::to_string(k) + ", " + std::to_string(length)
-                         + " bytes");
-            const std::size_t from = kRec(k) + 7, to = from + length;
-            std::vector<long> expected;
-            for (std::size_t i = 0; i < originals.size(); ++i)
-                if (kRec(i) + 50 <= from || kRec(i) >= to)
-                    expected.push_back(static_cast<long>(i));
-            const std::vector<long> got = Which(Salvage(Erase(mesh.File(), from, to)), originals);
-            EXPECT_EQ(got, expected) << Difference(got, expected);
-        }
-}
-
 // An intact file whose stored count is wrong is no longer known to be intact,
 // so a record with an odd normal is in doubt there. Strict mode keeps every
 // record whose normal is within the default precision; salvage must not keep

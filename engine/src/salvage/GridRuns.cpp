@@ -143,28 +143,6 @@ void CGridRuns::AcceptPending(Phase& phase)
     phase.doubts.clear();
 }
 
-// The weak records a run began with, once a strong record follows them (rule
-// 4): all but the first have plausible records of their grid on both sides;
-// the first is the run's first record, and its first bytes need what
-// pendingHead says (kBlocker: it is not written).
-void CGridRuns::AcceptPendingHead(Phase& phase)
-{
-    if (phase.pendingHead != 0) {
-        if (!(phase.pendingHead & kBlocker)) {
-            Accept(phase, phase.pendingStart, 1, phase.pendingHead);
-            for (const Doubt& d : phase.doubts)
-                if (d.at == phase.pendingStart)
-                    m_doubts.push_back(d);
-        }
-        std::erase_if(phase.doubts, [&](const Doubt& d) { return d.at == phase.pendingStart; });
-        phase.pendingStart += kRecord;
-        --phase.pendingCount;
-    }
-    if (phase.pendingCount != 0)
-        AcceptPending(phase);
-    phase.doubts.clear();
-}
-
 // Whether a vertex of c is carried by no other candidate.
 bool CGridRuns::Lonely(const SalvageCandidate& c) const
 {
@@ -199,33 +177,16 @@ CGridRuns::Tail CGridRuns::TailCheck(SalvageCandidate& cur) const
     return Firm(&cur) || cur.exact ? Tail::IfFileAttribute : Tail::Doubtful;  // rule 6 b
 }
 
-// What a run's last record needs for its last bytes (rule 6).
-std::uint8_t CGridRuns::TailNeeds(Tail tail, const SalvageCandidate& cur)
-{
-    return (tail == Tail::IfFileAttribute ? kNeedsFileAttribute : 0)
-        | (tail == Tail::IfFileAttribute && cur.strictPasses ? kPassesStrict : 0)
-        | (tail == Tail::Doubtful ? kBlocker : 0);
-}
-
 // A weak record inside a run waits for a strong one after it (rule 4); some
 // are doubts the file must vouch for (rule 11).
-void CGridRuns::DecideWeak(Phase& phase, std::uint64_t p, SalvageCandidate& cur, const SalvageCandidate* prev,
-                           const SalvageCandidate* next, bool headExposed)
+void CGridRuns::DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate& cur, const SalvageCandidate* prev,
+                           const SalvageCandidate* next)
 {
-    if (phase.pendingCount == 0) {
+    if (phase.pendingCount == 0)
         phase.doubts.clear();
-        phase.pendingStart = p;
-        phase.pendingHead = 0;
-        // The run's first record, weak: its vertices are not proved by edges,
-        // so only an exact normal proves its first bytes, or the strict test
-        // where no run is sure (rules 4, 5).
-        if (headExposed) {
-            DescribeNormal(cur);
-            phase.pendingHead = cur.exact ? 0 : cur.strictPasses ? kStrictOnly : kBlocker;
-        }
-    }
     if (!DoubtsLive()) {
-        ++phase.pendingCount;
+        if (phase.pendingCount++ == 0)
+            phase.pendingStart = p;
         return;
     }
     // (A splice sits between two real records of the mesh; a weak record
@@ -245,26 +206,8 @@ void CGridRuns::DecideWeak(Phase& phase, std::uint64_t p, SalvageCandidate& cur,
         = m_profile.Doubts(cur, prev, next) | (amid ? kAmidFirm : 0) | (lonely ? kLonelyVertex : 0);
     if (what != 0)
         phase.doubts.push_back(DoubtOf(p, what, cur));
-    ++phase.pendingCount;
-}
-
-// A weak record that ends a run a strong record anchors (rule 4): the weak
-// records before it are inside the run; it keeps its record where its normal
-// is exact (its vertices are not proved by edges) and its last bytes are
-// proved (rule 6).
-void CGridRuns::DecideWeakLast(Phase& phase, std::uint64_t p, SalvageCandidate& cur, const SalvageCandidate* prev,
-                               bool tailExposed)
-{
-    if (phase.pendingCount != 0)
-        AcceptPending(phase);
-    DescribeNormal(cur);
-    const Tail tail = tailExposed ? TailCheck(cur) : Tail::Sound;
-    if (!cur.exact || tail == Tail::Doubtful)
-        return;
-    Accept(phase, p, 1, TailNeeds(tail, cur), cur.Attribute());
-    ++phase.weight.tally.weak;
-    if (const std::uint16_t what = DoubtsLive() ? m_profile.Doubts(cur, prev, nullptr) : 0)
-        m_doubts.push_back(DoubtOf(p, what, cur));
+    if (phase.pendingCount++ == 0)
+        phase.pendingStart = p;
 }
 
 // What a strong record shows about its run and the file (rule 7 judges the
@@ -337,14 +280,10 @@ void CGridRuns::Decide(std::uint64_t p)
     const bool tailExposed = runEnds || (atDataEnd && cur.bytes[kRecord - 1] == 0 && !m_facts.intactLayout);
 
     if (!strong && !(atDataEnd && phase.anchored)) {
-        if (!last) {
-            DecideWeak(phase, p, cur, prev, next, headExposed);
-        } else {
-            // (A run of weak records alone proves no grid.)
-            if (phase.anchored)
-                DecideWeakLast(phase, p, cur, prev, tailExposed);
+        if (!last)
+            DecideWeak(phase, p, cur, prev, next);
+        else
             CloseRun(phase);
-        }
         return;
     }
     if (strong)
@@ -361,12 +300,15 @@ void CGridRuns::Decide(std::uint64_t p)
         return;
     }
     const Tail tail = tailExposed ? TailCheck(cur) : Tail::Sound;
-    if (phase.pendingCount != 0)
-        phase.anchored ? AcceptPending(phase) : AcceptPendingHead(phase);
+    if (phase.anchored && phase.pendingCount != 0)
+        AcceptPending(phase);
     // (A record alone between junk bytes: rule 8.)
     const bool alone = head == Head::IfNoSureRun && !Firm(next);
     const std::uint8_t needs = (head == Head::IfZeroNormalFile ? kNeedsZeroNormalFile : 0)
-        | (head == Head::IfNoSureRun ? kStrictOnly : 0) | (alone ? kAlone : 0) | TailNeeds(tail, cur);
+        | (head == Head::IfNoSureRun ? kStrictOnly : 0) | (alone ? kAlone : 0)
+        | (tail == Tail::IfFileAttribute ? kNeedsFileAttribute : 0)
+        | (tail == Tail::IfFileAttribute && cur.strictPasses ? kPassesStrict : 0)
+        | (tail == Tail::Doubtful ? kBlocker : 0);
     if (strong || tail != Tail::Doubtful) {
         Accept(phase, p, 1, needs, cur.Attribute());
         if (const std::uint16_t what = DoubtsLive() ? m_profile.Doubts(cur, prev, next) : 0)

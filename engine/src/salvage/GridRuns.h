@@ -45,9 +45,8 @@ private:
         RunWeight weight;
         std::uint64_t pendingStart = 0;  // weak records waiting for a strong one after them
         std::uint64_t pendingCount = 0;
-        std::uint8_t pendingHead = 0;  // (not anchored) what the first of them, the run's first record, needs
-        std::size_t run = SIZE_MAX;    // index into m_runWeights once the run has accepted records
-        std::vector<Doubt> doubts;     // of the pending weak records
+        std::size_t run = SIZE_MAX;  // index into m_runWeights once the run has accepted records
+        std::vector<Doubt> doubts;   // of the pending weak records
     };
     enum class Tail { Sound, IfFileAttribute, Doubtful };
     enum class Head { Sound, IfZeroNormalFile, IfNoSureRun, Doubtful };
@@ -59,20 +58,16 @@ private:
     bool DoubtsLive() const { return !m_facts.intactLayout; }
     void DecideOldest();
     void Decide(std::uint64_t p);
-    void DecideWeak(Phase& phase, std::uint64_t p, SalvageCandidate& cur, const SalvageCandidate* prev,
-                    const SalvageCandidate* next, bool headExposed);
-    void DecideWeakLast(Phase& phase, std::uint64_t p, SalvageCandidate& cur, const SalvageCandidate* prev,
-                        bool tailExposed);
+    void DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate& cur, const SalvageCandidate* prev,
+                    const SalvageCandidate* next);
     void Learn(Phase& phase, const SalvageCandidate& cur, bool headExposed, bool tailExposed);
     Head HeadCheck(SalvageCandidate& cur, SalvageCandidate* next) const;
     Tail TailCheck(SalvageCandidate& cur) const;
-    static std::uint8_t TailNeeds(Tail tail, const SalvageCandidate& cur);
     bool Lonely(const SalvageCandidate& c) const;
     void CloseRun(Phase& phase);
     void Accept(Phase& phase, std::uint64_t start, std::uint64_t count, std::uint8_t needs = 0,
                 std::uint16_t attribute = 0);
     void AcceptPending(Phase& phase);
-    void AcceptPendingHead(Phase& phase);
 
     const CEdgeCensus& m_vertexCensus;  // how many candidates carry each vertex
     CFileProfile& m_profile;
