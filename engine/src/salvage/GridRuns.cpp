@@ -143,13 +143,15 @@ void CGridRuns::AcceptPending(Phase& phase)
     phase.doubts.clear();
 }
 
-// Whether a vertex of c is carried by no other candidate.
+// Whether a vertex of c is carried by no other candidate. (The counting pass
+// counted every vertex of every candidate, but once the census was full: a
+// vertex it holds no count of is not known to be alone.)
 bool CGridRuns::Lonely(const SalvageCandidate& c) const
 {
     std::uint64_t keys[3];
     const std::uint8_t n = VertexKeys(c.bytes, keys);
     for (std::uint8_t v = 0; v < n; ++v)
-        if (m_vertexCensus.Count(keys[v]) < 2)
+        if (m_vertexCensus.Count(keys[v]) == 1)
             return true;
     return false;
 }

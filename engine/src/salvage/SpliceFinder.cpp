@@ -89,7 +89,7 @@ bool FindSplicedVertices(CSourceWindow& window, const std::vector<Stretch>& list
         std::uint8_t which[3];
         const std::uint8_t n = VertexKeys(bytes, keys, which);
         for (std::uint8_t v = 0; v < n; ++v)
-            if (evidence.vertexCensus.Count(keys[v]) < 2) {
+            if (evidence.vertexCensus.Count(keys[v]) == 1) {  // (see CGridRuns::Lonely)
                 Vertex& x = vertices.emplace_back();
                 std::memcpy(x.bytes, bytes + 12 + 12 * which[v], 12);
                 x.at = at;
