@@ -45,7 +45,8 @@ void WriteAll(const fs::path& path, const std::vector<unsigned char>& bytes)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Facet records whose stored normal is exactly the one the engine computes.
+// Facet records whose stored normal is exactly the one the engine computes: a
+// soup of unrelated facets, no edge shared.
 std::vector<unsigned char> IntactRecords()
 {
     const fixtures::Bytes records = fixtures::Records(fixtures::RandomFacets(kFacets, 42, 50.0f, false));
@@ -58,17 +59,47 @@ std::vector<unsigned char> Header(std::uint32_t count)
     return std::vector<unsigned char>(header.begin(), header.end());
 }
 
+// A closed, welded mesh as exporters write one: a torus grid of 2,000,000
+// facets, every edge in two of them, every vertex written the same way each
+// time, exact normals. Salvage mode weighs such a file quite unlike a soup.
+std::vector<unsigned char> MeshFile()
+{
+    constexpr int kRings = 1000, kSides = static_cast<int>(kFacets / 2 / kRings);
+    const auto at = [](int i, int j, float* p) {
+        const double u = 2 * M_PI * (i % kRings) / kRings, t = 2 * M_PI * (j % kSides) / kSides;
+        p[0] = static_cast<float>(120.5 + (80.0 + 30.0 * std::cos(t)) * std::cos(u));
+        p[1] = static_cast<float>(-13.25 + (80.0 + 30.0 * std::cos(t)) * std::sin(u));
+        p[2] = static_cast<float>(47.0 + 30.0 * std::sin(t));
+    };
+    std::vector<unsigned char> file = Header(kFacets);
+    file.reserve(fixtures::kHeaderSize + fixtures::kRecordSize * kFacets);
+    const auto add = [&](int i0, int j0, int i1, int j1, int i2, int j2) {
+        fixtures::Facet f;
+        at(i0, j0, f.v[0]);
+        at(i1, j1, f.v[1]);
+        at(i2, j2, f.v[2]);
+        fixtures::SetExactNormal(f);
+        fixtures::AppendRecord(file, f);
+    };
+    for (int i = 0; i < kRings; ++i)
+        for (int j = 0; j < kSides; ++j) {
+            add(i, j, i + 1, j, i + 1, j + 1);
+            add(i, j, i + 1, j + 1, i, j + 1);
+        }
+    return file;
+}
+
 struct Inputs {
-    fs::path intact, zeros, random, garbage;
+    fs::path intact, zeros, random, garbage, mesh;
 };
 
 const Inputs& GetInputs()
 {
     static const Inputs inputs = [] {
         const fs::path dir = BenchDir();
-        Inputs in{dir / "intact.stl", dir / "zeros.bin", dir / "random.bin", dir / "garbage.stl"};
+        Inputs in{dir / "intact.stl", dir / "zeros.bin", dir / "random.bin", dir / "garbage.stl", dir / "mesh.stl"};
         const bool ready = fs::exists(in.intact) && fs::exists(in.zeros) && fs::exists(in.random)
-            && fs::exists(in.garbage) && fs::file_size(in.zeros) == kPlainSize;
+            && fs::exists(in.garbage) && fs::exists(in.mesh) && fs::file_size(in.zeros) == kPlainSize;
         if (!ready) {
             const std::vector<unsigned char> records = IntactRecords();
             std::vector<unsigned char> file = Header(kFacets);
@@ -92,6 +123,7 @@ const Inputs& GetInputs()
                 std::memcpy(&noise[i], &x, 8);
             }
             WriteAll(in.random, noise);
+            WriteAll(in.mesh, MeshFile());
         }
         return in;
     }();
@@ -192,6 +224,10 @@ void BM_PageCacheReadRandom(benchmark::State& s)
 {
     ReadFile(s, GetInputs().random);
 }
+void BM_PageCacheReadMesh(benchmark::State& s)
+{
+    ReadFile(s, GetInputs().mesh);
+}
 
 // What writing the fixed file of an intact input costs by itself: the same
 // bytes written to the same place in the writer's chunk size.
@@ -258,7 +294,8 @@ void BM_RepairGarbageEvery1000(benchmark::State& s)
     RunJob(s, GetInputs().garbage);
 }
 
-// Both modes through the stop flag, each input next to its read rate.
+// Both modes through the stop flag, each input next to its read rate: the
+// facet soup, the welded mesh, zeros and random bytes.
 void BM_StopFlagStrictIntact(benchmark::State& s)
 {
     RunJobEx(s, GetInputs().intact, KALVO_MODE_STRICT);
@@ -283,10 +320,21 @@ void BM_StopFlagSalvageRandom(benchmark::State& s)
 {
     RunJobEx(s, GetInputs().random, KALVO_MODE_SALVAGE);
 }
+void BM_StopFlagStrictMesh(benchmark::State& s)
+{
+    RunJobEx(s, GetInputs().mesh, KALVO_MODE_STRICT);
+}
+void BM_StopFlagSalvageMesh(benchmark::State& s)
+{
+    RunJobEx(s, GetInputs().mesh, KALVO_MODE_SALVAGE);
+}
 
 BENCHMARK(BM_PageCacheRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_StopFlagStrictIntact)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_StopFlagSalvageIntact)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_PageCacheReadMesh)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_StopFlagStrictMesh)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_StopFlagSalvageMesh)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_PageCacheReadZeros)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_StopFlagStrictZeros)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_StopFlagSalvageZeros)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
