@@ -156,14 +156,17 @@ TEST_F(MainWindowTest, ALanguageChangeReloadsEveryTextAtOnceAndReachesTheEngine)
               std::max(Form->labSelSrcFile->x() + Form->labSelSrcFile->width() + 7,
                        Form->labSelDstFile->x() + Form->labSelDstFile->width() + 7));
     EXPECT_TRUE(ApplicationHelpFile().endsWith(QStringLiteral("/Help/tarq_ENU.html")));  // no German page: ENU
+    // The record is packed: its fields are compared as copies, never bound to a reference.
     TOptionsStruct options{};
     Form->GetRepairOptionsStruct(&options);
-    EXPECT_EQ(options.wLangID, 0x0007);  // German is a neutral identifier in the table
+    std::uint16_t langId = options.wLangID;
+    EXPECT_EQ(langId, 0x0007);  // German is a neutral identifier in the table
 
     SelectLanguage(QStringLiteral("ENU"));
     EXPECT_EQ(Form->btnRepairTab->text(), QStringLiteral("&Repair"));
     Form->GetRepairOptionsStruct(&options);
-    EXPECT_EQ(options.wLangID, 0x0409);
+    langId = options.wLangID;
+    EXPECT_EQ(langId, 0x0409);
 }
 
 TEST_F(MainWindowTest, TheRepairOptionsCarryThePrecisionAsTyped)
@@ -173,8 +176,11 @@ TEST_F(MainWindowTest, TheRepairOptionsCarryThePrecisionAsTyped)
         Form->txtEpsilon->setText(QString::fromUtf8(typed));
         TOptionsStruct options{};
         Form->GetRepairOptionsStruct(&options);
-        EXPECT_EQ(options.Reserved, 0u);
-        EXPECT_EQ(options.lpszTempDirStr, nullptr);
+        // The record is packed: its fields are compared as copies, never bound to a reference.
+        const std::uint32_t reserved = options.Reserved;
+        const char16_t* const tempDir = options.lpszTempDirStr;
+        EXPECT_EQ(reserved, 0u);
+        EXPECT_EQ(tempDir, nullptr);
         EXPECT_EQ(QString::fromUtf16(options.lpszEpsilon), QString::fromUtf8(typed));
     }
 }

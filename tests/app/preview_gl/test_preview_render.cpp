@@ -19,9 +19,32 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+#include <string>
+#include <vector>
+
 using namespace previewfixture;
 
 namespace {
+
+// Mesa unloads its driver when the display closes at exit. LeakSanitizer then
+// sees the blocks the driver's globals held as lost and cannot even name the
+// module that took them; pinned, the driver's globals stay roots of the scan.
+void KeepOpenGLDriverLoaded()
+{
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/dri/") != std::string::npos)
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& driver : drivers)
+        dlopen(driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 bool IsBorderColour(QRgb p)
 {
@@ -65,6 +88,7 @@ protected:
         if (!MeshViewOpenGLAvailable())
             GTEST_FAIL() << "no OpenGL 3.3 on this display (platform " << QApplication::platformName().toStdString()
                          << "); these tests run under xvfb-run";
+        KeepOpenGLDriverLoaded();
     }
 
     void TearDown() override

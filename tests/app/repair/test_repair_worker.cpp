@@ -249,8 +249,11 @@ TEST(TarqMainThread, TakesTheOptionsOnceWhenCreatedOnTheCreatingThread)
     TMainThread thread(&host, QStringLiteral("/x/src.stl"), QStringLiteral("/x/dst.stl"));
     EXPECT_EQ(host.OptionCalls, 1);
     EXPECT_EQ(host.OptionsThread, QThread::currentThread());
-    EXPECT_EQ(thread.OptionsStruct().wLangID, 0x0407);
-    EXPECT_EQ(thread.OptionsStruct().lpszTempDirStr, nullptr);
+    // The record is packed: its fields are compared as copies, never bound to a reference.
+    const std::uint16_t langId = thread.OptionsStruct().wLangID;
+    const char16_t* const tempDir = thread.OptionsStruct().lpszTempDirStr;
+    EXPECT_EQ(langId, 0x0407);
+    EXPECT_EQ(tempDir, nullptr);
     EXPECT_EQ(QString::fromUtf16(thread.OptionsStruct().lpszEpsilon), QStringLiteral("2.5e-4"));
     EXPECT_FALSE(thread.IsSuccessful());
 }
