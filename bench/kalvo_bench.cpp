@@ -7,6 +7,7 @@
 // goes to $KALVO_BENCH_OUT (default /dev/shm, memory like the page cache but
 // without the disk writeback that would make later runs wait on earlier ones).
 #include "common/JobBlock.h"
+#include "fixtures/Job.h"
 #include "fixtures/Stl.h"
 #include "kalvo/kalvo.h"
 
@@ -177,22 +178,13 @@ void RunJob(benchmark::State& state, const fs::path& source, EngineCallback call
 // questions; strict or salvage mode.
 void RunJobEx(benchmark::State& state, const fs::path& source, std::uint32_t mode)
 {
-    const std::u16string src = U16(source.string());
     const fs::path out = OutputDir() / "kalvo-bench_fixed.stl";
-    const std::u16string dst = U16(out.string());
-    const std::u16string eps = u"1e-6";
     static const std::int32_t stop = 0;
-    KalvoJobOptions options{};
-    options.StructSize = sizeof options;
-    options.Version = KALVO_JOB_OPTIONS_VERSION;
-    options.Mode = mode;
-    options.wLangID = 1033;
-    options.lpszEpsilon = eps.c_str();
-    options.StopFlag = &stop;
-    const KalvoJobEx job{src.c_str(), &options, dst.c_str(), &Callback, nullptr};
+    fixtures::JobEx job(U16(source.string()), U16(out.string()), mode, &Callback);
+    job.StopFlag(&stop);
     const std::uint64_t size = fs::file_size(source);
     for (auto _ : state)
-        benchmark::DoNotOptimize(RunRepairJobEx(&job));
+        benchmark::DoNotOptimize(job.Run());
     state.counters["MB/s"] = benchmark::Counter(static_cast<double>(size) * static_cast<double>(state.iterations()),
                                                 benchmark::Counter::kIsRate);
     fs::remove(out);

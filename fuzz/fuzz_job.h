@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/JobBlock.h"
+#include "fixtures/Job.h"
 #include "kalvo/kalvo.h"
 
 #include <cstdint>
@@ -89,15 +90,8 @@ inline void RunStrict(const std::uint8_t* data, std::size_t size)
 inline void RunSalvage(const std::uint8_t* data, std::size_t size)
 {
     WriteSource(data, size);
-    const std::u16string epsilon = u"1e-6";
-    KalvoJobOptions options{};
-    options.StructSize = sizeof options;
-    options.Version = KALVO_JOB_OPTIONS_VERSION;
-    options.Mode = KALVO_MODE_SALVAGE;
-    options.wLangID = 1033;
-    options.lpszEpsilon = epsilon.c_str();
-    const KalvoJobEx job{Scratch().source16.c_str(), &options, Scratch().target16.c_str(), &Quiet, nullptr};
-    CheckTarget(data, size, RunRepairJobEx(&job));
+    const fixtures::JobEx job(Scratch().source16, Scratch().target16, KALVO_MODE_SALVAGE, &Quiet);
+    CheckTarget(data, size, job.Run());
 }
 
 }  // namespace fuzzjob

@@ -165,7 +165,7 @@ std::vector<Mesh> FindRealMeshes(const std::vector<std::string>& folders)
 {
     namespace fs = std::filesystem;
     std::vector<Mesh> out;
-    std::set<Bytes> seen;
+    std::set<std::string> seen;  // as text: ordering vectors of bytes trips a false -Wstringop-overread in gcc 12
     for (const std::string& folder : folders) {
         std::error_code ec;
         for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
@@ -182,7 +182,7 @@ std::vector<Mesh> FindRealMeshes(const std::vector<std::string>& folders)
                 continue;
             std::uint32_t n;
             std::memcpy(&n, b.data() + 80, 4);
-            if (n == 0 || b.size() != 84 + 50ull * n || !seen.insert(b).second)
+            if (n == 0 || b.size() != 84 + 50ull * n || !seen.insert(std::string(b.begin(), b.end())).second)
                 continue;
             out.push_back({it->path().filename().string(), std::move(b)});
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/JobBlock.h"
+#include "fixtures/Job.h"
 #include "fixtures/Stl.h"
 #include "kalvo/kalvo.h"
 #include "framework/OsApi.h"
@@ -161,7 +162,7 @@ inline Bytes Garbage(std::size_t n, unsigned seed)
 struct Event {
     std::uint32_t message;
     std::uint32_t number = 0;  // percent or facet count
-    std::u16string text;
+    std::u16string text{};
     bool operator==(const Event&) const = default;
 };
 
@@ -273,6 +274,7 @@ struct FaultyOs {
     static inline unsigned sectorSize = 0;  // 0: the real query
     static inline bool failAllocation = false;
     static inline std::vector<std::size_t> readSizes;  // sizes asked of the watched file
+    static inline int failStatusCommand = 0;           // F_GETFL or F_SETFL fails with EIO; 0: none
 
     static void Reset()
     {
@@ -286,6 +288,7 @@ struct FaultyOs {
         sectorSize = 0;
         failAllocation = false;
         readSizes.clear();
+        failStatusCommand = 0;
     }
 
     static int Open(const char* path, int flags, mode_t mode)
@@ -332,6 +335,14 @@ struct FaultyOs {
     }
     static unsigned SectorSize(int fd) { return sectorSize ? sectorSize : kalvo::os::Real().sectorSize(fd); }
     static void* Allocate(size_t size) { return failAllocation ? nullptr : kalvo::os::Real().allocate(size); }
+    static int StatusFlags(int fd, int command, int flags)
+    {
+        if (failStatusCommand != 0 && command == failStatusCommand) {
+            errno = EIO;
+            return -1;
+        }
+        return kalvo::os::Real().statusFlags(fd, command, flags);
+    }
 
     static const kalvo::os::Api& Api()
     {
@@ -343,6 +354,7 @@ struct FaultyOs {
             a.write = Write;
             a.sectorSize = SectorSize;
             a.allocate = Allocate;
+            a.statusFlags = StatusFlags;
             return a;
         }();
         return api;

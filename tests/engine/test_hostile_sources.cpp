@@ -1,6 +1,7 @@
 // Sources and targets that are not plain files, and media whose every read
 // fails: a job must end, quickly, and never write where it should not.
 #include "engine_test_support.h"
+#include "framework/File.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +31,7 @@ std::int32_t RunInMode(Mode mode, const std::string& source, const std::string& 
 {
     if (mode == Mode::Strict)
         return RunJob(U16(source), U16(target), &recorder);
-    const std::u16string src = U16(source), dst = U16(target), epsilon = u"1e-6";
-    KalvoJobOptions options{};
-    options.StructSize = sizeof(KalvoJobOptions);
-    options.Version = KALVO_JOB_OPTIONS_VERSION;
-    options.Mode = KALVO_MODE_SALVAGE;
-    options.wLangID = 1033;
-    options.lpszEpsilon = epsilon.c_str();
-    KalvoJobEx job{src.c_str(), &options, dst.c_str(), &Recorder::Callback, &recorder};
-    return RunRepairJobEx(&job);
+    return fixtures::JobEx(U16(source), U16(target), KALVO_MODE_SALVAGE, &Recorder::Callback, &recorder).Run();
 }
 
 // Runs the job in a child process, so that a job that blocks or never ends
@@ -199,5 +192,53 @@ TEST(OddFileWithPeerTest, FifoTargetWithAReaderIsRefused)
     EXPECT_EQ(o.result, 0);
     EXPECT_LE(got, 0) << "bytes reached the FIFO";
 }
+
+// A file that is kept is blocking again: the open's O_NONBLOCK is cleared through
+// the seam. Where that fails, the file is not kept: the open fails with the
+// system's error, closes what it opened, and an existing target keeps its bytes.
+class KeptFileTest : public ::testing::TestWithParam<unsigned> {
+protected:
+    struct File : kalvo::CFile {
+        int Descriptor() const { return m_hFile; }
+    };
+    TempDir dir;
+    std::string path = dir.File("kept.stl");
+    Bytes bytes = RandomMesh(3, 1).File();
+};
+
+TEST_P(KeptFileTest, IsBlockingAgain)
+{
+    WriteFile(path, bytes);
+    FaultScope faults;
+    File file;
+    ASSERT_TRUE(file.Open(U16(path).c_str(), GetParam()));
+    const int flags = fcntl(file.Descriptor(), F_GETFL);
+    ASSERT_GE(flags, 0);
+    EXPECT_EQ(flags & O_NONBLOCK, 0);
+}
+
+TEST_P(KeptFileTest, IsNotKeptWhenItCannotBeMadeBlocking)
+{
+    for (const int command : {F_GETFL, F_SETFL}) {
+        WriteFile(path, bytes);
+        FaultScope faults;
+        FaultyOs::watchedPath = path;
+        FaultyOs::failStatusCommand = command;
+        File file;
+        kalvo::CFileException error;
+        EXPECT_FALSE(file.Open(U16(path).c_str(), GetParam(), &error)) << command;
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(error.m_lOsError, EIO);
+        ASSERT_GE(FaultyOs::watchedFd, 0);
+        EXPECT_EQ(fcntl(FaultyOs::watchedFd, F_GETFD), -1) << "the descriptor was left open";
+        EXPECT_EQ(ReadFile(path), bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, KeptFileTest,
+    ::testing::Values(unsigned{kalvo::CFile::modeRead | kalvo::CFile::shareDenyWrite},
+                      unsigned{kalvo::CFile::modeWrite | kalvo::CFile::modeCreate | kalvo::CFile::shareDenyWrite}),
+    [](const auto& info) { return std::string(info.param & kalvo::CFile::modeCreate ? "Target" : "Source"); });
 
 }  // namespace

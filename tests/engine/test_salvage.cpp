@@ -236,16 +236,11 @@ std::int32_t RunEx(const std::string& source, const std::string& target, std::ui
                    std::uint32_t version = 1, std::uint32_t size = KALVO_JOB_OPTIONS_V1_SIZE,
                    const std::u16string& epsilon = u"1e-6", const volatile std::int32_t* stopFlag = nullptr)
 {
-    const std::u16string src = U16(source), dst = U16(target);
-    KalvoJobOptions options{};
-    options.StructSize = size;
-    options.Version = version;
-    options.Mode = mode;
-    options.wLangID = 1033;
-    options.lpszEpsilon = epsilon.c_str();
-    options.StopFlag = stopFlag;
-    KalvoJobEx job{src.c_str(), &options, dst.c_str(), recorder ? &Recorder::Callback : nullptr, recorder};
-    return RunRepairJobEx(&job);
+    fixtures::JobEx job(U16(source), U16(target), mode, recorder ? &Recorder::Callback : nullptr, recorder);
+    job.Epsilon(epsilon).StopFlag(stopFlag);
+    job.options.StructSize = size;
+    job.options.Version = version;
+    return job.Run();
 }
 
 class SalvageTest : public ::testing::Test {
@@ -825,14 +820,20 @@ TEST_P(SalvageLoneRecordsTest, KeepsWhatStrictModeKeeps)
     const std::vector<Bytes> strict = Records(ReadFile(strictTarget));
     const std::vector<Bytes> salvaged = Records(Salvage(source));
     const std::vector<Bytes> originals = Records(mesh);
-    const std::set<Bytes> known(originals.begin(), originals.end()), kept(salvaged.begin(), salvaged.end());
+    // Searched as text: ordering vectors of bytes trips a false -Wstringop-overread in gcc 12.
+    const auto text = [](const Bytes& r) { return std::string(r.begin(), r.end()); };
+    std::set<std::string> known, kept;
+    for (const Bytes& r : originals)
+        known.insert(text(r));
     for (const Bytes& r : salvaged)
-        EXPECT_TRUE(known.count(r)) << "a record that was never in the file";
+        kept.insert(text(r));
+    for (const Bytes& r : salvaged)
+        EXPECT_TRUE(known.count(text(r))) << "a record that was never in the file";
     std::size_t strictKeptToo = 0;
     for (const Bytes& r : strict)
-        if (known.count(r)) {
+        if (known.count(text(r))) {
             ++strictKeptToo;
-            EXPECT_TRUE(kept.count(r)) << "a record strict mode keeps is lost";
+            EXPECT_TRUE(kept.count(text(r))) << "a record strict mode keeps is lost";
         }
     EXPECT_GE(salvaged.size(), GetParam().atLeast);
     EXPECT_GE(salvaged.size(), strictKeptToo);

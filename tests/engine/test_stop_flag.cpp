@@ -24,15 +24,6 @@ ExRun RunVersion(const std::string& source, const std::string& target, std::uint
                  std::function<void(Recorder&)> onProgress = {})
 {
     ExRun run;
-    const std::u16string src = U16(source), dst = U16(target);
-    KalvoJobOptions options{};
-    options.StructSize
-        = version == 1 ? std::uint32_t{KALVO_JOB_OPTIONS_V1_SIZE} : std::uint32_t{sizeof(KalvoJobOptions)};
-    options.Version = version;
-    options.Mode = mode;
-    options.wLangID = 1033;
-    options.lpszEpsilon = epsilon.c_str();
-    options.StopFlag = flag;
     struct Context {
         Recorder* recorder;
         std::function<void(Recorder&)>* onProgress;
@@ -44,8 +35,13 @@ ExRun RunVersion(const std::string& source, const std::string& target, std::uint
             (*ctx->onProgress)(*ctx->recorder);
         return answer;
     };
-    KalvoJobEx job{src.c_str(), &options, dst.c_str(), callback, &context};
-    run.result = RunRepairJobEx(&job);
+    fixtures::JobEx job(U16(source), U16(target), mode, callback, &context);
+    job.Epsilon(epsilon).StopFlag(flag);
+    if (version == 1)
+        job.Version1();
+    else
+        job.options.Version = version;
+    run.result = job.Run();
     if (std::filesystem::exists(target))
         run.target = ReadFile(target);
     return run;

@@ -86,9 +86,11 @@ bool CFile::Open(const char16_t* fileName, unsigned openFlags, CFileException* e
     // Only data with a length and a position can be read or written as a file.
     if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode))
         return fail(CFileException::invalidFile, 0);
-    const int fdFlags = ::fcntl(fd, F_GETFL);
-    if (fdFlags >= 0)
-        ::fcntl(fd, F_SETFL, fdFlags & ~O_NONBLOCK);
+    // Kept: blocking again, so that no read or write of a file system that heeds
+    // the flag ends early with EAGAIN. A descriptor that cannot be is not kept.
+    const int fdFlags = api.statusFlags(fd, F_GETFL, 0);
+    if (fdFlags < 0 || api.statusFlags(fd, F_SETFL, fdFlags & ~O_NONBLOCK) != 0)
+        return fail(CFileException::OsErrorToCause(errno), errno);
 
     // Linux has no mandatory share modes; an OFD lock over the whole file makes
     // two jobs respect each other: readers share, a writer excludes everyone.

@@ -18,6 +18,10 @@ int RealLock(int fd, int command, struct flock* lock)
 {
     return ::fcntl(fd, command, lock);
 }
+int RealStatusFlags(int fd, int command, int flags)
+{
+    return ::fcntl(fd, command, flags);
+}
 
 unsigned ReadSysfsNumber(const std::string& path)
 {
@@ -43,8 +47,8 @@ unsigned RealSectorSize(int fd)
 }
 
 const Api kReal = {
-    RealOpen,    ::close, ::read,   ::write,        ::lseek,     ::fstat,
-    ::ftruncate, ::fsync, RealLock, RealSectorSize, std::malloc, std::free,
+    RealOpen, ::close,  ::read,         ::write,     ::lseek,   ::fstat,         ::ftruncate,
+    ::fsync,  RealLock, RealSectorSize, std::malloc, std::free, RealStatusFlags,
 };
 
 const Api* g_current = &kReal;

@@ -27,6 +27,8 @@ struct Api {
     // the reader's block; may return nullptr
     void* (*allocate)(size_t size);
     void (*release)(void* block);
+    // fcntl with an int argument: F_GETFL, F_SETFL
+    int (*statusFlags)(int fd, int command, int flags);
 };
 
 // The table in force; the real system calls unless a test installed its own.

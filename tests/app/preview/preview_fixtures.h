@@ -1,13 +1,15 @@
 // Small meshes for the preview's tests, as facet lists and as binary STL files.
 #pragma once
 
+#include "fixtures/Stl.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace previewfixture {
@@ -64,34 +66,20 @@ inline std::vector<float> Positions(const TFacets& facets)
     return out;
 }
 
-inline void AppendUInt32(QByteArray& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.append(char((v >> (8 * i)) & 0xFF));
-}
-
-inline void AppendFloat(QByteArray& out, float f)
-{
-    char b[4];
-    std::memcpy(b, &f, 4);
-    out.append(b, 4);
-}
-
 // A binary STL; the header states statedCount (the real count when negative).
 inline QByteArray StlBytes(const TFacets& facets, long long statedCount = -1,
                            const QByteArray& header = QByteArray(80, ' '))
 {
-    QByteArray out = header.left(80).leftJustified(80, ' ');
-    AppendUInt32(out, uint32_t(statedCount < 0 ? facets.size() : size_t(statedCount)));
+    fixtures::Bytes out = header.left(80).leftJustified(80, ' ').toStdString();
+    out += fixtures::U32(uint32_t(statedCount < 0 ? facets.size() : size_t(statedCount)));
     for (const TFacet& f : facets) {
+        fixtures::Facet record;
+        std::fill(std::begin(record.n), std::end(record.n), 9.0f);  // a stored normal the preview must not use
         for (int i = 0; i < 3; ++i)
-            AppendFloat(out, 9.0f);  // a stored normal the preview must not use
-        for (const TCorner& c : f)
-            for (float x : c)
-                AppendFloat(out, x);
-        out.append(2, '\0');
+            std::copy(f[i].begin(), f[i].end(), record.v[i]);
+        fixtures::AppendRecord(out, record);
     }
-    return out;
+    return QByteArray::fromStdString(out);
 }
 
 inline bool WriteFile(const QString& path, const QByteArray& bytes)
