@@ -6,7 +6,7 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           fonts-noto-core fonts-noto-cjk
           file desktop-file-utils appstream bash-completion man-db
           libqt6opengl6-dev libgl1-mesa-dri libglx-mesa0
-          clang-format-14)
+          clang-format-14 clang libclang-rt-14-dev lld llvm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

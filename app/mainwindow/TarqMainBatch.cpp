@@ -415,7 +415,7 @@ void TTarqMainForm::BatchTimerTimer()
 
 void TTarqMainForm::ConnectBatchPreview()
 {
-    const auto repairedTarget = [this](const QTreeWidgetItem* item) {
+    const auto repairedTarget = [](const QTreeWidgetItem* item) {
         if (!item || static_cast<TBatchStatus>(item->data(ColStatus, StatusRole).toInt()) != TBatchStatus::Successful)
             return QString();
         return QFileInfo(item->text(ColTarget)).absoluteFilePath();

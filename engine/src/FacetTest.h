@@ -91,6 +91,13 @@ inline bool Difference(float a, float b, float& out)
     return IsOrdinary(out);
 }
 
+// True when every condition is: each one is evaluated, none is skipped, so the
+// combination has no branches.
+template <typename... Conditions> inline bool All(Conditions... conditions)
+{
+    return (static_cast<unsigned>(conditions) & ...) != 0;
+}
+
 }  // namespace detail
 
 // The normal test on a candidate whose four vectors passed ComponentTest.
@@ -98,31 +105,33 @@ inline bool Difference(float a, float b, float& out)
 // scan can test several candidates side by side.
 inline bool NormalTest(const Vec3& n, const Vec3& v1, const Vec3& v2, const Vec3& v3, float epsilon)
 {
+    using detail::All;
     using detail::Difference;
     using detail::Quotient;
     using detail::RoundToFloat;
     // Edges, each difference rounded to float.
     Vec3 e1, e2;
-    bool ok = Difference(v2.x, v1.x, e1.x) & Difference(v2.y, v1.y, e1.y) & Difference(v2.z, v1.z, e1.z)
-        & Difference(v3.x, v1.x, e2.x) & Difference(v3.y, v1.y, e2.y) & Difference(v3.z, v1.z, e2.z);
+    bool ok = All(Difference(v2.x, v1.x, e1.x), Difference(v2.y, v1.y, e1.y), Difference(v2.z, v1.z, e1.z),
+                  Difference(v3.x, v1.x, e2.x), Difference(v3.y, v1.y, e2.y), Difference(v3.z, v1.z, e2.z));
     // Cross product in double (the products are exact there), each rounded once.
     Vec3 c;
-    ok &= RoundToFloat(double(e1.y) * double(e2.z) - double(e2.y) * double(e1.z), c.x)
-        & RoundToFloat(double(e2.x) * double(e1.z) - double(e1.x) * double(e2.z), c.y)
-        & RoundToFloat(double(e1.x) * double(e2.y) - double(e2.x) * double(e1.y), c.z);
+    ok &= All(RoundToFloat(double(e1.y) * double(e2.z) - double(e2.y) * double(e1.z), c.x),
+              RoundToFloat(double(e2.x) * double(e1.z) - double(e1.x) * double(e2.z), c.y),
+              RoundToFloat(double(e1.x) * double(e2.y) - double(e2.x) * double(e1.y), c.z));
     // Squared length summed in double in the order y, x, z, rounded once; then
     // the root. A zero length (degenerate facet) makes 0/0, an invalid operation.
+    // The zero test is a statement of its own: it reads what the rounding wrote.
     float squared;
-    ok &= RoundToFloat(double(c.y) * double(c.y) + double(c.x) * double(c.x) + double(c.z) * double(c.z), squared)
-        & (squared != 0.0f);
+    ok &= RoundToFloat(double(c.y) * double(c.y) + double(c.x) * double(c.x) + double(c.z) * double(c.z), squared);
+    ok &= squared != 0.0f;
     const float length = std::sqrt(squared);  // a normal float's root is normal
     Vec3 u;
-    ok &= Quotient(c.x, length, u.x) & Quotient(c.y, length, u.y) & Quotient(c.z, length, u.z);
+    ok &= All(Quotient(c.x, length, u.x), Quotient(c.y, length, u.y), Quotient(c.z, length, u.z));
     // A subnormal epsilon is an operand of every comparison; a pass needs
     // !(epsilon < d) on every axis.
     float dx, dy, dz;
-    ok &= IsOrdinary(epsilon) & Difference(n.x, u.x, dx) & Difference(n.y, u.y, dy) & Difference(n.z, u.z, dz);
-    ok &= !(epsilon < std::fabs(dx)) & !(epsilon < std::fabs(dy)) & !(epsilon < std::fabs(dz));
+    ok &= All(IsOrdinary(epsilon), Difference(n.x, u.x, dx), Difference(n.y, u.y, dy), Difference(n.z, u.z, dz));
+    ok &= All(!(epsilon < std::fabs(dx)), !(epsilon < std::fabs(dy)), !(epsilon < std::fabs(dz)));
     return ok;
 }
 

@@ -40,8 +40,9 @@ TEST(Utf8ToUtf16, StrictRefusesAndLenientReplacesEachBadByte)
         EXPECT_EQ(common::IsValidUtf8(c.utf8), c.strict.has_value());
         // Sanitizing gives the lenient reading's text, in UTF-8, and leaves good text alone.
         EXPECT_EQ(common::Utf8ToUtf16Strict(common::SanitizeUtf8(c.utf8)), c.lenient);
-        if (c.strict)
+        if (c.strict) {
             EXPECT_EQ(common::SanitizeUtf8(c.utf8), c.utf8);
+        }
     }
 }
 

@@ -74,7 +74,9 @@ TEST_F(DesktopApplication, WithoutXdgMimeThereIsNone)
 TEST_F(DesktopApplication, DocumentWithoutApplicationIsNotHandedToTheDesktop)
 {
     FakeXdgMime("exit 0\n");
-    EXPECT_FALSE(DesktopOpen(TShellRequest{QString(), FModel, nullptr}));
+    TShellRequest request;
+    request.Target = FModel;
+    EXPECT_FALSE(DesktopOpen(request));
     EXPECT_TRUE(Asked().contains(QStringLiteral("model/stl")));
 }
 

@@ -67,10 +67,11 @@ protected:
     void OnFirstRows(std::function<void()> Action)
     {
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(Form.Results(), &QAbstractItemModel::rowsInserted, &Form, [=] {
-            QObject::disconnect(*connection);
-            QMetaObject::invokeMethod(&Form, Action, Qt::QueuedConnection);
-        });
+        *connection
+            = QObject::connect(Form.Results(), &QAbstractItemModel::rowsInserted, &Form, [this, connection, Action] {
+                  QObject::disconnect(*connection);
+                  QMetaObject::invokeMethod(&Form, Action, Qt::QueuedConnection);
+              });
     }
 
     QStringList Names() const
@@ -170,8 +171,9 @@ TEST_F(SearchFormTest, TheDriveEntrySearchesTheLocalDisksAndOtherTextIsTakenAsTy
     };
     Form.btnSearch->click();
     EXPECT_EQ(Form.lf.Dirs, drives);
-    if (!drives.isEmpty())
+    if (!drives.isEmpty()) {
         EXPECT_EQ(entered, (QStringList{LocalDiskMountPoints().first()}));
+    }
 }
 
 TEST_F(SearchFormTest, SizeBoundsAreKilobytesAndReversedBoundsStartNoSearch)
