@@ -238,7 +238,9 @@ std::string ShowMissed(const Damaged& d, const Bytes& strictOut, const Bytes& sa
                         g_explaining.c_str(), p, static_cast<long long>(o), static_cast<long long>((o - 84) / 50),
                         (o - 84) % 50 ? " off grid" : "", before, after,
                         p + 50 + after >= d.bytes.size() ? " (end)" : "");
-        where += (where.empty() ? "" : ",") + std::to_string(p);
+        if (!where.empty())
+            where += ',';
+        where += std::to_string(p);
     }
     return where;
 }
