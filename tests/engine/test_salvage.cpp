@@ -873,6 +873,43 @@ TEST_F(SalvageTest, TwoFilesJoinedGiveTheRecordsOfBoth)
     EXPECT_TRUE(std::equal(first.begin(), first.begin() + 80, fixed.begin()));  // the first file's header
 }
 
+// Junk longer than one read, whose 4 KiB blocks hold no candidate, ending so that
+// the next mesh's first record starts at or just after a multiple of 4096:
+// that record must see the bytes before it as if every byte had been read (its
+// smoothed normal is proved only by the zeros ending right before it).
+TEST_F(SalvageTest, MeshAfterLongJunkIsReadWithTheBytesBeforeIt)
+{
+    struct Case {
+        const char* name;
+        bool zeros;             // else random bytes (the second mesh's normals then exact)
+        std::size_t pastBlock;  // where its first record starts after a multiple of 4096
+    };
+    const Case cases[] = {
+        {"zeros, at a block's start", true, 0},     {"zeros, 5 bytes in", true, 5},
+        {"zeros, 49 bytes in", true, 49},           {"zeros, 100 bytes in", true, 100},
+        {"zeros, 176 bytes in", true, 176},         {"zeros, 177 bytes in", true, 177},
+        {"zeros, 300 bytes in", true, 300},         {"random bytes, at a block's start", false, 0},
+        {"random bytes, 130 bytes in", false, 130},
+    };
+    const Mesh a = Torus(10, 8, Style::Imprecise);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh b = Torus(9, 7, c.zeros ? Style::Smoothed : Style::Exact);
+        Bytes file = a.File();
+        const std::size_t start = (file.size() / 4096 + 300) * 4096 + c.pastBlock;  // (beyond the 1 MiB read)
+        const Bytes junk = c.zeros ? Bytes(start - file.size(), 0) : Garbage(start - file.size(), 5);
+        file.insert(file.end(), junk.begin(), junk.end());
+        for (const Bytes& r : Records(b))
+            file.insert(file.end(), r.begin(), r.end());
+        std::vector<Bytes> expected = Records(a);
+        for (const Bytes& r : Records(b))
+            expected.push_back(r);
+        const std::vector<long> got = Which(Salvage(file), expected);
+        const std::vector<long> all = Which(expected, expected);
+        EXPECT_EQ(got, all) << Difference(got, all);
+    }
+}
+
 TEST_F(SalvageTest, MessagesFollowTheJobProtocol)
 {
     const Mesh mesh = Torus(40, 30, Style::Exact);  // 2400 facets
