@@ -54,6 +54,14 @@ std::uint64_t RecordPrefilter(const unsigned char* at, unsigned n)
     std::uint64_t mask = 0;
 #if defined(__SSE2__)
     const __m128i exponentBits = _mm_set1_epi8(0x7F), unitTop = _mm_set1_epi8(0x3F), zero = _mm_setzero_si128();
+    if (n == 64) {
+        // A zeroed stretch: every offset passes on its normal and fails on its vertices.
+        __m128i any = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        for (unsigned k = 16; k < 64 + 48; k += 16)
+            any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF)
+            return 0;
+    }
     for (unsigned g = 0; g < n; g += 16) {
         const auto top = [&](unsigned component) {
             return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + g + 4 * component + 3)),
