@@ -672,6 +672,10 @@ TEST_F(SalvageTest, IntactRecordsNextToLongZeroRunsAreKept)
         {"zeros inserted before a first component of -0", minusZeroPlate(),
          [&](const Bytes& f) { return Insert(f, kRec(k), Bytes(50000, 0)); },
          [](const Bytes&, std::size_t n) { return AllBut(n, {}); }},
+        // The layout stays intact: the file's way is needed there too.
+        {"zeros that end inside a flat facet's zero bytes, layout intact", Plate(6, false),
+         [&](const Bytes& f) { return Zero(f, kRec(k) - 200, kRec(k) + 4); },
+         [&](const Bytes& f, std::size_t n) { return Unchanged(f, n, kRec(k) - 200, kRec(k) + 4); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -682,6 +686,72 @@ TEST_F(SalvageTest, IntactRecordsNextToLongZeroRunsAreKept)
             expected.push_back(static_cast<long>(i));
         ASSERT_EQ(std::count(expected.begin(), expected.end(), static_cast<long>(k)), 1);
         const std::vector<long> got = Which(Salvage(c.damage(c.mesh.File())), originals);
+        EXPECT_EQ(got, expected) << Difference(got, expected);
+    }
+}
+
+// Zeroing keeps the layout: a record of the file's own grid that the zeros did
+// not reach is the file's, though the zeros took every record that shared its
+// edges (it is weak) and it stands at its run's end. Strict mode keeps it.
+TEST_F(SalvageTest, WeakRecordsNextToZeroedSectorsOfAnIntactLayoutAreKept)
+{
+    struct Case {
+        const char* name;
+        Style style;
+        bool zerosBefore;  // the zeroed neighbours come before the record, else after it
+    };
+    const Case cases[] = {
+        {"exact normals, zeros before", Style::Exact, true},
+        {"exact normals, zeros after", Style::Exact, false},
+        {"normals of no exact way, zeros before", Style::Nudged, true},
+        {"normals of no exact way, zeros after", Style::Nudged, false},
+    };
+    const std::size_t k = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The records that share an edge with record k go right before (or
+        // after) it, and are zeroed.
+        const Mesh torus = Torus(12, 8, c.style);
+        const Facet lone = torus.facets[k];
+        const auto corners = [](const Facet& f) {
+            return std::vector<std::array<float, 3>>{
+                {f.v1[0], f.v1[1], f.v1[2]}, {f.v2[0], f.v2[1], f.v2[2]}, {f.v3[0], f.v3[1], f.v3[2]}};
+        };
+        const auto sharesAnEdge = [&](const Facet& f) {
+            int same = 0;
+            for (const auto& a : corners(f))
+                for (const auto& b : corners(lone))
+                    same += a == b ? 1 : 0;
+            return same == 2;
+        };
+        std::vector<Facet> neighbours, rest;
+        for (std::size_t i = 0; i < torus.facets.size(); ++i)
+            if (i != k)
+                (sharesAnEdge(torus.facets[i]) ? neighbours : rest).push_back(torus.facets[i]);
+        ASSERT_EQ(neighbours.size(), 3u);
+        Mesh mesh;
+        mesh.facets.assign(rest.begin(), rest.begin() + k);
+        if (c.zerosBefore)
+            mesh.facets.insert(mesh.facets.end(), neighbours.begin(), neighbours.end());
+        mesh.facets.push_back(lone);
+        if (!c.zerosBefore)
+            mesh.facets.insert(mesh.facets.end(), neighbours.begin(), neighbours.end());
+        mesh.facets.insert(mesh.facets.end(), rest.begin() + k, rest.end());
+        const std::size_t at = c.zerosBefore ? k + 3 : k;  // the lone record's index
+        const std::size_t from = kRec(c.zerosBefore ? k : k + 1), to = from + 3 * 50;
+
+        const Bytes file = mesh.File();
+        const std::vector<Bytes> originals = Records(mesh);
+        std::vector<long> expected;
+        for (std::size_t i : Unchanged(file, originals.size(), from, to))
+            expected.push_back(static_cast<long>(i));
+        ASSERT_EQ(std::count(expected.begin(), expected.end(), static_cast<long>(at)), 1);
+        const Bytes source = Zero(file, from, to);
+        WriteFile(src, source);
+        ASSERT_EQ(RunEx(src, dst, KALVO_MODE_STRICT, nullptr), 1);
+        const std::vector<long> strict = Which(ReadFile(dst), originals);
+        ASSERT_EQ(std::count(strict.begin(), strict.end(), static_cast<long>(at)), 1) << "strict mode keeps it";
+        const std::vector<long> got = Which(Salvage(source), originals);
         EXPECT_EQ(got, expected) << Difference(got, expected);
     }
 }

@@ -313,10 +313,12 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
     out.needsZeroStyle = false;
     out.needsFileWay = false;
     out.needsLastVertex = false;
+    out.attributeZeroed = false;
     // Leading zeros that continue a long zero run may be damage, not data (rule 1).
     const std::size_t leading = ZerosFrom(bytes, kRecord, kRecord);
     const std::size_t zerosBefore = leading + ZerosBefore(bytes, behind, kLongZero);
-    if (leading != 0 && zerosBefore >= kLongZero) {
+    out.prefixZeroed = leading != 0 && zerosBefore >= kLongZero;
+    if (out.prefixZeroed) {
         if (leading > 12)
             return;  // a vertex byte is unknown
         // A normal whose first bytes were zeroed is still of unit length where
@@ -347,6 +349,8 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
         if (trailing >= 14 || ab || bc || ca)
             return;
         out.needsLastVertex = true;
+    } else if (trailing != 0 && (trailing + zerosAfter >= kLongZero || zerosToTheEnd)) {
+        out.attributeZeroed = true;
     }
 
     out.plausible = true;

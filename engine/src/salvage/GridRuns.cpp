@@ -14,6 +14,9 @@ constexpr double kSpliceEdge = 2.0;
 // Weak records kept aside, per thousand strong ones, that show a file made so:
 // no more are kept aside.
 constexpr std::uint64_t kWeakDoubtsPerMille = 64;
+// Where the layout is intact, the firm records whose ways of computing normals
+// are all counted, and then one in how many.
+constexpr std::uint64_t kWaysAll = 1 << 16, kWaySample = 8;
 
 // Strong by its shared edges (rule 2).
 bool Firm(const SalvageCandidate* c)
@@ -169,6 +172,19 @@ CGridRuns::Head CGridRuns::HeadCheck(SalvageCandidate& cur, SalvageCandidate* ne
     return cur.strictPasses ? Head::IfNoSureRun : Head::Doubtful;  // rule 5 d
 }
 
+// Whether a weak record next to a long zero run may end its run there as the
+// file's first record slot and the end of the data do (rule 4): where the
+// layout is intact, zeroing shifted nothing, so a record of the file's own grid
+// that the zeros did not reach is the file's, if the strict test or an exact
+// way shows it a record. (Whether the zeros reached it the caller asks.)
+bool CGridRuns::ZeroBorder(SalvageCandidate& cur) const
+{
+    if (!m_facts.intactLayout || cur.position < kFirstRecord || (cur.position - kFirstRecord) % kRecord != 0)
+        return false;
+    DescribeNormal(cur);
+    return cur.exact || cur.strictPasses;
+}
+
 // The last bytes of a run's last record (rule 6).
 CGridRuns::Tail CGridRuns::TailCheck(SalvageCandidate& cur) const
 {
@@ -214,7 +230,7 @@ void CGridRuns::DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate
 
 // What a strong record shows about its run and the file (rule 7 judges the
 // file on its sure runs' records).
-void CGridRuns::Learn(Phase& phase, const SalvageCandidate& cur, bool headExposed, bool tailExposed)
+void CGridRuns::Learn(Phase& phase, SalvageCandidate& cur, bool headExposed, bool tailExposed)
 {
     if (!tailExposed) {
         if (!phase.weight.haveAttribute) {
@@ -234,11 +250,15 @@ void CGridRuns::Learn(Phase& phase, const SalvageCandidate& cur, bool headExpose
             if (!cur.zeroNormal && !cur.proper)
                 ++phase.weight.tally.degenerate;
             m_profile.Learn(cur, Firm(&cur));
-            if (Firm(&cur) && cur.angle >= 0.0f) {
-                ++phase.weight.tally.firm;
-                for (int way = 0; way < 4; ++way)
-                    phase.weight.tally.ways[way] += cur.exactWays >> way & 1;
-            }
+        }
+        // (Where the layout is intact they are worked out for this alone: past
+        // the first records, one in kWaySample stands for the rest.)
+        if (WaysCounted() && Firm(&cur) && cur.angle >= 0.0f
+            && (DoubtsLive() || m_waysLooked++ < kWaysAll || m_waysLooked % kWaySample == 0)) {
+            DescribeNormal(cur);
+            ++phase.weight.tally.firm;
+            for (int way = 0; way < 4; ++way)
+                phase.weight.tally.ways[way] += cur.exactWays >> way & 1;
         }
     }
     m_profile.LearnSizes(cur);
@@ -252,9 +272,8 @@ void CGridRuns::Decide(std::uint64_t p)
     const SalvageCandidate* prev = p >= kRecord ? At(p - kRecord) : nullptr;
     Phase& phase = m_phases[p % kRecord];
 
-    // Rule 1. (Where the layout is intact no doubt is kept, so none can wait
-    // for the file's way. Edges 1 and 2 are the last vertex's: b-c and c-a.)
-    if ((cur.needsZeroStyle && !(next && next->zeroNormal)) || (cur.needsFileWay && !DoubtsLive())
+    // Rule 1. (Edges 1 and 2 are the last vertex's: b-c and c-a.)
+    if ((cur.needsZeroStyle && !(next && next->zeroNormal)) || (cur.needsFileWay && !WaysCounted())
         || (cur.needsLastVertex && (cur.sharedEdges & 6) != 6)) {
         if (phase.open)
             CloseRun(phase);
@@ -263,7 +282,7 @@ void CGridRuns::Decide(std::uint64_t p)
     const bool inRun = phase.open;  // the run holds p - 50
     if (!phase.open) {
         phase.open = true;
-        phase.anchored = p == kFirstRecord;
+        phase.anchored = p == kFirstRecord || (cur.zerosBefore && !cur.prefixZeroed && ZeroBorder(cur));
     }
     if (p == kFirstRecord) {
         // The header ends here, whatever its bytes looked like on this grid.
@@ -280,8 +299,10 @@ void CGridRuns::Decide(std::uint64_t p)
     // At the end of the data nothing followed that could have overwritten the
     // record, unless zeroing reached the end (an intact layout is kept as it is).
     const bool tailExposed = runEnds || (atDataEnd && cur.bytes[kRecord - 1] == 0 && !m_facts.intactLayout);
+    // Rule 4: zeros that reached no byte but the attribute's end the run.
+    const bool zerosEndRun = runEnds && !strong && (cur.zerosAfter || cur.attributeZeroed) && ZeroBorder(cur);
 
-    if (!strong && !(atDataEnd && phase.anchored)) {
+    if (!strong && !((atDataEnd || zerosEndRun) && phase.anchored)) {
         if (!last)
             DecideWeak(phase, p, cur, prev, next);
         else
@@ -301,7 +322,9 @@ void CGridRuns::Decide(std::uint64_t p)
             CloseRun(phase);
         return;
     }
-    const Tail tail = tailExposed ? TailCheck(cur) : Tail::Sound;
+    Tail tail = tailExposed ? TailCheck(cur) : Tail::Sound;
+    if (zerosEndRun && tail == Tail::Doubtful)
+        tail = Tail::IfFileAttribute;  // (only the attribute may be zeroing's)
     if (phase.anchored && phase.pendingCount != 0)
         AcceptPending(phase);
     // (A record alone between junk bytes: rule 8.)
@@ -313,8 +336,12 @@ void CGridRuns::Decide(std::uint64_t p)
         | (tail == Tail::Doubtful ? kBlocker : 0);
     if (strong || tail != Tail::Doubtful) {
         Accept(phase, p, 1, needs, cur.Attribute());
-        if (const std::uint16_t what = DoubtsLive() ? m_profile.Doubts(cur, prev, next) : 0)
+        // (Where the layout is intact, only zeroed first bytes are in doubt.)
+        if (const std::uint16_t what
+            = DoubtsLive() ? m_profile.Doubts(cur, prev, next) : (cur.needsFileWay ? kZeroedPrefix : 0)) {
+            DescribeNormal(cur);
             m_doubts.push_back(DoubtOf(p, what, cur));
+        }
     }
     phase.pendingCount = 0;
     phase.anchored = true;

@@ -56,13 +56,18 @@ private:
     // Where nothing can, no record's normal needs its details but at a run's
     // exposed ends, and the file's profile is not needed.
     bool DoubtsLive() const { return !m_facts.intactLayout; }
+    // Whether the firm records' ways of computing normals are counted: wherever
+    // a doubt may be kept, and where the layout is intact but a record's first
+    // bytes continue a long zero run (rule 1; nothing else pays for them there).
+    bool WaysCounted() const { return DoubtsLive() || m_facts.zeroedPrefix; }
     void DecideOldest();
     void Decide(std::uint64_t p);
     void DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate& cur, const SalvageCandidate* prev,
                     const SalvageCandidate* next);
-    void Learn(Phase& phase, const SalvageCandidate& cur, bool headExposed, bool tailExposed);
+    void Learn(Phase& phase, SalvageCandidate& cur, bool headExposed, bool tailExposed);
     Head HeadCheck(SalvageCandidate& cur, SalvageCandidate* next) const;
     Tail TailCheck(SalvageCandidate& cur) const;
+    bool ZeroBorder(SalvageCandidate& cur) const;
     bool Lonely(const SalvageCandidate& c) const;
     void CloseRun(Phase& phase);
     void Accept(Phase& phase, std::uint64_t start, std::uint64_t count, std::uint8_t needs = 0,
@@ -84,6 +89,7 @@ private:
     bool m_manyWeakDoubts = false;
     std::uint64_t m_amidFirmAll = 0;  // weak records between firm ones kept aside, on every grid
     bool m_openFile = false;
+    std::uint64_t m_waysLooked = 0;  // firm records whose ways might have been counted, where the layout is intact
 };
 
 }  // namespace kalvo::salvage

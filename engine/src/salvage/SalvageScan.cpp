@@ -180,6 +180,7 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
                 ++found;
                 c.position = q + i;
                 if (pass == ScanPass::CountEdges) {
+                    m_facts.zeroedPrefix |= c.needsFileWay;
                     const std::uint64_t b = c.position / kBlock;
                     if (m_plausibleBlocks.size() <= b / 64)
                         m_plausibleBlocks.resize(b / 64 + 1);

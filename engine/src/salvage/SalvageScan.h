@@ -23,6 +23,8 @@ struct SalvageCandidate {
     bool needsZeroStyle = false;   // a zero normal right after a long zero run
     bool needsFileWay = false;     // another normal whose first bytes continue a long zero run
     bool needsLastVertex = false;  // its last bytes continue a long zero run into its last vertex
+    bool prefixZeroed = false;     // its first bytes continue a long zero run
+    bool attributeZeroed = false;  // its last byte or two (its attribute's) continue into a long zero run
     bool direction = false;        // unit normal along (or against) the vertices' normal
     bool exact = false;            // normal bit for bit the vertices' unit normal, or its negation, some way
     std::uint8_t exactWays = 0;    // (bit i: computed the i-th way; see ExactWays)

@@ -144,7 +144,10 @@ struct RunWeight {             // what a run holds
 // What the driver learns about the source and the stages read.
 struct SourceFacts {
     bool intactLayout = false;  // length = header + count + 50 x stored count
-    bool atEnd = false;         // the deciding pass reached the end of the data
+    // A plausible record's first bytes continue a long zero run (rule 1): the
+    // file's way of computing normals is needed even where the layout is intact.
+    bool zeroedPrefix = false;
+    bool atEnd = false;  // the deciding pass reached the end of the data
     std::uint64_t dataEnd = 0;
 };
 

@@ -69,11 +69,11 @@ bool ClosedFile(const Tally& file, const CGridRuns& runs)
 
 // The records in doubt that the file does not vouch for (rule 11) leave the
 // stretches (sorted by start) they stand in. Nothing was spliced where the
-// layout is intact.
+// layout is intact: there only zeroed first bytes are in doubt (rule 1).
 void DropDoubted(std::vector<Stretch>& list, const ScanEvidence& evidence, const std::vector<std::uint64_t>& spliced)
 {
     const std::vector<Doubt>& doubts = evidence.runs.Doubts();
-    if (evidence.intactLayout || doubts.empty())
+    if (doubts.empty())
         return;
     const CFileProfile& profile = evidence.profile;
     const float strayLimit = profile.StrayLimit(kAngleMargin, 999), aloneLimit = profile.StrayLimit(kAngleMargin, 990);
@@ -108,7 +108,7 @@ void DropDoubted(std::vector<Stretch>& list, const ScanEvidence& evidence, const
         // the file's way. Of the rest, what strict mode keeps is dropped only on
         // a showing.)
         if (((d.what & kZeroedPrefix) && !(fileWay >= 0 && (d.exactWays >> fileWay & 1)))
-            || (d.strictPasses ? isSpliced(d) : unvouched(d)))
+            || (!evidence.intactLayout && (d.strictPasses ? isSpliced(d) : unvouched(d))))
             dropped.push_back(d.at);
     if (dropped.empty())
         return;
