@@ -16,7 +16,7 @@ constexpr double kSpliceEdge = 2.0;
 constexpr std::uint64_t kWeakDoubtsPerMille = 64;
 // Where the layout is intact, the firm records whose ways of computing normals
 // are all counted, and then one in how many.
-constexpr std::uint64_t kWaysAll = 1 << 16, kWaySample = 8;
+constexpr std::uint64_t kWaysAll = 1 << 13, kWaySample = 32;
 
 // Strong by its shared edges (rule 2).
 bool Firm(const SalvageCandidate* c)
