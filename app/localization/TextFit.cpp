@@ -64,20 +64,19 @@ bool ArgumentSamples(const QString& english, std::vector<TSamples>& args)
         }
         if (i < n && english[i] == u'-')
             ++i;
-        if (i < n && english[i] == u'*') {
-            use(next++, {TFormatArg(int64_t(1))});
-            ++i;
-        } else {
-            digits(i);
-        }
-        if (i < n && english[i] == u'.') {
-            ++i;
+        // A width or a precision: digits, or '*' taking an argument of its own.
+        const auto widthOrPrecision = [&] {
             if (i < n && english[i] == u'*') {
                 use(next++, {TFormatArg(int64_t(1))});
                 ++i;
             } else {
                 digits(i);
             }
+        };
+        widthOrPrecision();
+        if (i < n && english[i] == u'.') {
+            ++i;
+            widthOrPrecision();
         }
         if (i >= n)
             return false;

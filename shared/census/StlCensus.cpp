@@ -143,8 +143,9 @@ void CountRecord(const char* record, NormalCensus& census)
     // A stored normal that is neither zero nor within 1e-2 of unit length
     // squared can be none of exact, reversed or imprecise (those lie within
     // 4e-3 of it): the common case in junk, decided without the vertices.
+    const bool zeroNormal = f[0] == 0 && f[1] == 0 && f[2] == 0;
     const double stored = double(f[0]) * f[0] + double(f[1]) * f[1] + double(f[2]) * f[2];
-    if (std::fabs(stored - 1.0) > 1e-2 && !(f[0] == 0 && f[1] == 0 && f[2] == 0)) {
+    if (std::fabs(stored - 1.0) > 1e-2 && !zeroNormal) {
         ++census.other;
         return;
     }
@@ -159,22 +160,22 @@ void CountRecord(const char* record, NormalCensus& census)
         ++census.other;
         return;
     }
-    if (f[0] == 0 && f[1] == 0 && f[2] == 0) {
+    if (zeroNormal) {
         ++census.zero;
         return;
     }
-    double same = 0, opposite = 0, norm = 0;
+    double same = 0, opposite = 0;
     for (int i = 0; i < 3; ++i) {
         const double u = c[i] / length;
         same = std::max(same, std::fabs(f[i] - u));
         opposite = std::max(opposite, std::fabs(f[i] + u));
-        norm += double(f[i]) * f[i];
     }
+    // Here the stored normal is of unit length within 1e-2 (see above).
     if (same <= 1e-6)
         ++census.exact;
     else if (opposite <= 1e-3)
         ++census.reversed;
-    else if (std::fabs(norm - 1.0) <= 1e-2 && same <= 0.5)
+    else if (same <= 0.5)
         ++census.imprecise;
     else
         ++census.other;
