@@ -12,6 +12,7 @@
 #include "settings/Setting.h"
 #include "support/CaptionFit.h"
 #include "support/DragEdit.h"
+#include "support/TarqCtrlUtils.h"
 #include "support/TarqPanel.h"
 
 #include <QAction>
@@ -183,11 +184,7 @@ void TTarqMainForm::CreateComponents()
     BatchTimer->setObjectName(QStringLiteral("BatchTimer"));
     BatchTimer->setInterval(60000);
 
-    HelpContents = new QAction(this);
-    HelpContents->setObjectName(QStringLiteral("HelpContents"));
-    HelpContents->setShortcut(QKeySequence(Qt::Key_F1));
-    HelpContents->setShortcutContext(Qt::WindowShortcut);
-    addAction(HelpContents);
+    HelpContents = AddHelpContentsAction(this);
 
     ConnectHandlers();
     ApplyWindowSkin();

@@ -301,11 +301,7 @@ void TSearchForm::CreateComponents()
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(60000);
 
-    HelpContents = new QAction(this);
-    HelpContents->setObjectName(QStringLiteral("HelpContents"));
-    HelpContents->setShortcut(QKeySequence(Qt::Key_F1));
-    HelpContents->setShortcutContext(Qt::WindowShortcut);
-    addAction(HelpContents);
+    HelpContents = AddHelpContentsAction(this);
 
     // Tab order follows the window from top to bottom.
     const QList<QWidget*> order{cmbFileName,

@@ -2,6 +2,7 @@
 
 #include "platform/SkinData.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFontMetrics>
 
@@ -24,4 +25,14 @@ int GetTextWidth(const QString& Text, const QCheckBox* CheckBox)
     if (!CheckBox)
         return 0;
     return QFontMetrics(CheckBox->font()).horizontalAdvance(Text);
+}
+
+QAction* AddHelpContentsAction(QWidget* Window)
+{
+    auto* action = new QAction(Window);
+    action->setObjectName(QStringLiteral("HelpContents"));
+    action->setShortcut(QKeySequence(Qt::Key_F1));
+    action->setShortcutContext(Qt::WindowShortcut);
+    Window->addAction(action);
+    return action;
 }

@@ -5,6 +5,7 @@
 #include "platform/ModalResult.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
+#include "support/TarqCtrlUtils.h"
 
 #include <QAction>
 #include <QLabel>
@@ -70,11 +71,7 @@ TTarqMsgForm::TTarqMsgForm(QWidget* AOwner, const TbsSkinData* FormSkinData, con
     btnClose->resize(CloseWidth, CloseHeight);
     connect(btnClose, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
-    HelpContents = new QAction(this);
-    HelpContents->setObjectName(QStringLiteral("HelpContents"));
-    HelpContents->setShortcut(QKeySequence(Qt::Key_F1));
-    HelpContents->setShortcutContext(Qt::WindowShortcut);
-    addAction(HelpContents);
+    HelpContents = AddHelpContentsAction(this);
     connect(HelpContents, &QAction::triggered, this, [this] { FormHelp(); });
 
     SetClientWidth(DefaultClientWidth);

@@ -27,11 +27,7 @@ TUpdateDialog::TUpdateDialog(QWidget* AOwner, const TbsSkinData* FormSkinData, c
         bsSkinHint = *SkinHint;
     ApplySkin(this, &bsSkinData, &bsCtrlSkinData, &bsSkinHint);
 
-    HelpContents = new QAction(this);
-    HelpContents->setObjectName(QStringLiteral("HelpContents"));
-    HelpContents->setShortcut(QKeySequence(Qt::Key_F1));
-    HelpContents->setShortcutContext(Qt::WindowShortcut);
-    addAction(HelpContents);
+    HelpContents = AddHelpContentsAction(this);
     connect(HelpContents, &QAction::triggered, this, [this] { FormHelp(); });
 }
 
