@@ -8,13 +8,14 @@
 //   foreign   = salvage records written that equal no original record
 //
 // Usage: salvage_eval [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] [--no-generated] [--only
-// NAME] [--kind KIND] [--explain] [--missed]
+// NAME] [--kind KIND] [--explain] [--missed] [--lost]
 //                     [--small] [--except KIND] [--min-recall PCT] [--max-foreign N] [--max-splices N]
 //                     [--not-below-strict] [--max-below-strict N]
 // (--write keeps the damaged files; --only measures the meshes whose name holds NAME;
 // --kind measures the damage kinds whose name holds KIND; --explain shows where the bytes of every foreign record came
 // from;
-// --missed shows where the survivors strict mode kept and salvage did not lie, and how far from the damage;
+// --missed shows where the survivors strict mode kept and salvage did not lie, and how far from the damage (--lost:
+// every survivor salvage did not keep);
 // --small measures small generated meshes only; --except leaves out the kinds whose name holds KIND; the run fails
 // (status 1) when a kind's salvage recall is below --min-recall, when more records equal to no original than
 // --max-foreign are written in a kind other than deletions of 50 x n bytes (where no rule can tell every splice),
@@ -33,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -91,11 +93,19 @@ Bytes RunMode(std::uint32_t mode, const std::string& source, const std::string& 
     return ReadAll(target);
 }
 
+constexpr double kFileRecallGoal = 99.9;  // per cent of a file's survivors
+
 struct Tally {
     std::uint64_t files = 0, intact = 0, recovered = 0, written = 0, correct = 0, identical = 0;
     std::uint64_t belowStrict = 0;  // (salvage) survivors strict recovered and salvage did not, over the files
+    // The lowest recall of one file, and the files below 99.9 %: an average
+    // over many records hides a small file that lost a few.
+    double worstFile = 100.0;
+    std::uint64_t filesBelow = 0;
     void Add(const Tally& o)
     {
+        worstFile = std::min(worstFile, o.worstFile);
+        filesBelow += o.filesBelow;
         files += o.files;
         intact += o.intact;
         recovered += o.recovered;
@@ -198,6 +208,9 @@ void ShowNormalLengths(const Originals& originals)
 }
 
 bool g_missed = false;
+bool g_lost = false;
+// What --lost adds about a record: how many of its edges another survivor carries.
+std::function<std::string(const Bytes&)> g_annotate;
 
 // Where the survivors strict mode kept and salvage did not lie in the damaged
 // file: offset, original record, and how far the nearest damaged byte is
@@ -234,10 +247,10 @@ std::string ShowMissed(const Damaged& d, const Bytes& strictOut, const Bytes& sa
         while (p + 50 + after < d.bytes.size() && !broken(p + 50 + after))
             ++after;
         if (!quiet)
-            std::printf("    %s: missed at %zu (original %lld, record %lld%s), damage %zu bytes before, %zu after%s\n",
+            std::printf("    %s: missed at %zu (original %lld, record %lld%s), damage %zu bytes before, %zu after%s%s\n",
                         g_explaining.c_str(), p, static_cast<long long>(o), static_cast<long long>((o - 84) / 50),
                         (o - 84) % 50 ? " off grid" : "", before, after,
-                        p + 50 + after >= d.bytes.size() ? " (end)" : "");
+                        p + 50 + after >= d.bytes.size() ? " (end)" : "", g_annotate ? g_annotate(r).c_str() : "");
         if (!where.empty())
             where += ',';
         where += std::to_string(p);
@@ -272,6 +285,8 @@ Tally Measure(const Originals& originals, const Damaged& damaged, const Bytes& o
             }
         }
     t.identical = output == damaged.bytes ? 1 : 0;
+    t.worstFile = t.Recall();
+    t.filesBelow = t.Recall() < kFileRecallGoal ? 1 : 0;
     return t;
 }
 
@@ -337,6 +352,8 @@ int main(int argc, char** argv)
             g_explain = true;
         else if (a == "--missed")
             g_missed = true;
+        else if (a == "--lost")
+            g_lost = true;
         else if (a == "--small")
             small = true;
         else if (a == "--min-recall" && i + 1 < argc)
@@ -358,7 +375,7 @@ int main(int argc, char** argv)
         else {
             std::fprintf(stderr,
                          "usage: %s [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] "
-                         "[--no-generated] [--only NAME] [--kind KIND] [--explain] [--missed] [--small] [--except "
+                         "[--no-generated] [--only NAME] [--kind KIND] [--explain] [--missed] [--lost] [--small] [--except "
                          "KIND] [--min-recall PCT] [--max-foreign N] [--max-splices N] [--not-below-strict] "
                          "[--max-below-strict N]\n",
                          argv[0]);
@@ -437,6 +454,33 @@ int main(int argc, char** argv)
                         ShowMissed(d, strictOut, salvageOut);
                     }
                 }
+                if (g_lost && salvage.recovered < salvage.intact) {
+                    // Every survivor salvage did not write, laid out as a fixed file would be.
+                    Bytes survivors(84, 0);
+                    std::map<std::string, int> edges;
+                    const auto edgeKeys = [](const Bytes& r) {
+                        std::vector<std::string> keys;
+                        for (int a = 0; a < 3; ++a) {
+                            std::string u(reinterpret_cast<const char*>(r.data()) + 12 + 12 * a, 12),
+                                v(reinterpret_cast<const char*>(r.data()) + 12 + 12 * ((a + 1) % 3), 12);
+                            keys.push_back(u < v ? u + v : v + u);
+                        }
+                        return keys;
+                    };
+                    for (const Bytes& r : IntactRecords(o, d)) {
+                        survivors.insert(survivors.end(), r.begin(), r.end());
+                        for (const std::string& k : edgeKeys(r))
+                            ++edges[k];
+                    }
+                    g_annotate = [&](const Bytes& r) {
+                        int shared = 0;
+                        for (const std::string& k : edgeKeys(r))
+                            shared += edges[k] >= 2 ? 1 : 0;
+                        return ", " + std::to_string(shared) + " edges shared";
+                    };
+                    ShowMissed(d, survivors, salvageOut);
+                    g_annotate = nullptr;
+                }
                 salvageSeconds += seconds;
                 if (g_explain && salvage.written != salvage.correct)
                     ShowNormalLengths(o);
@@ -454,8 +498,8 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("\n%-22s %6s %10s | %8s %9s | %8s %9s %8s %8s\n", "damage kind", "files", "survivors", "strict R",
-                "strict P", "salv. R", "salv. P", "foreign", "<strict");
+    std::printf("\n%-22s %6s %10s | %8s %9s | %8s %9s %8s %8s %8s %6s\n", "damage kind", "files", "survivors",
+                "strict R", "strict P", "salv. R", "salv. P", "foreign", "<strict", "worst", "<99.9");
     Tally strictAll, salvageAll;
     for (DamageKind kind : AllKinds()) {
         const Tally& a = strictBy[kind];
@@ -464,19 +508,21 @@ int main(int argc, char** argv)
         salvageAll.Add(b);
         if (b.files == 0)
             continue;
-        std::printf("%-22s %6llu %10llu | %7.3f%% %8.3f%% | %7.3f%% %8.3f%% %8llu %8llu\n", KindName(kind),
-                    static_cast<unsigned long long>(b.files), static_cast<unsigned long long>(b.intact), a.Recall(),
-                    a.Precision(), b.Recall(), b.Precision(), static_cast<unsigned long long>(b.written - b.correct),
-                    static_cast<unsigned long long>(b.belowStrict));
+        std::printf("%-22s %6llu %10llu | %7.3f%% %8.3f%% | %7.3f%% %8.3f%% %8llu %8llu %7.2f%% %6llu\n",
+                    KindName(kind), static_cast<unsigned long long>(b.files), static_cast<unsigned long long>(b.intact),
+                    a.Recall(), a.Precision(), b.Recall(), b.Precision(),
+                    static_cast<unsigned long long>(b.written - b.correct), static_cast<unsigned long long>(b.belowStrict),
+                    b.worstFile, static_cast<unsigned long long>(b.filesBelow));
     }
-    std::printf("%-22s %6llu %10llu | %7.3f%% %8.3f%% | %7.3f%% %8.3f%% %8llu %8llu\n", "all",
+    std::printf("%-22s %6llu %10llu | %7.3f%% %8.3f%% | %7.3f%% %8.3f%% %8llu %8llu %7.2f%% %6llu\n", "all",
                 static_cast<unsigned long long>(salvageAll.files), static_cast<unsigned long long>(salvageAll.intact),
                 strictAll.Recall(), strictAll.Precision(), salvageAll.Recall(), salvageAll.Precision(),
                 static_cast<unsigned long long>(salvageAll.written - salvageAll.correct),
-                static_cast<unsigned long long>(salvageAll.belowStrict));
+                static_cast<unsigned long long>(salvageAll.belowStrict), salvageAll.worstFile,
+                static_cast<unsigned long long>(salvageAll.filesBelow));
     std::printf(
         "(<strict: survivors strict mode recovered and salvage did not, summed over the files where salvage kept "
-        "fewer)\n");
+        "fewer; worst: the lowest salvage recall of one file; <99.9: files below 99.9 %%)\n");
     std::printf("\nIntact files byte-identical: strict %llu of %llu, salvage %llu of %llu\n",
                 static_cast<unsigned long long>(strictBy[DamageKind::None].identical),
                 static_cast<unsigned long long>(strictBy[DamageKind::None].files),
