@@ -247,10 +247,11 @@ std::string ShowMissed(const Damaged& d, const Bytes& strictOut, const Bytes& sa
         while (p + 50 + after < d.bytes.size() && !broken(p + 50 + after))
             ++after;
         if (!quiet)
-            std::printf("    %s: missed at %zu (original %lld, record %lld%s), damage %zu bytes before, %zu after%s%s\n",
-                        g_explaining.c_str(), p, static_cast<long long>(o), static_cast<long long>((o - 84) / 50),
-                        (o - 84) % 50 ? " off grid" : "", before, after,
-                        p + 50 + after >= d.bytes.size() ? " (end)" : "", g_annotate ? g_annotate(r).c_str() : "");
+            std::printf(
+                "    %s: missed at %zu (original %lld, record %lld%s), damage %zu bytes before, %zu after%s%s\n",
+                g_explaining.c_str(), p, static_cast<long long>(o), static_cast<long long>((o - 84) / 50),
+                (o - 84) % 50 ? " off grid" : "", before, after, p + 50 + after >= d.bytes.size() ? " (end)" : "",
+                g_annotate ? g_annotate(r).c_str() : "");
         if (!where.empty())
             where += ',';
         where += std::to_string(p);
@@ -373,12 +374,13 @@ int main(int argc, char** argv)
         else if (a == "--only" && i + 1 < argc)
             only = argv[++i];
         else {
-            std::fprintf(stderr,
-                         "usage: %s [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] "
-                         "[--no-generated] [--only NAME] [--kind KIND] [--explain] [--missed] [--lost] [--small] [--except "
-                         "KIND] [--min-recall PCT] [--max-foreign N] [--max-splices N] [--not-below-strict] "
-                         "[--max-below-strict N]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--real DIR]... [--seeds N] [--first-seed S] [--write DIR] [--speed MB] "
+                "[--no-generated] [--only NAME] [--kind KIND] [--explain] [--missed] [--lost] [--small] [--except "
+                "KIND] [--min-recall PCT] [--max-foreign N] [--max-splices N] [--not-below-strict] "
+                "[--max-below-strict N]\n",
+                argv[0]);
             return 2;
         }
     }
@@ -508,11 +510,11 @@ int main(int argc, char** argv)
         salvageAll.Add(b);
         if (b.files == 0)
             continue;
-        std::printf("%-22s %6llu %10llu | %7.3f%% %8.3f%% | %7.3f%% %8.3f%% %8llu %8llu %7.2f%% %6llu\n",
-                    KindName(kind), static_cast<unsigned long long>(b.files), static_cast<unsigned long long>(b.intact),
-                    a.Recall(), a.Precision(), b.Recall(), b.Precision(),
-                    static_cast<unsigned long long>(b.written - b.correct), static_cast<unsigned long long>(b.belowStrict),
-                    b.worstFile, static_cast<unsigned long long>(b.filesBelow));
+        std::printf(
+            "%-22s %6llu %10llu | %7.3f%% %8.3f%% | %7.3f%% %8.3f%% %8llu %8llu %7.2f%% %6llu\n", KindName(kind),
+            static_cast<unsigned long long>(b.files), static_cast<unsigned long long>(b.intact), a.Recall(),
+            a.Precision(), b.Recall(), b.Precision(), static_cast<unsigned long long>(b.written - b.correct),
+            static_cast<unsigned long long>(b.belowStrict), b.worstFile, static_cast<unsigned long long>(b.filesBelow));
     }
     std::printf("%-22s %6llu %10llu | %7.3f%% %8.3f%% | %7.3f%% %8.3f%% %8llu %8llu %7.2f%% %6llu\n", "all",
                 static_cast<unsigned long long>(salvageAll.files), static_cast<unsigned long long>(salvageAll.intact),
