@@ -15,7 +15,7 @@
 // --kind measures the damage kinds whose name holds KIND; --explain shows where the bytes of every foreign record came
 // from;
 // --missed shows where the survivors strict mode kept and salvage did not lie, and how far from the damage (--lost:
-// every survivor salvage did not keep);
+// every survivor salvage did not keep, with bytes changed in place counted as damage too);
 // --small measures small generated meshes only; --except leaves out the kinds whose name holds KIND; the run fails
 // (status 1) when a kind's salvage recall is below --min-recall, when more records equal to no original than
 // --max-foreign are written in a kind other than deletions of 50 x n bytes (where no rule can tell every splice),
@@ -216,15 +216,18 @@ std::function<std::string(const Bytes&)> g_annotate;
 // file: offset, original record, and how far the nearest damaged byte is
 // before and after (bytes never in the originals or out of their order).
 // Returns their offsets, comma-separated.
-std::string ShowMissed(const Damaged& d, const Bytes& strictOut, const Bytes& salvageOut, bool quiet = false)
+std::string ShowMissed(const Damaged& d, const Bytes& strictOut, const Bytes& salvageOut, bool quiet = false,
+                       const Originals* originals = nullptr)
 {
     std::string where;  // their offsets
     std::unordered_map<Bytes, std::int64_t, ByteHash> kept;
     for (std::size_t at = 84; at + 50 <= salvageOut.size(); at += 50)
         ++kept[Bytes(salvageOut.begin() + static_cast<std::ptrdiff_t>(at),
                      salvageOut.begin() + static_cast<std::ptrdiff_t>(at + 50))];
+    // (With the originals, bytes changed in place, e.g. zeroed, count as damage too.)
     const auto broken = [&](std::size_t i) {
-        return d.origin[i] < 0 || (i > 0 && d.origin[i - 1] >= 0 && d.origin[i] != d.origin[i - 1] + 1);
+        return d.origin[i] < 0 || (i > 0 && d.origin[i - 1] >= 0 && d.origin[i] != d.origin[i - 1] + 1)
+            || (originals && d.bytes[i] != originals->joined[static_cast<std::size_t>(d.origin[i])]);
     };
     for (std::size_t at = 84; at + 50 <= strictOut.size(); at += 50) {
         const Bytes r(strictOut.begin() + static_cast<std::ptrdiff_t>(at),
@@ -480,7 +483,7 @@ int main(int argc, char** argv)
                             shared += edges[k] >= 2 ? 1 : 0;
                         return ", " + std::to_string(shared) + " edges shared";
                     };
-                    ShowMissed(d, survivors, salvageOut);
+                    ShowMissed(d, survivors, salvageOut, false, &o);
                     g_annotate = nullptr;
                 }
                 salvageSeconds += seconds;
