@@ -1,6 +1,7 @@
 // The salvage mode through RunRepairJobEx: what it keeps, what it refuses, and
 // the strict mode of the same entry.
 #include "engine_test_support.h"
+#include "salvage/EdgeCensus.h"
 #include "salvage/SalvageScan.h"
 
 #include <gtest/gtest.h>
@@ -754,6 +755,141 @@ TEST_F(SalvageTest, WeakRecordsNextToZeroedSectorsOfAnIntactLayoutAreKept)
         const std::vector<long> got = Which(Salvage(source), originals);
         EXPECT_EQ(got, expected) << Difference(got, expected);
     }
+}
+
+// Where the layout is intact the scan tests the file's grid first, and every
+// offset only around a block where a grid slot holds no record. Damage that
+// keeps the length breaks the grid in a place or two, or shifts a whole stretch
+// off it (bytes inserted here, as many removed there): the grid-first lane must
+// keep what testing every offset keeps, which is every record the damage did
+// not reach but at most one next to each break, and nothing foreign.
+TEST_F(SalvageTest, GridFirstLaneKeepsWhatTestingEveryOffsetKeeps)
+{
+    struct Case {
+        const char* name;
+        Style style;
+        std::function<Bytes(const Bytes& file)> damage;
+        std::vector<std::size_t> reached;  // records the damage changed
+    };
+    // Records 1000 and 3000 span the byte ranges the damage of each case reaches.
+    const Case cases[] = {
+        {"30 bytes removed, 30 inserted 2000 records on",
+         Style::Exact,
+         [](const Bytes& f) {
+             return Insert(Erase(f, kRec(1000) + 7, kRec(1000) + 37), kRec(3000) + 11 - 30, Garbage(30, 7));
+         },
+         {1000, 3000}},
+        {"30 bytes inserted, 30 removed 2000 records on",
+         Style::Imprecise,
+         [](const Bytes& f) {
+             return Erase(Insert(f, kRec(1000) + 20, Garbage(30, 8)), kRec(3000) + 33, kRec(3000) + 63);
+         },
+         {1000, 3000}},
+        {"2 zero bytes inserted in a file of zero normals, 2 removed later",
+         Style::Zero,
+         [](const Bytes& f) {
+             return Erase(Insert(f, kRec(1000) + 48, Bytes(2, 0)), kRec(3000) + 32, kRec(3000) + 34);
+         },
+         {1000, 3000}},
+        // The inserted bytes and the first bytes of record 1718 make a plausible
+        // record on the last grid slot of block 20 (offsets 81920 to 86015):
+        // only the break in the next block shows that record 1718 moved.
+        {"20 bytes inserted at the last grid slot of a block, 20 removed later",
+         Style::Exact,
+         [](const Bytes& f) {
+             const float head[5] = {0.0f, 0.0f, 1.0f, 1.5f, 2.5f};
+             Bytes inserted(20);
+             std::memcpy(inserted.data(), head, 20);
+             return Erase(Insert(f, kRec(1718), inserted), kRec(3718) + 25, kRec(3718) + 45);
+         },
+         {1718, 3718}},
+        {"a zeroed sector across two blocks",
+         Style::Exact,
+         [](const Bytes& f) { return Zero(f, 4096 * 12 - 256, 4096 * 12 + 256); },
+         {}},
+        {"a record overwritten with junk",
+         Style::Smoothed,
+         [](const Bytes& f) {
+             Bytes b = f;
+             const Bytes g = Garbage(50, 9);
+             std::copy(g.begin(), g.end(), b.begin() + static_cast<std::ptrdiff_t>(kRec(1000)));
+             return b;
+         },
+         {1000}},
+    };
+    struct LaneGuard {
+        ~LaneGuard() { kalvo::UseSalvageGridLane(true); }
+    } guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh mesh = Torus(60, 40, c.style);
+        const std::vector<Bytes> originals = Records(mesh);
+        const Bytes source = c.damage(mesh.File());
+        ASSERT_EQ(source.size(), mesh.File().size()) << "the layout stays intact";
+        kalvo::UseSalvageGridLane(false);
+        const std::vector<long> everyOffset = Which(Salvage(source), originals);
+        kalvo::UseSalvageGridLane(true);
+        const std::vector<long> got = Which(Salvage(source), originals);
+        EXPECT_EQ(got, everyOffset) << Difference(got, everyOffset);
+        EXPECT_EQ(std::count(got.begin(), got.end(), -1L), 0) << "a record that was never in the file";
+        std::set<std::size_t> mayLose;
+        std::vector<std::size_t> reached = c.reached;
+        if (reached.empty())
+            reached = AllBut(originals.size(), [&] {
+                const std::vector<std::size_t> kept
+                    = Unchanged(mesh.File(), originals.size(), 4096 * 12 - 256, 4096 * 12 + 256);
+                return std::set<std::size_t>(kept.begin(), kept.end());
+            }());
+        for (std::size_t r : reached)
+            for (std::size_t i = r - 1; i <= r + 1; ++i)
+                mayLose.insert(i);
+        std::vector<long> expected;
+        for (std::size_t i : AllBut(originals.size(), mayLose))
+            expected.push_back(static_cast<long>(i));
+        std::vector<long> outside;
+        std::copy_if(got.begin(), got.end(), std::back_inserter(outside),
+                     [&](long i) { return i >= 0 && !mayLose.count(static_cast<std::size_t>(i)); });
+        EXPECT_EQ(outside, expected) << Difference(outside, expected);
+    }
+}
+
+// A record whose vertices are unit vectors has a plausible candidate 12 bytes
+// on that reads two of them again: where the counting pass counted that
+// candidate, one count of their edge is the same bytes; where it tested the
+// file's grid alone, it never counted it, and none may be taken off.
+TEST(SalvageSameBytes, OnlyACountedNeighbourCountsTheSameBytesTwice)
+{
+    Facet f{};
+    const float v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    std::copy(v[0], v[0] + 3, f.v1);
+    std::copy(v[1], v[1] + 3, f.v2);
+    std::copy(v[2], v[2] + 3, f.v3);
+    f.n[2] = 1.0f;  // (the next record's normal bytes then make the candidate's third vertex the origin)
+    Mesh mesh;
+    mesh.facets.assign(3, f);
+    const Bytes file = mesh.File();
+    const std::size_t at = kRec(1);
+    kalvo::SalvageCandidate c;
+    kalvo::EvaluateCandidate(file.data() + at, at, file.data() + at + 50, file.size() - at - 50, true, c);
+    kalvo::SalvageCandidate ghost;
+    kalvo::EvaluateCandidate(file.data() + at + 12, at + 12, file.data() + at + 62, file.size() - at - 62, true, ghost);
+    ASSERT_TRUE(c.plausible);
+    ASSERT_TRUE(ghost.plausible) << "the candidate 12 bytes on may be a record";
+    ASSERT_EQ(ghost.edgeKeys[0], c.edgeKeys[1]) << "and reads the same edge";
+    kalvo::salvage::CEdgeCensus census;
+    for (int twice = 0; twice < 2; ++twice)  // the record and another facet that carries its edges
+        for (std::uint8_t e = 0; e < c.edges; ++e)
+            census.Add(c.edgeKeys[e]);
+    const auto sameBytes = [&](const kalvo::salvage::CCountedOffsets& counted) {
+        return kalvo::salvage::SameBytesCounted(census, c, at, file.data() + at, at, file.size() - at, true, counted);
+    };
+    kalvo::salvage::CCountedOffsets everyOffset, gridOnly, gridAndBlock;
+    gridOnly.CountGridOnly();
+    gridAndBlock.CountGridOnly();
+    gridAndBlock.MarkBlock(0);
+    EXPECT_EQ(sameBytes(everyOffset), 2u);
+    EXPECT_EQ(sameBytes(gridAndBlock), 2u);
+    EXPECT_EQ(sameBytes(gridOnly), 0u);
 }
 
 TEST_F(SalvageTest, ZerosThatEndInsideANormalKeepNoRecordTheyChanged)

@@ -126,8 +126,8 @@ std::vector<Stretch> SettleDisputes(std::vector<Stretch> all, CSourceWindow& win
                 continue;
             EvaluateCandidate(bytes, behind, bytes + kRecord, available - kRecord, window.AtEnd(), c);
             if (c.plausible) {
-                const unsigned overlapping
-                    = SameBytesCounted(evidence.census, c, bytes, behind, available, window.AtEnd());
+                const unsigned overlapping = SameBytesCounted(evidence.census, c, at, bytes, behind, available,
+                                                              window.AtEnd(), evidence.counted);
                 pieces[i].evidence += SharedEdges(evidence.census, c, overlapping);
                 pieces[i].evidence += (c.exact ? 2 : c.direction ? 1 : 0) + (sizes.Usual(c.bytes) ? 1 : 0);
             }

@@ -32,27 +32,29 @@ void CEdgeCensus::Grow()
 // The candidate 12 bytes before c has c's first and second vertex as its
 // second and third; the one 12 bytes after it has c's second and third as its
 // first and second. Bytes read twice are not a second facet (rule 2).
-unsigned SameBytesCounted(const CEdgeCensus& census, const SalvageCandidate& c, const unsigned char* at,
-                          std::size_t behind, std::size_t available, bool atEnd)
+unsigned SameBytesCounted(const CEdgeCensus& census, const SalvageCandidate& c, std::uint64_t position,
+                          const unsigned char* at, std::size_t behind, std::size_t available, bool atEnd,
+                          const CCountedOffsets& counted)
 {
     if (c.edges != 3)
         return 0;  // the shared pairs exist only between three different vertices
     unsigned bits = 0;
     SalvageCandidate other;
-    const auto counted = [&](const SalvageCandidate& o, std::uint64_t key) {
+    const auto carries = [&](const SalvageCandidate& o, std::uint64_t key) {
         return o.plausible && std::find(o.edgeKeys, o.edgeKeys + o.edges, key) != o.edgeKeys + o.edges;
     };
     // Only where the count is exactly 2 does a second count from the same bytes
     // matter.
     const auto mayRecord = [](const unsigned char* b) { return RecordPrefilter(b, 1) != 0; };
-    if (behind >= 12 && census.Count(c.edgeKeys[0]) == 2 && mayRecord(at - 12)) {
+    if (behind >= 12 && counted.Counted(position - 12) && census.Count(c.edgeKeys[0]) == 2 && mayRecord(at - 12)) {
         EvaluateCandidate(at - 12, behind - 12, at + kRecord - 12, available - kRecord + 12, atEnd, other, false);
-        if (counted(other, c.edgeKeys[0]))
+        if (carries(other, c.edgeKeys[0]))
             bits |= 1u;  // edge a-b
     }
-    if (available >= kRecord + 12 && census.Count(c.edgeKeys[1]) == 2 && mayRecord(at + 12)) {
+    if (available >= kRecord + 12 && counted.Counted(position + 12) && census.Count(c.edgeKeys[1]) == 2
+        && mayRecord(at + 12)) {
         EvaluateCandidate(at + 12, behind + 12, at + kRecord + 12, available - kRecord - 12, atEnd, other, false);
-        if (counted(other, c.edgeKeys[1]))
+        if (carries(other, c.edgeKeys[1]))
             bits |= 2u;  // edge b-c
     }
     return bits;

@@ -73,11 +73,44 @@ private:
     std::size_t m_limit;
 };
 
+// The offsets whose candidates the counting pass counted: all of them, or,
+// where the layout is intact, the slots of the file's grid and every offset of
+// the 4 KiB blocks (4096 offsets from a multiple of 4096) marked, a bit each.
+class CCountedOffsets {
+public:
+    static constexpr std::size_t kBlock = 4096;
+
+    void CountGridOnly() { m_gridOnly = true; }
+    bool GridOnly() const { return m_gridOnly; }
+    void MarkBlock(std::uint64_t b)
+    {
+        if (m_every.size() <= b / 64)
+            m_every.resize(b / 64 + 1);
+        m_every[b / 64] |= std::uint64_t(1) << (b % 64);
+    }
+    // Every offset of block b was counted.
+    bool EveryOffset(std::uint64_t b) const
+    {
+        return !m_gridOnly || (b / 64 < m_every.size() && (m_every[b / 64] >> (b % 64) & 1) != 0);
+    }
+    static bool GridSlot(std::uint64_t position)
+    {
+        return position >= kFirstRecord && (position - kFirstRecord) % kRecord == 0;
+    }
+    bool Counted(std::uint64_t position) const { return EveryOffset(position / kBlock) || GridSlot(position); }
+
+private:
+    bool m_gridOnly = false;
+    std::vector<std::uint64_t> m_every;
+};
+
 // Bit i: the census counted edge i of c a second time from the same bytes, in
-// the candidate 12 bytes before it or 12 bytes after it. at: c's bytes, with
-// behind bytes before them and available from them on.
-unsigned SameBytesCounted(const CEdgeCensus& census, const SalvageCandidate& c, const unsigned char* at,
-                          std::size_t behind, std::size_t available, bool atEnd);
+// the candidate 12 bytes before it or 12 bytes after it (where counted says it
+// counted that candidate at all). at: c's bytes, at position in the source,
+// with behind bytes before them and available from them on.
+unsigned SameBytesCounted(const CEdgeCensus& census, const SalvageCandidate& c, std::uint64_t position,
+                          const unsigned char* at, std::size_t behind, std::size_t available, bool atEnd,
+                          const CCountedOffsets& counted);
 
 // How many edges of c that may count as evidence the census shows carried by
 // another candidate too: counted at least twice, or three times where bit i of

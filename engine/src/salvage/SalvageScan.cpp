@@ -10,6 +10,7 @@
 #include "salvage/ScanStages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -19,7 +20,9 @@ namespace {
 
 using namespace salvage;
 
-constexpr std::size_t kBlock = 4096;  // offsets between two questions to the host
+std::atomic<bool> g_gridLane{true};
+
+constexpr std::size_t kBlock = CCountedOffsets::kBlock;  // offsets between two questions to the host
 // The censuses grow with the distinct edges and vertices the source shows, up
 // to these sizes (8 bytes a slot): the job's memory stays bounded for sources
 // of any size; a mesh of more than about 2 million facets of its own then
@@ -39,6 +42,9 @@ public:
 
 private:
     bool Pass(ScanPass pass, CSourceWindow& window);
+    bool LookAtGrid(std::uint64_t q, const unsigned char* at, std::size_t available, std::size_t behind, bool atEnd);
+    bool GridSlots(std::uint64_t b, std::uint64_t q, const unsigned char* at, std::size_t available, std::size_t behind,
+                   bool atEnd, std::vector<SalvageCandidate>& out, std::size_t& count, bool& broken);
     void CountLineEnds(const unsigned char* at, std::size_t n, unsigned char& before);
     void KeepTransferred(std::uint64_t p);
     bool Write(CSourceWindow& window, const std::vector<Stretch>& stretches);
@@ -65,6 +71,16 @@ private:
     // plausible candidate, a bit each: the deciding pass reads only those.
     std::uint64_t m_candidatesEnd = 0, m_dataLength = 0;
     std::vector<std::uint64_t> m_plausibleBlocks;
+    CCountedOffsets m_counted;
+    // The counting pass's look at the file's grid, where the layout is intact:
+    // the plausible grid slots of the current block and of the next, and
+    // whether some slot of the block before, this one or the next is none.
+    struct GridLook {
+        std::uint64_t block = UINT64_MAX;
+        bool brokenBefore = false, broken = false, brokenAfter = false;
+        std::vector<SalvageCandidate> slots, nextSlots;
+        std::size_t count = 0, nextCount = 0;
+    } m_grid;
     std::uint32_t m_count = 0;
 };
 
@@ -100,6 +116,73 @@ void CSalvageScanner::CountLineEnds(const unsigned char* at, std::size_t n, unsi
         before = at[n - 1];
 }
 
+// The grid slots of block b (at: the bytes of position q on, q at most the
+// block's start): the plausible ones into out, until one is not (broken).
+// Returns false when the host stopped the scan.
+bool CSalvageScanner::GridSlots(std::uint64_t b, std::uint64_t q, const unsigned char* at, std::size_t available,
+                                std::size_t behind, bool atEnd, std::vector<SalvageCandidate>& out, std::size_t& count,
+                                bool& broken)
+{
+    count = 0;
+    broken = false;
+    const std::uint64_t from = std::max<std::uint64_t>(b * kBlock, kFirstRecord);
+    for (std::uint64_t g = from + (kRecord - (from - kFirstRecord) % kRecord) % kRecord; g < (b + 1) * kBlock;
+         g += kRecord) {
+        const std::size_t i = static_cast<std::size_t>(g - q);
+        if (i + kRecord > available || (!atEnd && i + kRecord + kLongZero > available)) {
+            // (Not at hand as the full test would see it: tested at every offset then.)
+            broken = !atEnd || i < available;
+            return true;
+        }
+        if (m_comm.QueryAbort())
+            return false;
+        SalvageCandidate& c = out[count];
+        EvaluateCandidate(at + i, behind + i, at + i + kRecord, available - i - kRecord, atEnd, c, false, false);
+        if (!c.plausible) {
+            broken = true;
+            return true;
+        }
+        c.position = g;
+        ++count;
+    }
+    return true;
+}
+
+// Where the layout is intact nothing was inserted or removed, so the records
+// lie on the file's grid wherever its slots hold plausible records: a block
+// whose slots and whose neighbours' slots all do is tested on its grid slots
+// alone. Every offset is tested in the others, so that records shifted by
+// damage that kept the length (bytes inserted here and as many removed there)
+// are found, with a block's margin on both sides of the break. At the start of
+// the block of q (at: the bytes of q on, q the block's first offset);
+// returns false when the host stopped the scan.
+bool CSalvageScanner::LookAtGrid(std::uint64_t q, const unsigned char* at, std::size_t available, std::size_t behind,
+                                 bool atEnd)
+{
+    const std::uint64_t b = q / kBlock;
+    if (m_grid.slots.empty()) {
+        m_grid.slots.resize(kBlock / kRecord + 1);
+        m_grid.nextSlots.resize(kBlock / kRecord + 1);
+    }
+    if (m_grid.block != UINT64_MAX && m_grid.block + 1 == b) {
+        m_grid.brokenBefore = m_grid.broken;
+        m_grid.broken = m_grid.brokenAfter;
+        m_grid.slots.swap(m_grid.nextSlots);
+        m_grid.count = m_grid.nextCount;
+    } else {
+        m_grid.brokenBefore = false;
+        if (!GridSlots(b, q, at, available, behind, atEnd, m_grid.slots, m_grid.count, m_grid.broken))
+            return false;
+    }
+    if (!GridSlots(b + 1, q, at, available, behind, atEnd, m_grid.nextSlots, m_grid.nextCount, m_grid.brokenAfter))
+        return false;
+    m_grid.block = b;
+    // (The header's block and the last ones are cheap enough to test whole.)
+    if (b == 0 || m_grid.brokenBefore || m_grid.broken || m_grid.brokenAfter || (b + 2) * kBlock >= m_total)
+        m_counted.MarkBlock(b);
+    return true;
+}
+
 // One pass over every candidate position: counting edges and line ends, or
 // deciding. Returns false when the host stopped the scan.
 bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
@@ -108,7 +191,6 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
     // At most one per offset of a block; slots are reused as they are, the
     // evaluation sets every field a pass reads (clearing them cost more than it).
     std::vector<SalvageCandidate> slots(kBlock);
-    std::size_t found = 0;
     std::vector<std::size_t> crlfAt;  // CR LF pairs of the block (offsets of the CR)
     unsigned char before = 0;         // the byte before the block
     // (After a text-mode transfer every block is read, for its CR LF pairs.)
@@ -117,6 +199,8 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
         const std::uint64_t b = q / kBlock;
         return b / 64 < m_plausibleBlocks.size() && (m_plausibleBlocks[b / 64] >> (b % 64) & 1) != 0;
     };
+    // The counting pass looks at the next block's grid slots too.
+    const std::size_t want = pass == ScanPass::CountEdges ? 2 * kBlock + kLookahead : kLookahead;
     for (std::uint64_t q = 0;;) {
         if (m_comm.QueryAbort())
             return false;
@@ -137,12 +221,14 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
             }
         }
         std::size_t available, behind;
-        const unsigned char* at = window.At(q, available, behind);
+        const unsigned char* at = window.At(q, available, behind, want);
         if (q == 0 && pass == ScanPass::CountEdges && available >= kFirstRecord) {
             std::uint32_t stored;
             std::memcpy(&stored, at + CSTLFile5::kHeaderSize, 4);
             m_facts.intactLayout = m_total == kFirstRecord + std::uint64_t(kRecord) * stored;
-            if (!m_facts.intactLayout)
+            if (m_facts.intactLayout && g_gridLane.load(std::memory_order_relaxed))
+                m_counted.CountGridOnly();
+            else
                 m_vertexCensus = CEdgeCensus(kMaxVertexSlots);
         }
         // A block ends at the next multiple of 4096, or earlier where fewer
@@ -162,39 +248,69 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
             }
             return true;
         }
+        const std::uint64_t block = q / kBlock;
+        if (pass == ScanPass::CountEdges && m_counted.GridOnly() && block != m_grid.block
+            && !LookAtGrid(q, at, available, behind, window.AtEnd()))
+            return false;
         // The block's plausible candidates first, then their edges: the census
         // slots are fetched from memory for all of them at once.
-        found = 0;
-        for (std::size_t g = 0; g < n; g += 64) {
-            const unsigned m = static_cast<unsigned>(std::min<std::size_t>(64, n - g));
-            for (std::uint64_t mask = RecordPrefilter(at + g, m); mask != 0; mask &= mask - 1) {
-                const std::size_t i = g + static_cast<std::size_t>(std::countr_zero(mask));
+        SalvageCandidate* found = slots.data();
+        std::size_t count = 0;
+        if (m_counted.EveryOffset(block)) {
+            for (std::size_t g = 0; g < n; g += 64) {
+                const unsigned m = static_cast<unsigned>(std::min<std::size_t>(64, n - g));
+                for (std::uint64_t mask = RecordPrefilter(at + g, m); mask != 0; mask &= mask - 1) {
+                    const std::size_t i = g + static_cast<std::size_t>(std::countr_zero(mask));
+                    if (m_comm.QueryAbort())
+                        return false;
+                    SalvageCandidate& c = slots[count];
+                    EvaluateCandidate(at + i, behind + i, at + i + kRecord, available - i - kRecord, window.AtEnd(), c,
+                                      pass == ScanPass::Decide, !m_facts.intactLayout);
+                    if (c.plausible) {
+                        c.position = q + i;
+                        ++count;
+                    }
+                }
+            }
+        } else if (pass == ScanPass::CountEdges) {  // tested when the grid was looked at
+            std::size_t first = 0;
+            while (first < m_grid.count && m_grid.slots[first].position < q)
+                ++first;
+            found = m_grid.slots.data() + first;
+            while (first + count < m_grid.count && found[count].position < q + n)
+                ++count;
+        } else {
+            const std::uint64_t from = std::max<std::uint64_t>(q, kFirstRecord);
+            for (std::uint64_t p = from + (kRecord - (from - kFirstRecord) % kRecord) % kRecord; p < q + n;
+                 p += kRecord) {
+                const std::size_t i = static_cast<std::size_t>(p - q);
                 if (m_comm.QueryAbort())
                     return false;
-                SalvageCandidate& c = slots[found];
-                const std::size_t afterSize = available - i - kRecord;
-                EvaluateCandidate(at + i, behind + i, at + i + kRecord, afterSize, window.AtEnd(), c,
-                                  pass == ScanPass::Decide, !m_facts.intactLayout);
-                if (!c.plausible)
-                    continue;
-                ++found;
-                c.position = q + i;
-                if (pass == ScanPass::CountEdges) {
-                    m_facts.zeroedPrefix |= c.needsFileWay;
-                    const std::uint64_t b = c.position / kBlock;
-                    if (m_plausibleBlocks.size() <= b / 64)
-                        m_plausibleBlocks.resize(b / 64 + 1);
-                    m_plausibleBlocks[b / 64] |= std::uint64_t(1) << (b % 64);
+                SalvageCandidate& c = slots[count];
+                EvaluateCandidate(at + i, behind + i, at + i + kRecord, available - i - kRecord, window.AtEnd(), c,
+                                  true, false);
+                if (c.plausible) {
+                    c.position = p;
+                    ++count;
                 }
-                c.vertexCount = 0;
-                for (std::uint8_t e = 0; e < c.edges; ++e)
-                    m_census.Prefetch(c.edgeKeys[e]);
-                if (pass == ScanPass::CountEdges
-                    && !m_facts.intactLayout) {  // (nothing is in doubt in an intact layout)
-                    c.vertexCount = VertexKeys(at + i, c.vertexKeys);
-                    for (std::uint8_t v = 0; v < c.vertexCount; ++v)
-                        m_vertexCensus.Prefetch(c.vertexKeys[v]);
-                }
+            }
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            SalvageCandidate& c = found[k];
+            if (pass == ScanPass::CountEdges) {
+                m_facts.zeroedPrefix |= c.needsFileWay;
+                const std::uint64_t b = c.position / kBlock;
+                if (m_plausibleBlocks.size() <= b / 64)
+                    m_plausibleBlocks.resize(b / 64 + 1);
+                m_plausibleBlocks[b / 64] |= std::uint64_t(1) << (b % 64);
+            }
+            c.vertexCount = 0;
+            for (std::uint8_t e = 0; e < c.edges; ++e)
+                m_census.Prefetch(c.edgeKeys[e]);
+            if (pass == ScanPass::CountEdges && !m_facts.intactLayout) {  // (nothing is in doubt in an intact layout)
+                c.vertexCount = VertexKeys(at + (c.position - q), c.vertexKeys);
+                for (std::uint8_t v = 0; v < c.vertexCount; ++v)
+                    m_vertexCensus.Prefetch(c.vertexKeys[v]);
             }
         }
         // After a text-mode transfer the original offset of a byte is its offset
@@ -210,8 +326,8 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
                     crlfAt.push_back(j);
             }
         std::size_t pairs = 0;  // of crlfAt, before the candidate
-        for (std::size_t k = 0; k < found; ++k) {
-            SalvageCandidate& c = slots[k];
+        for (std::size_t k = 0; k < count; ++k) {
+            SalvageCandidate& c = found[k];
             if (pass == ScanPass::Decide && m_transfer.suspected) {
                 const std::size_t i = static_cast<std::size_t>(c.position - q);
                 while (pairs < crlfAt.size() && crlfAt[pairs] < i)
@@ -234,8 +350,8 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
                 // (After a text-mode transfer a record that holds a CR LF had a CR
                 // inserted; without one, leaving it out only costs a record.)
                 const std::size_t i = static_cast<std::size_t>(c.position - q);
-                const unsigned overlapping
-                    = SameBytesCounted(m_census, c, at + i, behind + i, available - i, window.AtEnd());
+                const unsigned overlapping = SameBytesCounted(m_census, c, c.position, at + i, behind + i,
+                                                              available - i, window.AtEnd(), m_counted);
                 c.shared = static_cast<std::uint8_t>(SharedEdges(m_census, c, overlapping));
                 c.sharedEdges = c.needsLastVertex ? SharedEdgeBits(m_census, c, overlapping) : 0;
                 m_runs.Push(c);
@@ -296,7 +412,7 @@ std::uint32_t CSalvageScanner::Run()
             }
             m_transfer.records.clear();
             m_transfer.records.shrink_to_fit();
-            const ScanEvidence evidence{m_census, m_vertexCensus, m_profile, m_runs, m_facts.intactLayout};
+            const ScanEvidence evidence{m_census, m_vertexCensus, m_profile, m_runs, m_counted, m_facts.intactLayout};
             std::vector<Stretch> kept = SettleDisputes(std::move(m_runs.Stretches()), window, evidence);
             m_runs.Stretches().clear();
             m_runs.Stretches().shrink_to_fit();
@@ -312,6 +428,11 @@ std::uint32_t CSalvageScanner::Run()
 }
 
 }  // namespace
+
+void UseSalvageGridLane(bool on)
+{
+    g_gridLane.store(on, std::memory_order_relaxed);
+}
 
 std::uint32_t RunSalvageScan(CFileEx& source, CTargetWriter& target, CCommunicator& communicator)
 {

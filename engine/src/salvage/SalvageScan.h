@@ -15,6 +15,11 @@ namespace kalvo {
 // target in the source's order; returns how many it wrote.
 std::uint32_t RunSalvageScan(CFileEx& source, CTargetWriter& target, CCommunicator& communicator);
 
+// Where the layout is intact, the scan tests the file's grid first and every
+// offset only where the grid is broken (on by default). Off, it tests every
+// offset as in any other file: the tests compare what the two keep.
+void UseSalvageGridLane(bool on);
+
 // What one offset of the source looks like as a facet record.
 struct SalvageCandidate {
     std::uint64_t position = UINT64_MAX;

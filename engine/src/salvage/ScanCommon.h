@@ -165,11 +165,12 @@ public:
         m_size = 0;
         m_end = false;
     }
-    // Bytes from position on (at least kLookahead when the data has them);
-    // behind: how many bytes before it are at hand.
-    const unsigned char* At(std::uint64_t position, std::size_t& available, std::size_t& behind)
+    // Bytes from position on (at least want, at most kChunk + kLookahead, when
+    // the data has them); behind: how many bytes before it are at hand.
+    const unsigned char* At(std::uint64_t position, std::size_t& available, std::size_t& behind,
+                            std::size_t want = kLookahead)
     {
-        if (position + kLookahead > m_base + m_size && !m_end) {
+        if (position + want > m_base + m_size && !m_end) {
             if (position > m_base + m_size) {
                 m_source.Seek(static_cast<std::int64_t>(position), CFile::begin);
                 m_base = position;

@@ -19,6 +19,7 @@ struct ScanEvidence {
     const CEdgeCensus& vertexCensus;
     const CFileProfile& profile;
     const CGridRuns& runs;
+    const CCountedOffsets& counted;
     bool intactLayout;
 };
 
