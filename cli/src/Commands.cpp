@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "CensusAhead.h"
 #include "Display.h"
 #include "Inspector.h"
 #include "JobRunner.h"
@@ -68,7 +69,8 @@ int RunRepairCommand(const RepairOptions& options)
         PlannedJob run = job;
         run.target = staged.Path();
         run.target16 = common::Utf8ToUtf16Strict(run.target).value_or(job.target16);
-        JobOutcome outcome = RunRepair(run, jobSettings, reporter);
+        CensusAhead census(reporter, job.source, job.sourceBytes, !options.salvage);
+        JobOutcome outcome = RunRepair(run, jobSettings, census);
         outcome.targetExisted = staged.TargetExisted();
 
         // The engine says nothing when it cannot open a file; the checks before
@@ -88,11 +90,7 @@ int RunRepairCommand(const RepairOptions& options)
         }
         if (!options.salvage && !outcome.stoppedByRequest && outcome.errors.empty() && !outcome.targetMissing
             && SalvageMayRecoverMore(outcome.facetsWritten, job.sourceBytes)) {
-            // The whole source, so that the estimate is a count, not a guess.
-            InspectOptions census;
-            census.censusRecords = kAllRecords;
-            census.stop = [] { return StopRequested(); };
-            outcome.salvageLikely = SalvageWouldRecover(outcome.facetsWritten, InspectFile(job.source, census));
+            outcome.salvageLikely = SalvageWouldRecover(outcome.facetsWritten, census.Census());
         }
         reporter.EndJob(job, outcome, notes);
 

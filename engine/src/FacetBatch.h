@@ -6,6 +6,7 @@
 #include "FacetTest.h"
 
 #include <bit>
+#include <initializer_list>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -145,5 +146,12 @@ inline unsigned FacetPasses4(const unsigned char* const records[4], float epsilo
 }
 
 #endif
+
+// Bit k set when the record at first + 50 k passes FacetPasses, for k < 8 (the
+// eight records' 48 bytes are read); with 256-bit vectors where the processor
+// has them.
+unsigned FacetPasses8(const unsigned char* first, float epsilon);
+// The same through FacetPasses4 alone, to check the wide one against.
+unsigned FacetPasses8Portable(const unsigned char* first, float epsilon);
 
 }  // namespace kalvo

@@ -145,8 +145,13 @@ inline bool NormalTest(const Vec3& n, const Vec3& v1, const Vec3& v2, const Vec3
 //    (double, then float): |u[i]| <= 1 + 2^-22 and sum u[i]^2 >= 1 - 2^-21, so
 //    max |u[i]| >= (1 - 2^-21) / sqrt(3);
 //  - hence m <= 1 + 2^-22 + eps (1 + 2^-24) and m >= 0.57735 - 2^-21 - eps (1 + 2^-24).
-// hi and lo below are wider still and rounded outwards to float. For a negative
-// or subnormal epsilon nothing passes at all. NaNs and infinities fail later
+// The stored normal's length |N| is bounded as well: each u[i] is C[i] / L
+// within 2^-24 (a tiny quotient fails the test) and L is |C| within 2^-23, so
+// |u| = 1 within 2^-21, and |N - u| <= sqrt(3) eps (1 + 2^-24); |N|^2, summed
+// in double (each square exact, the sum within 2^-51), lies in
+// [(1 - r)^2, (1 + r)^2] for r = 2^-21 + sqrt(3) eps (1 + 2^-24).
+// hi, lo and r below are wider still, rounded outwards. For a negative or
+// subnormal epsilon nothing passes at all. NaNs and infinities fail later
 // anyway, so how they fare here does not matter. Zeroed sectors and random
 // bytes fail here in almost every position, an intact record never does.
 class NormalPrefilter {
@@ -156,6 +161,8 @@ public:
         if (epsilon < 0.0f || !IsOrdinary(epsilon)) {
             m_lo = std::numeric_limits<float>::infinity();
             m_hi = -std::numeric_limits<float>::infinity();
+            m_squaredLo = std::numeric_limits<double>::infinity();
+            m_squaredHi = -std::numeric_limits<double>::infinity();
             return;
         }
         const double e = static_cast<double>(epsilon) * (1.0 + 0x1p-20);
@@ -167,9 +174,14 @@ public:
         m_lo = lo <= 0.0 ? -1.0f : static_cast<float>(lo);
         if (lo > 0.0 && static_cast<double>(m_lo) > lo)
             m_lo = std::nextafter(m_lo, 0.0f);
+        const double r = 0x1p-18 + 1.7321 * e;
+        m_squaredHi = (1.0 + r) * (1.0 + r) * (1.0 + 0x1p-40);
+        m_squaredLo = r < 1.0 ? (1.0 - r) * (1.0 - r) * (1.0 - 0x1p-40) : -1.0;
     }
     // False when the candidate at bytes (its 48 bytes) cannot pass.
-    bool MayPass(const unsigned char* bytes) const
+    bool MayPass(const unsigned char* bytes) const { return LargestMayPass(bytes) && LengthMayPass(bytes); }
+    // The test of the largest stored component alone.
+    bool LargestMayPass(const unsigned char* bytes) const
     {
         float n[3];
         std::memcpy(n, bytes, sizeof n);
@@ -178,15 +190,29 @@ public:
         const float m = xy > z ? xy : z;
         return m >= m_lo && m <= m_hi;
     }
+    // The test of the stored normal's length alone.
+    bool LengthMayPass(const unsigned char* bytes) const
+    {
+        float n[3];
+        std::memcpy(n, bytes, sizeof n);
+        const double squared = double(n[0]) * double(n[0]) + double(n[1]) * double(n[1]) + double(n[2]) * double(n[2]);
+        return squared >= m_squaredLo && squared <= m_squaredHi;
+    }
+    float Lowest() const { return m_lo; }
+    float Highest() const { return m_hi; }
 
     // MayPass for the n <= 64 candidates at candidates + k, as bit k. Reads up
     // to 24 bytes past the last candidate's start (its 48 bytes are there).
     std::uint64_t Mask(const unsigned char* candidates, unsigned n) const;
     // The same without vector instructions, to check them against.
     std::uint64_t MaskPortable(const unsigned char* candidates, unsigned n) const;
+    // The first k < n for which MayPass(candidates + k) holds, or n; reads what
+    // Mask reads of the same candidates.
+    std::uint64_t FirstMayPass(const unsigned char* candidates, std::uint64_t n) const;
 
 private:
     float m_lo, m_hi;
+    double m_squaredLo, m_squaredHi;
 };
 
 inline bool FacetPasses(const Vec3& n, const Vec3& v1, const Vec3& v2, const Vec3& v3, float epsilon)

@@ -82,6 +82,20 @@ public:
         return true;
     }
 
+    // The end of the bytes from q on that Read takes from q's own window, and
+    // from no other; q when no window holds q.
+    std::uint64_t ServedUpTo(std::uint64_t q) const
+    {
+        const ReadWindow& a = *m_pWindowA;
+        const ReadWindow& b = *m_pWindowB;
+        if (a.Holds(q))
+            return a.offset + a.valid;
+        if (!b.Holds(q))
+            return q;
+        const std::uint64_t end = b.offset + b.valid;
+        return a.Usable() && a.offset > q ? std::min(end, a.offset) : end;
+    }
+
     // The two attribute bytes at q when one Read of 2 would take them from one window.
     const unsigned char* AttributeAt(std::uint64_t q) const
     {

@@ -2,22 +2,28 @@
 // vector instructions where the processor has them (chosen once at run time).
 #include "FacetTest.h"
 
+#include <algorithm>
 #include <cstring>
 #include <immintrin.h>
 
 namespace kalvo {
 namespace {
 
-std::uint64_t MaskScalar(const unsigned char* p, unsigned n, float lo, float hi)
+std::uint64_t MaskScalar(const unsigned char* p, unsigned n, const NormalPrefilter& f)
 {
     std::uint64_t mask = 0;
-    for (unsigned k = 0; k < n; ++k) {
-        float v[3];
-        std::memcpy(v, p + k, sizeof v);
-        const float x = std::fabs(v[0]), y = std::fabs(v[1]), z = std::fabs(v[2]);
-        const float xy = x > y ? x : y;
-        const float m = xy > z ? xy : z;
-        mask |= static_cast<std::uint64_t>((m >= lo) & (m <= hi)) << k;
+    for (unsigned k = 0; k < n; ++k)
+        mask |= static_cast<std::uint64_t>(f.MayPass(p + k)) << k;
+    return mask;
+}
+
+// The candidates of mask whose stored normal has a length that may pass.
+std::uint64_t WithLength(std::uint64_t mask, const unsigned char* p, const NormalPrefilter& f)
+{
+    for (std::uint64_t left = mask; left != 0; left &= left - 1) {
+        const unsigned k = static_cast<unsigned>(__builtin_ctzll(left));
+        if (!f.LengthMayPass(p + k))
+            mask &= ~(std::uint64_t(1) << k);
     }
     return mask;
 }
@@ -31,8 +37,9 @@ __attribute__((target("ssse3"))) inline __m128 AbsShifted(const unsigned char* a
     return _mm_and_ps(_mm_castsi128_ps(_mm_shuffle_epi8(bytes, shuffle)), absMask);
 }
 
-__attribute__((target("ssse3"))) std::uint64_t MaskSsse3(const unsigned char* p, unsigned n, float lo, float hi)
+__attribute__((target("ssse3"))) std::uint64_t MaskSsse3(const unsigned char* p, unsigned n, const NormalPrefilter& f)
 {
+    const float lo = f.Lowest(), hi = f.Highest();
     const __m128i shuffle = _mm_setr_epi8(KALVO_SHIFTED_FLOATS);
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 vlo = _mm_set1_ps(lo), vhi = _mm_set1_ps(hi);
@@ -45,8 +52,9 @@ __attribute__((target("ssse3"))) std::uint64_t MaskSsse3(const unsigned char* p,
         const __m128 ok = _mm_and_ps(_mm_cmpge_ps(m, vlo), _mm_cmple_ps(m, vhi));
         mask |= static_cast<std::uint64_t>(_mm_movemask_ps(ok)) << k;
     }
+    mask = WithLength(mask, p, f);
     if (k < n)
-        mask |= MaskScalar(p + k, n - k, lo, hi) << k;
+        mask |= MaskScalar(p + k, n - k, f) << k;
     return mask;
 }
 
@@ -104,24 +112,32 @@ __attribute__((target("avx2"))) std::uint64_t ExponentMaskAvx2(const unsigned ch
         & all;
 }
 
-__attribute__((target("avx2"))) std::uint64_t MaskAvx2(const unsigned char* p, unsigned n, float lo, float hi)
+// Few survivors of the exponent bytes are cheaper one by one than eight lanes at a time.
+inline std::uint64_t SurvivorsOneByOne(std::uint64_t may, const unsigned char* p, const NormalPrefilter& f)
 {
-    if (lo >= 0.5f && hi < 2.0f) {
-        std::uint64_t may = ExponentMaskAvx2(p, n);
-        // Few survivors are cheaper one by one than eight lanes at a time.
-        if (__builtin_popcountll(may) <= 6) {
-            std::uint64_t mask = 0;
-            while (may != 0) {
-                const unsigned k = static_cast<unsigned>(__builtin_ctzll(may));
-                may &= may - 1;
-                mask |= MaskScalar(p + k, 1, lo, hi) << k;
-            }
-            return mask;
-        }
+    std::uint64_t mask = 0;
+    for (; may != 0; may &= may - 1) {
+        const unsigned k = static_cast<unsigned>(__builtin_ctzll(may));
+        mask |= static_cast<std::uint64_t>(f.MayPass(p + k)) << k;
+    }
+    return mask;
+}
+
+inline bool ExponentBytesApply(const NormalPrefilter& f)
+{
+    return f.Lowest() >= 0.5f && f.Highest() < 2.0f;
+}
+
+__attribute__((target("avx2"))) std::uint64_t MaskAvx2(const unsigned char* p, unsigned n, const NormalPrefilter& f)
+{
+    if (ExponentBytesApply(f)) {
+        const std::uint64_t may = ExponentMaskAvx2(p, n);
+        if (__builtin_popcountll(may) <= 6)
+            return SurvivorsOneByOne(may, p, f);
     }
     const __m256i shuffle = _mm256_setr_epi8(KALVO_SHIFTED_FLOATS, KALVO_SHIFTED_FLOATS);
     const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-    const __m256 vlo = _mm256_set1_ps(lo), vhi = _mm256_set1_ps(hi);
+    const __m256 vlo = _mm256_set1_ps(f.Lowest()), vhi = _mm256_set1_ps(f.Highest());
     std::uint64_t mask = 0;
     unsigned k = 0;
     for (; k + 8 <= n; k += 8) {
@@ -131,14 +147,93 @@ __attribute__((target("avx2"))) std::uint64_t MaskAvx2(const unsigned char* p, u
         const __m256 ok = _mm256_and_ps(_mm256_cmp_ps(m, vlo, _CMP_GE_OQ), _mm256_cmp_ps(m, vhi, _CMP_LE_OQ));
         mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_ps(ok))) << k;
     }
+    mask = WithLength(mask, p, f);
     if (k < n)
-        mask |= MaskScalar(p + k, n - k, lo, hi) << k;
+        mask |= MaskScalar(p + k, n - k, f) << k;
     return mask;
+}
+
+// Whether any top byte among the 520 from at + 3 (those of 512 candidates)
+// says "in [0.5, 2)". Zeroed sectors stop here.
+__attribute__((target("avx2"))) inline bool AnyInUnitRange512(const unsigned char* at)
+{
+    const __m256i low7 = _mm256_set1_epi8(0x7F), unit = _mm256_set1_epi8(0x3F);
+    __m256i any = _mm256_setzero_si256();
+    for (unsigned i = 0; i < 17; ++i) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 3 + 32 * i));
+        any = _mm256_or_si256(any, _mm256_cmpeq_epi8(_mm256_and_si256(bytes, low7), unit));
+    }
+    return !_mm256_testz_si256(any, any);
+}
+
+// ExponentMaskAvx2 of the eight blocks of 64 candidates at at, at + 64, ...,
+// each top byte classified once; reads at most 547 bytes from at.
+__attribute__((target("avx2"))) inline void ExponentMasks512(const unsigned char* at, std::uint64_t (&masks)[8])
+{
+    TopBytes low;
+    ClassifyTopBytes(at + 3, 0, low);
+    ClassifyTopBytes(at + 35, 32, low);
+    for (unsigned b = 0; b < 8; ++b) {
+        TopBytes high;
+        ClassifyTopBytes(at + 64 * b + 67, 0, high);
+        if (b < 7)
+            ClassifyTopBytes(at + 64 * b + 99, 32, high);
+        masks[b] = AnyOfThree(low.in, high.in)
+            & (~AnyOfThree(low.above, high.above) | AnyOfThree(low.special, high.special));
+        low = high;
+    }
+}
+
+__attribute__((target("avx2"))) std::uint64_t FirstAvx2(const unsigned char* p, std::uint64_t n,
+                                                        const NormalPrefilter& f)
+{
+    std::uint64_t k = 0;
+    if (ExponentBytesApply(f)) {
+        // Chunks of 512 candidates, whose last one's 48 bytes reach past what
+        // the chunk reads. Where the last chunk had no survivor (zeros), the
+        // next is first asked the cheaper question alone.
+        bool askFirst = true;
+        for (; k + 512 <= n; k += 512) {
+            const unsigned char* const at = p + k;
+            if (askFirst && !AnyInUnitRange512(at))
+                continue;
+            std::uint64_t masks[8];
+            ExponentMasks512(at, masks);
+            std::uint64_t any = 0;
+            for (const std::uint64_t m : masks)
+                any |= m;
+            askFirst = any == 0;
+            if (any == 0)
+                continue;
+            for (unsigned b = 0; b < 8; ++b) {
+                for (std::uint64_t bits = masks[b]; bits != 0; bits &= bits - 1) {
+                    const unsigned j = 64 * b + static_cast<unsigned>(__builtin_ctzll(bits));
+                    if (f.LargestMayPass(at + j) & f.LengthMayPass(at + j))
+                        return k + j;
+                }
+            }
+        }
+    }
+    for (; k < n; k += 64) {
+        if (const std::uint64_t mask = MaskAvx2(p + k, static_cast<unsigned>(std::min<std::uint64_t>(64, n - k)), f))
+            return k + static_cast<unsigned>(__builtin_ctzll(mask));
+    }
+    return n;
 }
 
 #undef KALVO_SHIFTED_FLOATS
 
-using MaskFunction = std::uint64_t (*)(const unsigned char*, unsigned, float, float);
+using MaskFunction = std::uint64_t (*)(const unsigned char*, unsigned, const NormalPrefilter&);
+using FirstFunction = std::uint64_t (*)(const unsigned char*, std::uint64_t, const NormalPrefilter&);
+
+std::uint64_t FirstByMask(const unsigned char* p, std::uint64_t n, const NormalPrefilter& f)
+{
+    for (std::uint64_t k = 0; k < n; k += 64) {
+        if (const std::uint64_t mask = f.Mask(p + k, static_cast<unsigned>(std::min<std::uint64_t>(64, n - k))))
+            return k + static_cast<unsigned>(__builtin_ctzll(mask));
+    }
+    return n;
+}
 
 MaskFunction ChooseMask()
 {
@@ -151,17 +246,29 @@ MaskFunction ChooseMask()
 }
 
 const MaskFunction g_mask = ChooseMask();
+FirstFunction ChooseFirst()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? FirstAvx2 : FirstByMask;
+}
+
+const FirstFunction g_first = ChooseFirst();
 
 }  // namespace
 
 std::uint64_t NormalPrefilter::Mask(const unsigned char* candidates, unsigned n) const
 {
-    return g_mask(candidates, n, m_lo, m_hi);
+    return g_mask(candidates, n, *this);
 }
 
 std::uint64_t NormalPrefilter::MaskPortable(const unsigned char* candidates, unsigned n) const
 {
-    return MaskScalar(candidates, n, m_lo, m_hi);
+    return MaskScalar(candidates, n, *this);
+}
+
+std::uint64_t NormalPrefilter::FirstMayPass(const unsigned char* candidates, std::uint64_t n) const
+{
+    return g_first(candidates, n, *this);
 }
 
 }  // namespace kalvo

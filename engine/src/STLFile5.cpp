@@ -116,6 +116,51 @@ inline bool CandidatePasses(const unsigned char* bytes, float epsilon)
     return NormalTest(v[0], v[1], v[2], v[3], epsilon);
 }
 
+// Where no question is asked before each candidate: the records that follow a
+// kept one on its grid, tested eight at a time while q's window holds them
+// whole, attribute words included (its bytes from runBase + q up to end), and
+// kept with one copy per stretch between messages. A message is followed by a
+// look at the stop flag, as the next candidate would take. False when the flag
+// stopped the scan; q is then the candidate it stopped at.
+bool KeepFollowingRecords(CCommunicator& comm, CTargetWriter& target, const unsigned char* runBase, std::uint64_t end,
+                          float epsilon, bool ownFlag, PercentSteps& percent, std::uint64_t& q, std::uint32_t& count)
+{
+    constexpr std::uint64_t kRecord = CSTLFile5::kRecordSize;
+    for (;;) {
+        if (ownFlag && comm.StopFlagSet())
+            return false;
+        if (end < q + 8 * kRecord)
+            return true;
+        const unsigned passes = FacetPasses8(runBase + q, epsilon);
+        const unsigned n = passes == 0xFF ? 8 : static_cast<unsigned>(__builtin_ctz(~passes));
+        for (std::uint64_t left = n; left != 0;) {
+            // Up to the next count line, the next percent, or the writer's flush.
+            std::uint64_t m = std::min<std::uint64_t>(left, 1000 - count % 1000);
+            if (percent.next > q)
+                m = std::min(m, (percent.next - q - 1) / kRecord + 1);
+            const std::uint64_t room = target.Room() / kRecord;
+            m = room == 0 ? 1 : std::min(m, room);
+            std::memcpy(target.Reserve(m * kRecord), runBase + q, m * kRecord);
+            count += static_cast<std::uint32_t>(m);
+            q += m * kRecord;
+            left -= m;
+            bool told = false;
+            if (count % 1000 == 0) {
+                comm.SendText(EM_LOG, IDS_PROCESSED_FACETS, {count});
+                told = true;
+            }
+            if (q >= percent.next) {
+                comm.SendProgress(percent.Reach(q));
+                told = true;
+            }
+            if (told && ownFlag && comm.StopFlagSet())
+                return false;
+        }
+        if (n < 8)
+            return true;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -262,7 +307,6 @@ std::uint32_t CSTLFile5::ScanFacets(CFileEx& source, CTargetWriter& target)
         const unsigned char* const runBase = at - q;  // runBase + q' addresses q'
         std::uint64_t batchAt = 0;
         std::uint32_t batchBits = 0, batchLeft = 0;
-        std::uint64_t maskAt = ~std::uint64_t(0), mask = 0;  // prefilter bits for [maskAt, maskAt + 64)
         bool aborted = false;
         while (q < runEnd) {
             const bool batched = batchLeft != 0 && q == batchAt;
@@ -270,28 +314,12 @@ std::uint32_t CSTLFile5::ScanFacets(CFileEx& source, CTargetWriter& target)
                 batchLeft = 0;
                 // Candidates the prefilter rejects and whose step announces no
                 // new percent need nothing but their abort question: find the
-                // first one that needs more, block by block.
+                // first one that needs more.
                 const std::uint64_t quietLimit
                     = percent.next == 0 ? q : std::min<std::uint64_t>(runEnd, percent.next - 1);
-                std::uint64_t scan = q, firstMaybe;
-                for (;;) {
-                    if (scan < maskAt || scan - maskAt >= 64) {
-                        maskAt = scan;
-                        mask = prefilter.Mask(runBase + scan,
-                                              static_cast<unsigned>(std::min<std::uint64_t>(64, runEnd - scan)));
-                    }
-                    const std::uint64_t bits = mask >> (scan - maskAt);
-                    if (bits != 0) {
-                        firstMaybe = scan + static_cast<unsigned>(__builtin_ctzll(bits));
-                        break;
-                    }
-                    scan = std::min(maskAt + 64, runEnd);
-                    if (scan >= quietLimit) {
-                        firstMaybe = scan;
-                        break;
-                    }
-                }
-                const std::uint64_t quietEnd = std::min(firstMaybe, quietLimit);
+                const std::uint64_t firstMaybe
+                    = q < quietLimit ? q + prefilter.FirstMayPass(runBase + q, quietLimit - q) : q;
+                const std::uint64_t quietEnd = firstMaybe;
                 if (q < quietEnd) {
                     const std::uint64_t i = ownFlag ? (comm.StopFlagSet() ? q : quietEnd)
                         : callback                  ? AskAbortQuestions(callback, context, q, quietEnd)
@@ -315,7 +343,7 @@ std::uint32_t CSTLFile5::ScanFacets(CFileEx& source, CTargetWriter& target)
                 --batchLeft;
                 batchAt += kRecordSize;
             } else {
-                pass = ((mask >> (q - maskAt)) & 1) && CandidatePasses(runBase + q, epsilon);
+                pass = prefilter.MayPass(runBase + q) && CandidatePasses(runBase + q, epsilon);
             }
             if (!pass) {
                 ++q;
@@ -329,6 +357,14 @@ std::uint32_t CSTLFile5::ScanFacets(CFileEx& source, CTargetWriter& target)
                 comm.SendProgress(percent.Reach(q));
             if (windowsMoved)
                 break;
+            if (!callback && q < runEnd) {
+                if (!KeepFollowingRecords(comm, target, runBase, source.ServedUpTo(q), epsilon, ownFlag, percent, q,
+                                          count)) {
+                    aborted = true;
+                    break;
+                }
+                continue;
+            }
             if (batchLeft == 0) {
                 batchAt = q;
                 batchBits = 0;

@@ -44,6 +44,8 @@ public:
         m_used += size;
         return at;
     }
+    // Bytes that fit before the next Write or Reserve must flush.
+    std::size_t Room() const { return kCapacity - m_used; }
     void Flush()
     {
         const std::size_t pending = m_used;

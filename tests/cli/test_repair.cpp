@@ -587,6 +587,25 @@ TEST(Repair, DrawsABarOnATerminal)
 }  // namespace
 
 // A file whose exporter wrote zero normals: a plain repair keeps nothing, a
+// A source large enough for the census to be read beside the strict scan
+// (its zero normals show early that the repair keeps fewer than it has room
+// for) gets the same word about salvage mode as one read after the scan.
+TEST(Repair, TheCensusReadDuringTheScanSaysWhatOneReadAfterItSays)
+{
+    std::vector<Bytes> records = RandomRecords(8000, 41);
+    for (std::size_t i = 1500; i < records.size(); ++i)
+        std::memset(records[i].data(), 0, 12);
+    TempDir dir;
+    WriteFile(dir / "plate.stl", Stl(records));
+    const RunResult r = RunProgram({"repair", "--json", "-o", "strict.stl", "plate.stl"}, dir.Path().string());
+    EXPECT_EQ(r.status, 0) << r;
+    const Json object = JsonLines(r.out).at(0);
+    EXPECT_EQ(object["facets_written"].Number(), 1500);
+    EXPECT_EQ(object["salvage_likely_facets"].Number(), 8000);
+    EXPECT_NE(r.err.find("'meshwright repair --salvage' would likely recover about 8,000 facets"), std::string::npos)
+        << r;
+}
+
 // salvage keeps every record, byte for byte.
 TEST(Repair, SalvageKeepsRecordsWhateverTheirStoredNormal)
 {

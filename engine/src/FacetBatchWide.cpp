@@ -1,0 +1,207 @@
+// FacetPasses for eight records on the 50-byte grid at once. With 256-bit
+// vectors (chosen once at run time) the steps are FacetPasses4's, lane by lane:
+// the same IEEE operations in the same order, no fused multiply-add, so every
+// result is FacetPasses's own.
+#include "FacetBatch.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KALVO_WIDE_FACETS 1
+#endif
+
+namespace kalvo {
+namespace {
+
+constexpr unsigned kStride = 50;
+
+unsigned FacetPasses8Narrow(const unsigned char* first, float epsilon)
+{
+    const unsigned char* const low[4] = {first, first + kStride, first + 2 * kStride, first + 3 * kStride};
+    const unsigned char* const high[4]
+        = {first + 4 * kStride, first + 5 * kStride, first + 6 * kStride, first + 7 * kStride};
+    return FacetPasses4(low, epsilon) | FacetPasses4(high, epsilon) << 4;
+}
+
+#if defined(KALVO_WIDE_FACETS)
+
+#define KALVO_WIDE __attribute__((target("avx2")))
+
+// Every lane whose float is not NaN, infinite or subnormal.
+KALVO_WIDE inline __m256i Ordinary8(__m256 v)
+{
+    const __m256i bits = _mm256_castps_si256(v);
+    const __m256i exponent = _mm256_and_si256(bits, _mm256_set1_epi32(0x7F800000));
+    const __m256i fraction = _mm256_and_si256(bits, _mm256_set1_epi32(0x007FFFFF));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i infOrNan = _mm256_cmpeq_epi32(exponent, _mm256_set1_epi32(0x7F800000));
+    const __m256i subnormal
+        = _mm256_andnot_si256(_mm256_cmpeq_epi32(fraction, zero), _mm256_cmpeq_epi32(exponent, zero));
+    return _mm256_xor_si256(_mm256_or_si256(infOrNan, subnormal), _mm256_set1_epi32(-1));
+}
+
+// Lanes 0-3 (records 0-3) and 4-7 (records 4-7) widened to double.
+KALVO_WIDE inline __m256d Low(__m256 v)
+{
+    return _mm256_cvtps_pd(_mm256_castps256_ps128(v));
+}
+KALVO_WIDE inline __m256d High(__m256 v)
+{
+    return _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1));
+}
+
+// Bit k set when double lane k is zero or not tiny.
+KALVO_WIDE inline unsigned NotTiny(__m256d d)
+{
+    const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+    return static_cast<unsigned>(_mm256_movemask_pd(
+        _mm256_or_pd(_mm256_cmp_pd(d, _mm256_setzero_pd(), _CMP_EQ_OQ),
+                     _mm256_cmp_pd(_mm256_and_pd(d, absMask), _mm256_set1_pd(detail::kTinyBound), _CMP_GE_OQ))));
+}
+
+KALVO_WIDE inline __m256d Cross(__m256d p, __m256d q, __m256d r, __m256d s)
+{
+    return _mm256_sub_pd(_mm256_mul_pd(p, q), _mm256_mul_pd(r, s));
+}
+
+// y y + x x + z z, in that order.
+KALVO_WIDE inline __m256d SquaredSum(__m256d y, __m256d x, __m256d z)
+{
+    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(y, y), _mm256_mul_pd(x, x)), _mm256_mul_pd(z, z));
+}
+
+// Eight doubles (records 0-3 in low, 4-7 in high) rounded to float, with
+// RoundToFloat's conditions: lanes that fail are cleared from okBits.
+KALVO_WIDE inline __m256 RoundToFloat8(__m256d low, __m256d high, unsigned& okBits)
+{
+    const __m256 f = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(low)), _mm256_cvtpd_ps(high), 1);
+    const __m256 absF = _mm256_and_ps(f, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
+    const __m256 finite = _mm256_cmp_ps(absF, _mm256_set1_ps(std::numeric_limits<float>::infinity()), _CMP_NEQ_UQ);
+    okBits &= (NotTiny(low) | NotTiny(high) << 4) & static_cast<unsigned>(_mm256_movemask_ps(finite));
+    return f;
+}
+
+// Quotient's conditions, lane by lane.
+KALVO_WIDE inline __m256 Quotient8(__m256 c, __m256 divisor, unsigned& okBits)
+{
+    const __m256 u = _mm256_div_ps(c, divisor);
+    const __m256 a = _mm256_and_ps(u, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
+    const __m256 minimum = _mm256_set1_ps(std::numeric_limits<float>::min());
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 fine
+        = _mm256_or_ps(_mm256_and_ps(_mm256_cmp_ps(a, minimum, _CMP_GT_OQ),
+                                     _mm256_cmp_ps(a, _mm256_set1_ps(std::numeric_limits<float>::max()), _CMP_LE_OQ)),
+                       _mm256_and_ps(_mm256_cmp_ps(a, zero, _CMP_EQ_OQ), _mm256_cmp_ps(c, zero, _CMP_EQ_OQ)));
+    unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(fine));
+    unsigned atMinimum = static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(a, minimum, _CMP_EQ_OQ)));
+    if (atMinimum != 0) {  // rare: the exact quotient decides
+        alignas(32) float cs[8], ds[8];
+        _mm256_store_ps(cs, c);
+        _mm256_store_ps(ds, divisor);
+        for (; atMinimum != 0; atMinimum &= atMinimum - 1) {
+            const int i = __builtin_ctz(atMinimum);
+            if (std::fabs(static_cast<double>(cs[i])) >= detail::kTinyBound * static_cast<double>(ds[i]))
+                bits |= 1u << i;
+        }
+    }
+    okBits &= bits;
+    return u;
+}
+
+// The four rows of each 128-bit half turned into four columns.
+KALVO_WIDE inline void Transpose(__m256 (&r)[4])
+{
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    r[0] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    r[1] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    r[2] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    r[3] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+KALVO_WIDE unsigned FacetPasses8Avx2(const unsigned char* first, float epsilon)
+{
+    if (!IsOrdinary(epsilon))
+        return 0;
+    // Record k in lane k of the low half, record k + 4 in lane k of the high half.
+    __m256 a[4], b[4], c[4];
+    for (unsigned k = 0; k < 4; ++k) {
+        const auto* low = reinterpret_cast<const float*>(first + kStride * k);
+        const auto* high = reinterpret_cast<const float*>(first + kStride * (k + 4));
+        a[k] = _mm256_loadu2_m128(high, low);
+        b[k] = _mm256_loadu2_m128(high + 4, low + 4);
+        c[k] = _mm256_loadu2_m128(high + 8, low + 8);
+    }
+    Transpose(a);  // nx ny nz v1x
+    Transpose(b);  // v1y v1z v2x v2y
+    Transpose(c);  // v2z v3x v3y v3z
+    __m256i ok = _mm256_set1_epi32(-1);
+    for (unsigned k = 0; k < 4; ++k)
+        ok = _mm256_and_si256(ok,
+                              _mm256_and_si256(Ordinary8(a[k]), _mm256_and_si256(Ordinary8(b[k]), Ordinary8(c[k]))));
+    const __m256 nx = a[0], ny = a[1], nz = a[2], v1x = a[3], v1y = b[0], v1z = b[1], v2x = b[2], v2y = b[3],
+                 v2z = c[0], v3x = c[1], v3y = c[2], v3z = c[3];
+
+    const __m256 e1x = _mm256_sub_ps(v2x, v1x), e1y = _mm256_sub_ps(v2y, v1y), e1z = _mm256_sub_ps(v2z, v1z);
+    const __m256 e2x = _mm256_sub_ps(v3x, v1x), e2y = _mm256_sub_ps(v3y, v1y), e2z = _mm256_sub_ps(v3z, v1z);
+    const __m256 edges[] = {e1x, e1y, e1z, e2x, e2y, e2z};
+    for (const __m256& e : edges)
+        ok = _mm256_and_si256(ok, Ordinary8(e));
+
+    unsigned okBits = 0xFF;
+    const __m256 cx = RoundToFloat8(Cross(Low(e1y), Low(e2z), Low(e2y), Low(e1z)),
+                                    Cross(High(e1y), High(e2z), High(e2y), High(e1z)), okBits);
+    const __m256 cy = RoundToFloat8(Cross(Low(e2x), Low(e1z), Low(e1x), Low(e2z)),
+                                    Cross(High(e2x), High(e1z), High(e1x), High(e2z)), okBits);
+    const __m256 cz = RoundToFloat8(Cross(Low(e1x), Low(e2y), Low(e2x), Low(e1y)),
+                                    Cross(High(e1x), High(e2y), High(e2x), High(e1y)), okBits);
+
+    const __m256 squared
+        = RoundToFloat8(SquaredSum(Low(cy), Low(cx), Low(cz)), SquaredSum(High(cy), High(cx), High(cz)), okBits);
+    okBits &= static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(squared, _mm256_setzero_ps(), _CMP_NEQ_UQ)));
+    const __m256 length = _mm256_sqrt_ps(squared);
+
+    const __m256 ux = Quotient8(cx, length, okBits), uy = Quotient8(cy, length, okBits),
+                 uz = Quotient8(cz, length, okBits);
+
+    const __m256 eps = _mm256_set1_ps(epsilon);
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const __m256 differences[] = {_mm256_sub_ps(nx, ux), _mm256_sub_ps(ny, uy), _mm256_sub_ps(nz, uz)};
+    for (const __m256& d : differences) {
+        ok = _mm256_and_si256(ok, Ordinary8(d));
+        // !(eps < |d|)
+        ok = _mm256_and_si256(ok, _mm256_castps_si256(_mm256_cmp_ps(eps, _mm256_and_ps(d, absMask), _CMP_NLT_UQ)));
+    }
+    return okBits & static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(ok)));
+}
+
+#undef KALVO_WIDE
+
+using Passes8 = unsigned (*)(const unsigned char*, float);
+
+Passes8 ChoosePasses8()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? FacetPasses8Avx2 : FacetPasses8Narrow;
+}
+
+const Passes8 g_passes8 = ChoosePasses8();
+
+#else
+
+constexpr auto g_passes8 = FacetPasses8Narrow;
+
+#endif
+
+}  // namespace
+
+unsigned FacetPasses8(const unsigned char* first, float epsilon)
+{
+    return g_passes8(first, epsilon);
+}
+
+unsigned FacetPasses8Portable(const unsigned char* first, float epsilon)
+{
+    return FacetPasses8Narrow(first, epsilon);
+}
+
+}  // namespace kalvo
