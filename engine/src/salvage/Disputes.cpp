@@ -19,23 +19,6 @@ namespace kalvo::salvage {
 // as long as the stretch it borrows.
 std::vector<Stretch> SettleDisputes(std::vector<Stretch> all, CSourceWindow& window, const ScanEvidence& evidence)
 {
-    // Whole stretches of each run (two grids accepted in turn leave them in
-    // pieces).
-    std::sort(all.begin(), all.end(),
-              [](const Stretch& x, const Stretch& y) { return x.run != y.run ? x.run < y.run : x.start < y.start; });
-    std::size_t merged = 0;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (merged != 0) {
-            Stretch& last = all[merged - 1];
-            if (last.run == all[i].run && last.needs == 0 && all[i].needs == 0
-                && last.start + kRecord * last.count == all[i].start) {
-                last.count += all[i].count;
-                continue;
-            }
-        }
-        all[merged++] = all[i];
-    }
-    all.resize(merged);
     std::sort(all.begin(), all.end(), [](const Stretch& x, const Stretch& y) { return x.start < y.start; });
     const auto end = [](const Stretch& x) { return x.start + kRecord * x.count; };
 
@@ -57,10 +40,7 @@ std::vector<Stretch> SettleDisputes(std::vector<Stretch> all, CSourceWindow& win
         return all;
 
     struct Piece {
-        std::uint64_t start, count;
-        std::size_t run;
-        std::uint8_t needs;
-        std::uint16_t attribute;
+        Stretch part;
         std::uint64_t from, records;  // the piece with up to kContext records of its stretch on each side
         std::uint64_t evidence = 0;   // of those records
         int Level() const             // evidence per record, in steps of about 25 %
@@ -72,13 +52,16 @@ std::vector<Stretch> SettleDisputes(std::vector<Stretch> all, CSourceWindow& win
         }
     };
     constexpr std::uint64_t kContext = 8;
+    // The stretches nobody disputes stay where they are (a source of lone
+    // records has one per record); the rest of the kept ones follow them.
+    std::size_t undisputed = 0;
     std::vector<Stretch> kept;
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        const Stretch& s = all[i];
+        const Stretch s = all[i];
         auto it = disputed.find(i);
         if (it == disputed.end()) {
-            kept.push_back(s);
+            all[undisputed++] = s;
             continue;
         }
         // Cut at every end of every dispute: each piece then has the same
@@ -95,18 +78,20 @@ std::vector<Stretch> SettleDisputes(std::vector<Stretch> all, CSourceWindow& win
             const std::uint64_t first = cuts[c], last = cuts[c + 1];
             const bool inDispute = std::any_of(ranges.begin(), ranges.end(),
                                                [&](const auto& r) { return r.first <= first && last <= r.second; });
+            Stretch part = s;
+            part.start = s.start + kRecord * first;
+            part.count = last - first;
             if (!inDispute) {
-                kept.push_back({s.start + kRecord * first, last - first, s.run, s.needs, s.attribute});
+                kept.push_back(part);
                 continue;
             }
             const std::uint64_t from = first > kContext ? first - kContext : 0;
             const std::uint64_t to = std::min(s.count, last + kContext);
-            pieces.push_back({s.start + kRecord * first, last - first, s.run, s.needs, s.attribute,
-                              s.start + kRecord * from, to - from});
+            pieces.push_back({part, s.start + kRecord * from, to - from});
         }
     }
-    all.clear();
-    all.shrink_to_fit();
+    disputed.clear();
+    all.resize(undisputed);
 
     const CFileProfile::Sizes sizes = evidence.profile.UsualSizes();
     // The evidence of every disputed record, read in the order of the source.
@@ -135,7 +120,6 @@ std::vector<Stretch> SettleDisputes(std::vector<Stretch> all, CSourceWindow& win
                 next.push({at + kRecord, i});
         }
     }
-    const std::vector<RunWeight>& weights = evidence.runs.Weights();
     std::vector<std::size_t> order(pieces.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -144,17 +128,20 @@ std::vector<Stretch> SettleDisputes(std::vector<Stretch> all, CSourceWindow& win
         const Piece& y = pieces[b];
         if (x.Level() != y.Level())
             return x.Level() > y.Level();
-        if (weights[x.run].length != weights[y.run].length)
-            return weights[x.run].length > weights[y.run].length;
+        if (x.part.runLength != y.part.runLength)
+            return x.part.runLength > y.part.runLength;
         return x.evidence * y.records > y.evidence * x.records;
     });
     std::map<std::uint64_t, std::uint64_t> claimed;  // start -> end of disputed bytes already kept
     for (std::size_t i : order) {
-        const Piece& s = pieces[i];
+        const Stretch& s = pieces[i].part;
         std::uint64_t pieceStart = s.start, pieceCount = 0;
         auto flush = [&] {
             if (pieceCount != 0) {
-                kept.push_back({pieceStart, pieceCount, s.run, s.needs, s.attribute});
+                Stretch part = s;
+                part.start = pieceStart;
+                part.count = pieceCount;
+                kept.push_back(part);
                 claimed[pieceStart] = pieceStart + kRecord * pieceCount;
             }
         };
@@ -172,8 +159,11 @@ std::vector<Stretch> SettleDisputes(std::vector<Stretch> all, CSourceWindow& win
         }
         flush();
     }
-    std::sort(kept.begin(), kept.end(), [](const Stretch& x, const Stretch& y) { return x.start < y.start; });
-    return kept;
+    const auto byStart = [](const Stretch& x, const Stretch& y) { return x.start < y.start; };
+    std::sort(kept.begin(), kept.end(), byStart);
+    all.insert(all.end(), kept.begin(), kept.end());
+    std::inplace_merge(all.begin(), all.end() - static_cast<std::ptrdiff_t>(kept.size()), all.end(), byStart);
+    return all;
 }
 
 }  // namespace kalvo::salvage

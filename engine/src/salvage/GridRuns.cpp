@@ -97,31 +97,45 @@ void CGridRuns::Finish()
             CloseRun(phase);
 }
 
-std::size_t CGridRuns::AddRun()
+std::uint32_t CGridRuns::AddRun()
 {
     m_runWeights.emplace_back().length = 1;
-    return m_runWeights.size() - 1;
+    return static_cast<std::uint32_t>(m_runWeights.size() - 1);
 }
 
 void CGridRuns::CloseRun(Phase& phase)
 {
-    if (phase.run != SIZE_MAX)
-        m_runWeights[phase.run] = phase.weight;
+    // A run's weight is all that the later stages read of it; only a run that
+    // keeps records without conditions needs more than its length.
+    std::uint32_t weight = kNoWeight;
+    for (Stretch& s : phase.stretches) {
+        s.runLength = phase.weight.length;
+        if (s.needs == 0) {
+            if (weight == kNoWeight) {
+                weight = static_cast<std::uint32_t>(m_runWeights.size());
+                m_runWeights.push_back(phase.weight);
+            }
+            s.run = weight;
+        }
+        m_stretches.push_back(s);
+    }
+    std::vector<Stretch> stretches = std::move(phase.stretches);
+    std::vector<Doubt> doubts = std::move(phase.doubts);
+    stretches.clear();
+    doubts.clear();
     phase = Phase{};
+    phase.stretches = std::move(stretches);  // (their room is reused: most runs are short)
+    phase.doubts = std::move(doubts);
 }
 
 void CGridRuns::Accept(Phase& phase, std::uint64_t start, std::uint64_t count, std::uint8_t needs,
                        std::uint16_t attribute)
 {
-    if (phase.run == SIZE_MAX) {
-        phase.run = m_runWeights.size();
-        m_runWeights.emplace_back();
-    }
-    Stretch* last = m_stretches.empty() || m_stretches.back().run != phase.run ? nullptr : &m_stretches.back();
+    Stretch* last = phase.stretches.empty() ? nullptr : &phase.stretches.back();
     if (needs == 0 && last && last->needs == 0 && last->start + kRecord * last->count == start)
         last->count += count;
     else
-        m_stretches.push_back({start, count, phase.run, needs, attribute});
+        phase.stretches.push_back({start, count, 0, kNoWeight, needs, attribute});
 }
 
 // The weak records waiting in the run (rule 4), and what some of them still

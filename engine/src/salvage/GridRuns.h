@@ -23,10 +23,14 @@ public:
     // The end of the data: the last candidates have no successor left to wait
     // for.
     void Finish();
-    // A run of its own for records another rule found (rule 10); its index.
-    std::size_t AddRun();
+    // A run of its own for records another rule found (rule 10); its weight's
+    // index.
+    std::uint32_t AddRun();
 
+    // The accepted stretches of the closed runs (each run's abutting records
+    // without conditions in one), in no particular order.
     std::vector<Stretch>& Stretches() { return m_stretches; }
+    // The weights of the runs that keep some records without conditions.
     const std::vector<RunWeight>& Weights() const { return m_runWeights; }
     const std::vector<Doubt>& Doubts() const { return m_doubts; }
     void ClearDoubts() { m_doubts.clear(); }
@@ -45,8 +49,10 @@ private:
         RunWeight weight;
         std::uint64_t pendingStart = 0;  // weak records waiting for a strong one after them
         std::uint64_t pendingCount = 0;
-        std::size_t run = SIZE_MAX;  // index into m_runWeights once the run has accepted records
-        std::vector<Doubt> doubts;   // of the pending weak records
+        // Its accepted records: contiguous, with conditions only at the two
+        // exposed ends, so at most three stretches.
+        std::vector<Stretch> stretches;
+        std::vector<Doubt> doubts;  // of the pending weak records
     };
     enum class Tail { Sound, IfFileAttribute, Doubtful };
     enum class Head { Sound, IfZeroNormalFile, IfNoSureRun, Doubtful };

@@ -370,7 +370,7 @@ void CSalvageScanner::KeepTransferred(std::uint64_t p)
         ++records.back().count;
         return;
     }
-    records.push_back({p, 1, m_runs.AddRun()});
+    records.push_back({p, 1, 1, m_runs.AddRun()});
 }
 
 // The kept records, in the order of the source, read again through the reader.

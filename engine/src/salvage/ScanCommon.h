@@ -114,10 +114,14 @@ enum StretchNeeds : std::uint8_t {
     kPassesStrict = 16,  // (with kNeedsFileAttribute) the strict test keeps it (rule 6 b)
     kAlone = 32,         // (with kStrictOnly) no firm record follows it on its grid (rule 8)
 };
+// A run's weight is kept only where one of its stretches keeps its records
+// without conditions: only such runs speak for the file (rule 7).
+constexpr std::uint32_t kNoWeight = UINT32_MAX;
 struct Stretch {  // records at start, start + 50, ... of one run
     std::uint64_t start;
     std::uint64_t count;
-    std::size_t run;
+    std::uint64_t runLength;        // its run's plausible records (rule 14 weighs them)
+    std::uint32_t run = kNoWeight;  // its run's weight, where needs is 0
     std::uint8_t needs = 0;
     std::uint16_t attribute = 0;
 };

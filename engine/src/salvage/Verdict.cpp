@@ -113,23 +113,41 @@ void DropDoubted(std::vector<Stretch>& list, const ScanEvidence& evidence, const
     if (dropped.empty())
         return;
     std::sort(dropped.begin(), dropped.end());
-    std::vector<Stretch> out;
-    out.reserve(list.size() + dropped.size());
-    for (const Stretch& x : list) {
+    // Most stretches hold no dropped record and stay where they are; the
+    // parts of the others follow them, and the two sorted lists are merged.
+    std::vector<Stretch> parts;
+    std::size_t untouched = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Stretch x = list[i];
         std::uint64_t from = x.start;
         const std::uint64_t end = x.start + kRecord * x.count;
+        bool cut = false;
         for (auto it = std::lower_bound(dropped.begin(), dropped.end(), x.start); it != dropped.end() && *it < end;
              ++it) {
             if ((*it - x.start) % kRecord != 0)
                 continue;  // a record of another grid
-            if (*it > from)
-                out.push_back({from, (*it - from) / kRecord, x.run, x.needs, x.attribute});
+            if (*it > from) {
+                Stretch part = x;
+                part.start = from;
+                part.count = (*it - from) / kRecord;
+                parts.push_back(part);
+            }
             from = *it + kRecord;
+            cut = true;
         }
-        if (end > from)
-            out.push_back({from, (end - from) / kRecord, x.run, x.needs, x.attribute});
+        if (!cut) {
+            list[untouched++] = x;
+        } else if (end > from) {
+            Stretch part = x;
+            part.start = from;
+            part.count = (end - from) / kRecord;
+            parts.push_back(part);
+        }
     }
-    list = std::move(out);
+    list.resize(untouched);
+    list.insert(list.end(), parts.begin(), parts.end());
+    std::inplace_merge(list.begin(), list.end() - static_cast<std::ptrdiff_t>(parts.size()), list.end(),
+                       [](const Stretch& x, const Stretch& y) { return x.start < y.start; });
 }
 
 }  // namespace
