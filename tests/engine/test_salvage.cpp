@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <set>
 
 using namespace enginetest;
@@ -1229,3 +1230,151 @@ TEST(SalvageEntry, NullRecordsAreRefused)
 }
 
 }  // namespace
+
+// The bookkeeping that grows with the records of a source (stretches, run
+// weights, doubts) is held to a budget per list; the rest goes to a temporary
+// file, and what is written is what would be with everything in memory.
+namespace {
+
+// Every record followed by 1 to 13 junk bytes, the mesh copies times over: a
+// run, and a stretch, per record.
+Bytes LoneRecords(const Mesh& mesh, int copies)
+{
+    const Bytes file = mesh.File();
+    Bytes source(file.begin(), file.begin() + 84);
+    std::mt19937 rng(11);
+    for (int copy = 0; copy < copies; ++copy)
+        for (std::size_t at = 84; at + 50 <= file.size(); at += 50) {
+            source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                          file.begin() + static_cast<std::ptrdiff_t>(at + 50));
+            const Bytes junk = Garbage(1 + rng() % 13, static_cast<unsigned>(rng()));
+            source.insert(source.end(), junk.begin(), junk.end());
+        }
+    return source;
+}
+
+// Meshes with the damage that leaves disputes between grids (a plate's ghost
+// grids), doubts (splices of 50 x n byte deletions) and runs of every length.
+Bytes DamagedMeshes()
+{
+    Bytes torus = Torus(40, 30, Style::Exact).File();
+    torus = Erase(torus, kRec(1300) + 7, kRec(1300) + 7 + 150);
+    torus = Erase(torus, kRec(900) + 20, kRec(901) + 5);
+    torus = Insert(torus, kRec(300), Garbage(13, 2));
+    torus = Insert(torus, kRec(1800) + 17, Garbage(300, 4));
+    const Bytes plate = Plate(12, false).File();
+    Bytes source = torus;
+    const Bytes junk = Garbage(777, 9);
+    source.insert(source.end(), junk.begin(), junk.end());
+    source.insert(source.end(), plate.begin() + 84, plate.end());
+    return source;
+}
+
+struct SpillCase {
+    const char* name;
+    Bytes (*source)();
+    std::size_t atLeast;  // records written
+};
+
+class SalvageSpillTest : public SalvageTest, public ::testing::WithParamInterface<SpillCase> {
+protected:
+    void SetUp() override { kalvo::TakeSalvageSpillUseForTests(); }
+    void TearDown() override
+    {
+        kalvo::SetSalvageSpillBudgetForTests(0);
+        kalvo::FailSalvageSpillForTests(kalvo::SalvageSpillFailure::None);
+    }
+};
+
+}  // namespace
+
+TEST_P(SalvageSpillTest, SpilledBeyondTheBudgetWritesWhatMemoryWould)
+{
+    const Bytes source = GetParam().source();
+    const Bytes held = Salvage(source);
+    const kalvo::SalvageSpillUse heldUse = kalvo::TakeSalvageSpillUseForTests();
+    EXPECT_FALSE(heldUse.spilled) << "the default budget holds a small source in memory";
+    ASSERT_GE(StoredCount(held), GetParam().atLeast);
+
+    for (std::size_t budget : {2u, 7u, 64u}) {
+        kalvo::SetSalvageSpillBudgetForTests(budget);
+        const Bytes spilled = Salvage(source);
+        const kalvo::SalvageSpillUse use = kalvo::TakeSalvageSpillUseForTests();
+        EXPECT_TRUE(use.spilled) << budget;
+        EXPECT_LT(use.mostHeld, budget) << "a list held more than its budget";
+        EXPECT_TRUE(spilled == held) << "budget " << budget << ": " << StoredCount(spilled) << " records written, "
+                                     << StoredCount(held) << " in memory";
+    }
+}
+
+// A temporary file that cannot be made, or stops taking bytes, leaves the rest
+// in memory: nothing is lost.
+TEST_P(SalvageSpillTest, FailingTemporaryFileKeepsEveryRecordInMemory)
+{
+    const Bytes source = GetParam().source();
+    const Bytes held = Salvage(source);
+    for (const auto failure : {kalvo::SalvageSpillFailure::Create, kalvo::SalvageSpillFailure::Write}) {
+        kalvo::SetSalvageSpillBudgetForTests(5);
+        kalvo::FailSalvageSpillForTests(failure);
+        kalvo::TakeSalvageSpillUseForTests();
+        Recorder r;
+        const Bytes fixed = Salvage(source, &r);
+        const kalvo::SalvageSpillUse use = kalvo::TakeSalvageSpillUseForTests();
+        EXPECT_TRUE(fixed == held) << static_cast<int>(failure) << ": " << StoredCount(fixed) << " records written, "
+                                   << StoredCount(held) << " in memory";
+        EXPECT_GE(use.mostHeld, 5u) << "the lists went on in memory";
+        EXPECT_EQ(use.spilled, failure == kalvo::SalvageSpillFailure::Write);
+        EXPECT_TRUE(r.Of(EM_ERROR).empty());
+    }
+}
+
+// What was written to the temporary file and cannot be read back is an error
+// the host hears of, not a file with fewer records.
+TEST_P(SalvageSpillTest, UnreadableTemporaryFileIsAnError)
+{
+    kalvo::SetSalvageSpillBudgetForTests(5);
+    kalvo::FailSalvageSpillForTests(kalvo::SalvageSpillFailure::Read);
+    Recorder r;
+    Salvage(GetParam().source(), &r);
+    EXPECT_FALSE(r.Of(EM_ERROR).empty());
+    EXPECT_EQ(r.Of(EM_FACET_COUNT).at(0).number, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SalvageSpillTest,
+                         ::testing::Values(SpillCase{"LoneRecords",
+                                                     [] { return LoneRecords(Torus(30, 20, Style::Exact), 1); },
+                                                     30 * 20 * 2 - 2},
+                                           SpillCase{"DamagedMeshes", DamagedMeshes, 2000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The job's heap, sampled whenever it asks whether to stop, does not grow with
+// the number of lone records (a source of the same mesh 16 times over has the
+// same edges to count).
+TEST_F(SalvageTest, HeapOfLoneRecordsStaysWithinTheBudget)
+{
+    struct Peak {
+        std::size_t bytes = 0;
+        static std::int32_t Callback(std::uint32_t message, std::uintptr_t, void* context)
+        {
+            if (message == EM_QUERY_ABORT) {
+                const struct mallinfo2 m = mallinfo2();
+                auto* self = static_cast<Peak*>(context);
+                self->bytes = std::max(self->bytes, m.uordblks + m.hblkhd);
+            }
+            return 0;
+        }
+    };
+    const auto peak = [&](int copies) {
+        WriteFile(src, LoneRecords(Torus(30, 20, Style::Exact), copies));
+        Peak p;
+        fixtures::JobEx job(U16(src), U16(dst), KALVO_MODE_SALVAGE, &Peak::Callback, &p);
+        job.Version1().Run();  // (asks the host whether to stop)
+        EXPECT_GE(StoredCount(ReadFile(dst)), std::uint32_t(copies) * (30 * 20 * 2 - 2));
+        return p.bytes;
+    };
+    kalvo::SetSalvageSpillBudgetForTests(64);
+    const std::size_t one = peak(1), many = peak(16);
+    kalvo::SetSalvageSpillBudgetForTests(0);
+    // (Held in memory, the 15 more copies' stretches alone would be 576 KB.)
+    EXPECT_LT(many, one + 200 * 1024) << one << " bytes for one copy, " << many << " for 16";
+}

@@ -17,9 +17,14 @@ namespace kalvo::salvage {
 // close, the longer run keeps the bytes: a ghost of a plane at constant height
 // is the real geometry with its axes turned, exact normals and all, and only
 // as long as the stretch it borrows.
-std::vector<Stretch> SettleDisputes(std::vector<Stretch> all, CSourceWindow& window, const ScanEvidence& evidence)
+namespace {
+
+// One group of stretches, sorted by start, each overlapping some other: the
+// kept ones, sorted by start, into kept. (A piece contends only with the
+// pieces it overlaps, so groups are settled one at a time, in order.)
+void SettleGroup(std::vector<Stretch>& all, CSourceWindow& window, const ScanEvidence& evidence,
+                 const CFileProfile::Sizes& sizes, std::vector<Stretch>& kept)
 {
-    std::sort(all.begin(), all.end(), [](const Stretch& x, const Stretch& y) { return x.start < y.start; });
     const auto end = [](const Stretch& x) { return x.start + kRecord * x.count; };
 
     // Record ranges [first, last) of each stretch that another stretch overlaps.
@@ -36,8 +41,6 @@ std::vector<Stretch> SettleDisputes(std::vector<Stretch> all, CSourceWindow& win
         }
         active.push_back(i);
     }
-    if (disputed.empty())
-        return all;
 
     struct Piece {
         Stretch part;
@@ -52,16 +55,12 @@ std::vector<Stretch> SettleDisputes(std::vector<Stretch> all, CSourceWindow& win
         }
     };
     constexpr std::uint64_t kContext = 8;
-    // The stretches nobody disputes stay where they are (a source of lone
-    // records has one per record); the rest of the kept ones follow them.
-    std::size_t undisputed = 0;
-    std::vector<Stretch> kept;
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        const Stretch s = all[i];
+        const Stretch& s = all[i];
         auto it = disputed.find(i);
         if (it == disputed.end()) {
-            all[undisputed++] = s;
+            kept.push_back(s);
             continue;
         }
         // Cut at every end of every dispute: each piece then has the same
@@ -90,17 +89,12 @@ std::vector<Stretch> SettleDisputes(std::vector<Stretch> all, CSourceWindow& win
             pieces.push_back({part, s.start + kRecord * from, to - from});
         }
     }
-    disputed.clear();
-    all.resize(undisputed);
-
-    const CFileProfile::Sizes sizes = evidence.profile.UsualSizes();
     // The evidence of every disputed record, read in the order of the source.
     {
         using Cursor = std::pair<std::uint64_t, std::size_t>;  // next record, piece
         std::priority_queue<Cursor, std::vector<Cursor>, std::greater<>> next;
         for (std::size_t i = 0; i < pieces.size(); ++i)
             next.push({pieces[i].from, i});
-        window.Rewind();
         SalvageCandidate c;
         while (!next.empty()) {
             const auto [at, i] = next.top();
@@ -159,11 +153,36 @@ std::vector<Stretch> SettleDisputes(std::vector<Stretch> all, CSourceWindow& win
         }
         flush();
     }
-    const auto byStart = [](const Stretch& x, const Stretch& y) { return x.start < y.start; };
-    std::sort(kept.begin(), kept.end(), byStart);
-    all.insert(all.end(), kept.begin(), kept.end());
-    std::inplace_merge(all.begin(), all.end() - static_cast<std::ptrdiff_t>(kept.size()), all.end(), byStart);
-    return all;
+    std::sort(kept.begin(), kept.end(), [](const Stretch& x, const Stretch& y) { return x.start < y.start; });
+}
+
+}  // namespace
+
+void SettleDisputes(CStretchSorter& all, CSourceWindow& window, const ScanEvidence& evidence, CStretchList& kept)
+{
+    const CFileProfile::Sizes sizes = evidence.profile.UsualSizes();
+    window.Rewind();
+    std::vector<Stretch> group, settled;
+    std::uint64_t groupEnd = 0;
+    const auto settle = [&] {
+        if (group.size() == 1) {
+            kept.Add(group[0]);
+        } else if (!group.empty()) {
+            settled.clear();
+            SettleGroup(group, window, evidence, sizes, settled);
+            for (const Stretch& s : settled)
+                kept.Add(s);
+        }
+        group.clear();
+    };
+    all.ForEach([&](const Stretch& s) {
+        if (s.start >= groupEnd)
+            settle();
+        group.push_back(s);
+        groupEnd = std::max(groupEnd, s.start + kRecord * s.count);
+        return true;
+    });
+    settle();
 }
 
 }  // namespace kalvo::salvage

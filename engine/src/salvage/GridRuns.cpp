@@ -99,8 +99,10 @@ void CGridRuns::Finish()
 
 std::uint32_t CGridRuns::AddRun()
 {
-    m_runWeights.emplace_back().length = 1;
-    return static_cast<std::uint32_t>(m_runWeights.size() - 1);
+    RunWeight weight;
+    weight.length = 1;
+    m_runWeights.Add(weight);
+    return static_cast<std::uint32_t>(m_runWeights.Size() - 1);
 }
 
 void CGridRuns::CloseRun(Phase& phase)
@@ -112,12 +114,12 @@ void CGridRuns::CloseRun(Phase& phase)
         s.runLength = phase.weight.length;
         if (s.needs == 0) {
             if (weight == kNoWeight) {
-                weight = static_cast<std::uint32_t>(m_runWeights.size());
-                m_runWeights.push_back(phase.weight);
+                weight = static_cast<std::uint32_t>(m_runWeights.Size());
+                m_runWeights.Add(phase.weight);
             }
             s.run = weight;
         }
-        m_stretches.push_back(s);
+        m_stretches.Add(s);
     }
     std::vector<Stretch> stretches = std::move(phase.stretches);
     std::vector<Doubt> doubts = std::move(phase.doubts);
@@ -147,7 +149,7 @@ void CGridRuns::AcceptPending(Phase& phase)
     const std::uint64_t end = phase.pendingStart + kRecord * phase.pendingCount;
     for (const Doubt& doubt : phase.doubts)
         if (doubt.at >= phase.pendingStart && doubt.at < end) {
-            m_doubts.push_back(doubt);
+            m_doubts.Add(doubt);
             if (doubt.what & (kAmidFirm | kLonelyVertex))
                 ++m_weakDoubts;
             if (doubt.what & kAmidFirm) {
@@ -354,7 +356,7 @@ void CGridRuns::Decide(std::uint64_t p)
         if (const std::uint16_t what
             = DoubtsLive() ? m_profile.Doubts(cur, prev, next) : (cur.needsFileWay ? kZeroedPrefix : 0)) {
             DescribeNormal(cur);
-            m_doubts.push_back(DoubtOf(p, what, cur));
+            m_doubts.Add(DoubtOf(p, what, cur));
         }
     }
     phase.pendingCount = 0;

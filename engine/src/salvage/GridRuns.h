@@ -6,6 +6,7 @@
 #include "salvage/EdgeCensus.h"
 #include "salvage/FileProfile.h"
 #include "salvage/ScanCommon.h"
+#include "salvage/Spill.h"
 
 #include <cstdint>
 #include <vector>
@@ -29,11 +30,12 @@ public:
 
     // The accepted stretches of the closed runs (each run's abutting records
     // without conditions in one), in no particular order.
-    std::vector<Stretch>& Stretches() { return m_stretches; }
+    CStretchSorter& Stretches() { return m_stretches; }
     // The weights of the runs that keep some records without conditions.
-    const std::vector<RunWeight>& Weights() const { return m_runWeights; }
-    const std::vector<Doubt>& Doubts() const { return m_doubts; }
-    void ClearDoubts() { m_doubts.clear(); }
+    std::uint64_t WeightCount() const { return m_runWeights.Size(); }
+    RunWeight Weight(std::uint64_t run) const { return m_runWeights.Get(run); }
+    const CSpillArray<Doubt>& Doubts() const { return m_doubts; }
+    void ClearDoubts() { m_doubts.Clear(); }
     // The file has shown weak records between firm ones on any grid: it is not
     // closed (rule 11 f).
     bool OpenFile() const { return m_openFile; }
@@ -87,9 +89,9 @@ private:
     std::uint64_t m_queue[64] = {};        // positions waiting for their grid successor, oldest first
     unsigned m_queueHead = 0, m_queueSize = 0;
     Phase m_phases[kRecord];
-    std::vector<Stretch> m_stretches;
-    std::vector<RunWeight> m_runWeights;
-    std::vector<Doubt> m_doubts;  // of the records accepted
+    CStretchSorter m_stretches;
+    CSpillArray<RunWeight> m_runWeights;
+    CSpillArray<Doubt> m_doubts;  // of the records accepted
     std::uint64_t m_strongRecords = 0,
                   m_weakDoubts = 0;  // (weak records kept aside)
     bool m_manyWeakDoubts = false;

@@ -47,7 +47,7 @@ private:
                    bool atEnd, std::vector<SalvageCandidate>& out, std::size_t& count, bool& broken);
     void CountLineEnds(const unsigned char* at, std::size_t n, unsigned char& before);
     void KeepTransferred(std::uint64_t p);
-    bool Write(CSourceWindow& window, const std::vector<Stretch>& stretches);
+    bool Write(CSourceWindow& window, const CStretchList& stretches, const CVerdict& verdict);
     void Progress(ScanPass pass, std::uint64_t position);
 
     CFileEx& m_source;
@@ -374,26 +374,29 @@ void CSalvageScanner::KeepTransferred(std::uint64_t p)
 }
 
 // The kept records, in the order of the source, read again through the reader.
-bool CSalvageScanner::Write(CSourceWindow& window, const std::vector<Stretch>& stretches)
+bool CSalvageScanner::Write(CSourceWindow& window, const CStretchList& stretches, const CVerdict& verdict)
 {
     window.Rewind();
-    for (const Stretch& s : stretches) {
+    bool going = true;
+    const auto write = [&](const Stretch& s) {
         for (std::uint64_t k = 0; k < s.count; ++k) {
             if (m_comm.QueryAbort())
-                return false;
+                return going = false;
             const std::uint64_t at = s.start + kRecord * k;
             std::size_t available, behind;
             const unsigned char* record = window.At(at, available, behind);
             if (available < kRecord)
-                return true;
+                return false;
             m_target.Write(record, kRecord);
             ++m_count;
             if (m_count % 1000 == 0)
                 m_comm.SendText(EM_LOG, IDS_PROCESSED_FACETS, {m_count});
             Progress(ScanPass::WriteKept, at + kRecord);
         }
-    }
-    return true;
+        return true;
+    };
+    stretches.ForEach([&](const Stretch& x) { return verdict.ForEachKept(x, write); });
+    return going;
 }
 
 std::uint32_t CSalvageScanner::Run()
@@ -407,17 +410,20 @@ std::uint32_t CSalvageScanner::Run()
             // the records with shared vertices are found on it, not off it (rule 10).
             if (m_transfer.suspected && m_transfer.grid[1] != 0 && m_transfer.grid[0] * 5 <= m_transfer.grid[1]) {
                 // (It inserted nothing but CRs: no record was spliced.)
-                m_runs.Stretches() = std::move(m_transfer.records);
+                m_runs.Stretches().Clear();
+                for (const Stretch& s : m_transfer.records)
+                    m_runs.Stretches().Add(s);
                 m_runs.ClearDoubts();
             }
             m_transfer.records.clear();
             m_transfer.records.shrink_to_fit();
             const ScanEvidence evidence{m_census, m_vertexCensus, m_profile, m_runs, m_counted, m_facts.intactLayout};
-            std::vector<Stretch> kept = SettleDisputes(std::move(m_runs.Stretches()), window, evidence);
-            m_runs.Stretches().clear();
-            m_runs.Stretches().shrink_to_fit();
-            if (KeepVouched(kept, window, evidence, m_comm))
-                Write(window, kept);
+            CStretchList kept;
+            SettleDisputes(m_runs.Stretches(), window, evidence, kept);
+            m_runs.Stretches().Clear();
+            CVerdict verdict;
+            if (verdict.Decide(kept, window, evidence, m_comm))
+                Write(window, kept, verdict);
         }
     }
     m_target.Flush();

@@ -20,6 +20,23 @@ std::uint32_t RunSalvageScan(CFileEx& source, CTargetWriter& target, CCommunicat
 // offset as in any other file: the tests compare what the two keep.
 void UseSalvageGridLane(bool on);
 
+// Hooks for the tests of the bookkeeping that grows with the records of a
+// source (its stretches, run weights and doubts): beyond a budget of items per
+// list it goes to an unlinked temporary file.
+struct SalvageSpillUse {
+    std::size_t mostHeld = 0;  // the most items one list held in memory at once
+    bool spilled = false;      // some went to a temporary file
+};
+// Items one list holds in memory before the older ones go to a file (0: the
+// default).
+void SetSalvageSpillBudgetForTests(std::size_t items);
+// Makes the temporary files fail: none can be made, or every write or read
+// after a file's first write fails.
+enum class SalvageSpillFailure { None, Create, Write, Read };
+void FailSalvageSpillForTests(SalvageSpillFailure failure);
+// What the lists held since the last call; counting starts anew.
+SalvageSpillUse TakeSalvageSpillUseForTests();
+
 // What one offset of the source looks like as a facet record.
 struct SalvageCandidate {
     std::uint64_t position = UINT64_MAX;

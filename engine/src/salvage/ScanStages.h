@@ -1,13 +1,16 @@
 // The stages after the deciding pass, in the order the driver runs them: the
 // disputes between grids, then what the whole file vouches for (with the
-// splice finder).
+// splice finder). They read the stretches in order of start, once or a few
+// times over, so that the stretches need not all be in memory.
 #pragma once
 
 #include "salvage/EdgeCensus.h"
 #include "salvage/FileProfile.h"
 #include "salvage/GridRuns.h"
 #include "salvage/ScanCommon.h"
+#include "salvage/Spill.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -23,19 +26,61 @@ struct ScanEvidence {
     bool intactLayout;
 };
 
+// The stretches, kept after disputes, in order of start.
+using CStretchList = CSpillArray<Stretch>;
+
 // The accepted stretches with every record some stretch of another grid
-// overlaps given to one of them (rule 14), sorted by start.
-std::vector<Stretch> SettleDisputes(std::vector<Stretch> all, CSourceWindow& window, const ScanEvidence& evidence);
+// overlaps given to one of them (rule 14), into kept in order of start.
+void SettleDisputes(CStretchSorter& all, CSourceWindow& window, const ScanEvidence& evidence, CStretchList& kept);
 
 // The lonely doubts whose vertex of their own is made of two real ones
 // (rule 11 g), sorted, into spliced. Returns false when the host stopped the
 // scan.
-bool FindSplicedVertices(CSourceWindow& window, const std::vector<Stretch>& list, bool closedFile,
-                         const ScanEvidence& evidence, CCommunicator& comm, std::vector<std::uint64_t>& spliced);
+bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool closedFile, const ScanEvidence& evidence,
+                         CCommunicator& comm, std::vector<std::uint64_t>& spliced);
 
-// Of the settled stretches, those the whole file vouches for (rules 7, 8,
-// 11). Returns false when the host stopped the scan (list is decided all the
-// same).
-bool KeepVouched(std::vector<Stretch>& list, CSourceWindow& window, const ScanEvidence& evidence, CCommunicator& comm);
+// What the whole file vouches for (rules 7, 8, 11), decided over the settled
+// stretches; then, stretch by stretch, the records it keeps.
+class CVerdict {
+public:
+    // Returns false when the host stopped the scan.
+    bool Decide(const CStretchList& list, CSourceWindow& window, const ScanEvidence& evidence, CCommunicator& comm);
+    // Calls keep for each part of x that is written, in order, while it
+    // returns true; returns false where it stopped.
+    template <class F> bool ForEachKept(const Stretch& x, F keep) const { return Erased(x) || ForEachPart(x, keep); }
+
+private:
+    bool Erased(const Stretch& x) const;
+    // x less its records in doubt that the file does not vouch for.
+    template <class F> bool ForEachPart(const Stretch& x, F f) const
+    {
+        std::uint64_t from = x.start;
+        const std::uint64_t end = x.start + kRecord * x.count;
+        for (auto it = std::lower_bound(m_dropped.begin(), m_dropped.end(), x.start);
+             it != m_dropped.end() && *it < end; ++it) {
+            if ((*it - x.start) % kRecord != 0)
+                continue;  // a record of another grid
+            if (*it > from) {
+                Stretch part = x;
+                part.start = from;
+                part.count = (*it - from) / kRecord;
+                if (!f(part))
+                    return false;
+            }
+            from = *it + kRecord;
+        }
+        if (end > from) {
+            Stretch part = x;
+            part.start = from;
+            part.count = (end - from) / kRecord;
+            return f(part);
+        }
+        return true;
+    }
+
+    std::vector<std::uint64_t> m_dropped;  // records in doubt the file does not vouch for, sorted
+    bool m_noSureRun = false, m_oneAttribute = false, m_zeroNormalFile = false;
+    std::uint16_t m_attribute = 0;
+};
 
 }  // namespace kalvo::salvage

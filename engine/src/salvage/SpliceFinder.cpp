@@ -59,13 +59,15 @@ inline __attribute__((always_inline)) std::uint64_t CutKey(const VertexWords& w,
 // splices found and kept no real record more on the measured corpus.) Only the
 // few records a damage leaves with a vertex of their own are asked about.
 // Returns false when the host stopped the scan.
-bool FindSplicedVertices(CSourceWindow& window, const std::vector<Stretch>& list, bool closedFile,
-                         const ScanEvidence& evidence, CCommunicator& comm, std::vector<std::uint64_t>& spliced)
+bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool closedFile, const ScanEvidence& evidence,
+                         CCommunicator& comm, std::vector<std::uint64_t>& spliced)
 {
     std::vector<std::uint64_t> lonely;
-    for (const Doubt& d : evidence.runs.Doubts())
+    evidence.runs.Doubts().ForEach([&](const Doubt& d) {
         if ((d.what & kLonelyVertex) && (d.strictPasses || !((d.what & kAmidFirm) && closedFile)))
             lonely.push_back(d.at);
+        return true;
+    });
     if (lonely.empty())
         return true;
     std::sort(lonely.begin(), lonely.end());
@@ -146,10 +148,11 @@ bool FindSplicedVertices(CSourceWindow& window, const std::vector<Stretch>& list
 
     window.Rewind();
     std::uint64_t read = 0;
-    for (const Stretch& x : list) {
+    bool going = true;
+    const bool done = list.ForEach([&](const Stretch& x) {
         for (std::uint64_t k = 0; k < x.count; ++k) {
             if (++read % 4096 == 0 && comm.QueryAbort())
-                return false;
+                return going = false;
             std::size_t available, behind;
             const unsigned char* bytes = window.At(x.start + kRecord * k, available, behind);
             if (available < kRecord)
@@ -191,7 +194,10 @@ bool FindSplicedVertices(CSourceWindow& window, const std::vector<Stretch>& list
                 }
             }
         }
-    }
+        return true;
+    });
+    if (!done || !going)
+        return false;
     for (const Vertex& m : vertices) {
         if (m.cuts[0] & m.cuts[1])
             spliced.push_back(m.at);

@@ -11,38 +11,28 @@ namespace {
 // Weak records per thousand strong ones that show a mesh not closed.
 constexpr std::uint64_t kClosedPerMille = 10;
 
-// The runs of the stretches that keep records without conditions, each once:
-// what the file is like is judged on them, not on ghost grids that lost their
-// bytes (rule 7).
-std::vector<std::size_t> SureRuns(const std::vector<Stretch>& list, const std::vector<RunWeight>& weights)
+// Whether x keeps its records without conditions and its run is not counted
+// yet: what the file is like is judged on such runs, each once, not on ghost
+// grids that lost their bytes (rule 7).
+bool NewSureRun(const Stretch& x, std::vector<bool>& counted)
 {
-    std::vector<bool> counted(weights.size());
-    std::vector<std::size_t> runs;
-    for (const Stretch& x : list)
-        if (x.needs == 0 && x.run < counted.size() && !counted[x.run]) {
-            counted[x.run] = true;
-            runs.push_back(x.run);
-        }
-    return runs;
+    if (x.needs != 0 || x.run >= counted.size() || counted[x.run])
+        return false;
+    counted[x.run] = true;
+    return true;
 }
 
-// What the runs that keep their records without conditions hold.
-Tally FileTally(const std::vector<Stretch>& list, const std::vector<RunWeight>& weights)
+void AddTally(Tally& file, const Tally& t)
 {
-    Tally file;
-    for (std::size_t run : SureRuns(list, weights)) {
-        const Tally& t = weights[run].tally;
-        file.strong += t.strong;
-        file.weak += t.weak;
-        file.amidFirm += t.amidFirm;
-        file.degenerate += t.degenerate;
-        file.along += t.along;
-        file.against += t.against;
-        file.firm += t.firm;
-        for (int way = 0; way < 4; ++way)
-            file.ways[way] += t.ways[way];
-    }
-    return file;
+    file.strong += t.strong;
+    file.weak += t.weak;
+    file.amidFirm += t.amidFirm;
+    file.degenerate += t.degenerate;
+    file.along += t.along;
+    file.against += t.against;
+    file.firm += t.firm;
+    for (int way = 0; way < 4; ++way)
+        file.ways[way] += t.ways[way];
 }
 
 // The way of computing normals that all the sure runs' firm records but one in
@@ -67,21 +57,20 @@ bool ClosedFile(const Tally& file, const CGridRuns& runs)
         && Rare(file.amidFirm, file.strong, kAmidFirmPerMille);
 }
 
-// The records in doubt that the file does not vouch for (rule 11) leave the
-// stretches (sorted by start) they stand in. Nothing was spliced where the
-// layout is intact: there only zeroed first bytes are in doubt (rule 1).
-void DropDoubted(std::vector<Stretch>& list, const ScanEvidence& evidence, const std::vector<std::uint64_t>& spliced)
+// The records in doubt that the file does not vouch for (rule 11), sorted.
+// Nothing was spliced where the layout is intact: there only zeroed first bytes
+// are in doubt (rule 1).
+std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool closedFile, const ScanEvidence& evidence,
+                                         const std::vector<std::uint64_t>& spliced)
 {
-    const std::vector<Doubt>& doubts = evidence.runs.Doubts();
-    if (doubts.empty())
-        return;
+    const CSpillArray<Doubt>& doubts = evidence.runs.Doubts();
+    std::vector<std::uint64_t> dropped;
+    if (doubts.Size() == 0)
+        return dropped;
     const CFileProfile& profile = evidence.profile;
     const float strayLimit = profile.StrayLimit(kAngleMargin, 999), aloneLimit = profile.StrayLimit(kAngleMargin, 990);
     const float unitLimit = profile.UnitLimit(kUnitMargin);
     const int exactWay = profile.ExactWay(1);
-    // (Ghost grids turn a plane's normals round.)
-    const Tally file = FileTally(list, evidence.runs.Weights());
-    const bool closedFile = ClosedFile(file, evidence.runs);
     // A file whose normals all point one way (but one in a thousand) wrote none
     // the other way. (A file with no strong record in a run of its own, every
     // record alone between junk, shows no way at all: rule 8.)
@@ -102,93 +91,77 @@ void DropDoubted(std::vector<Stretch>& list, const ScanEvidence& evidence, const
             ((d.what & kDegenerate) && file.degenerate <= 1) ||                                       // d
             ((d.what & kInexact) && exactWay >= 0 && !(d.exactWays >> exactWay & 1));                 // c
     };
-    std::vector<std::uint64_t> dropped;
-    for (const Doubt& d : doubts)
+    doubts.ForEach([&](const Doubt& d) {
         // (Rule 1: first bytes that zeroing may have written are proved only by
         // the file's way. Of the rest, what strict mode keeps is dropped only on
         // a showing.)
         if (((d.what & kZeroedPrefix) && !(fileWay >= 0 && (d.exactWays >> fileWay & 1)))
             || (!evidence.intactLayout && (d.strictPasses ? isSpliced(d) : unvouched(d))))
             dropped.push_back(d.at);
-    if (dropped.empty())
-        return;
+        return true;
+    });
     std::sort(dropped.begin(), dropped.end());
-    // Most stretches hold no dropped record and stay where they are; the
-    // parts of the others follow them, and the two sorted lists are merged.
-    std::vector<Stretch> parts;
-    std::size_t untouched = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const Stretch x = list[i];
-        std::uint64_t from = x.start;
-        const std::uint64_t end = x.start + kRecord * x.count;
-        bool cut = false;
-        for (auto it = std::lower_bound(dropped.begin(), dropped.end(), x.start); it != dropped.end() && *it < end;
-             ++it) {
-            if ((*it - x.start) % kRecord != 0)
-                continue;  // a record of another grid
-            if (*it > from) {
-                Stretch part = x;
-                part.start = from;
-                part.count = (*it - from) / kRecord;
-                parts.push_back(part);
-            }
-            from = *it + kRecord;
-            cut = true;
-        }
-        if (!cut) {
-            list[untouched++] = x;
-        } else if (end > from) {
-            Stretch part = x;
-            part.start = from;
-            part.count = (end - from) / kRecord;
-            parts.push_back(part);
-        }
-    }
-    list.resize(untouched);
-    list.insert(list.end(), parts.begin(), parts.end());
-    std::inplace_merge(list.begin(), list.end() - static_cast<std::ptrdiff_t>(parts.size()), list.end(),
-                       [](const Stretch& x, const Stretch& y) { return x.start < y.start; });
+    return dropped;
 }
 
 }  // namespace
 
-bool KeepVouched(std::vector<Stretch>& list, CSourceWindow& window, const ScanEvidence& evidence, CCommunicator& comm)
+bool CVerdict::Decide(const CStretchList& list, CSourceWindow& window, const ScanEvidence& evidence,
+                      CCommunicator& comm)
 {
-    const std::vector<RunWeight>& weights = evidence.runs.Weights();
+    const CGridRuns& runs = evidence.runs;
+    // What the sure runs hold. (Ghost grids turn a plane's normals round.)
+    Tally file;
+    std::vector<bool> counted(runs.WeightCount());
+    list.ForEach([&](const Stretch& x) {
+        if (NewSureRun(x, counted))
+            AddTally(file, runs.Weight(x.run).tally);
+        return true;
+    });
     // A file of records each alone between junk has no strong record in a run
     // that vouches for anything: there the strict test's word is taken, as
     // strict mode takes it (rule 8).
-    const Tally file = FileTally(list, weights);
-    const bool noSureRun = file.strong == 0;
+    m_noSureRun = file.strong == 0;
+    const bool closedFile = ClosedFile(file, runs);
     std::vector<std::uint64_t> spliced;
-    const bool going = evidence.intactLayout
-        || FindSplicedVertices(window, list, ClosedFile(file, evidence.runs), evidence, comm, spliced);
-    DropDoubted(list, evidence, spliced);
+    if (!evidence.intactLayout && !FindSplicedVertices(window, list, closedFile, evidence, comm, spliced))
+        return false;
+    m_dropped = DroppedDoubts(file, closedFile, evidence, spliced);
+    // What the sure runs are like once the records in doubt are dropped.
     bool haveAttribute = false, mixedAttributes = false;
     std::uint16_t attribute = 0;
     std::uint64_t zeroNormals = 0, otherNormals = 0;
-    for (std::size_t run : SureRuns(list, weights)) {
-        const RunWeight& r = weights[run];
-        zeroNormals += r.zeroNormals;
-        otherNormals += r.otherNormals;
-        if (r.haveAttribute) {
-            mixedAttributes |= r.mixedAttributes || (haveAttribute && r.attribute != attribute);
-            haveAttribute = true;
-            attribute = r.attribute;
+    counted.assign(counted.size(), false);
+    list.ForEach([&](const Stretch& x) {
+        if (x.needs != 0 || ForEachPart(x, [](const Stretch&) { return false; }))
+            return true;  // (nothing of it is left)
+        if (NewSureRun(x, counted)) {
+            const RunWeight r = runs.Weight(x.run);
+            zeroNormals += r.zeroNormals;
+            otherNormals += r.otherNormals;
+            if (r.haveAttribute) {
+                mixedAttributes |= r.mixedAttributes || (haveAttribute && r.attribute != attribute);
+                haveAttribute = true;
+                attribute = r.attribute;
+            }
         }
-    }
-    const bool oneAttribute = haveAttribute && !mixedAttributes;  // rule 6 b
+        return true;
+    });
+    m_oneAttribute = haveAttribute && !mixedAttributes;  // rule 6 b
+    m_attribute = attribute;
     // Rule 5 c. (Ghost grids of a zero-normal plate have unit normals: a few per
     // cent.)
-    const bool zeroNormalFile = zeroNormals != 0 && otherNormals * 3 <= zeroNormals;
-    std::erase_if(list, [&](const Stretch& x) {
-        const bool attributeVouched
-            = (oneAttribute && x.attribute == attribute) || (noSureRun && (x.needs & kPassesStrict));
-        return (x.needs & kBlocker) || ((x.needs & kNeedsFileAttribute) && !attributeVouched)
-            || ((x.needs & kNeedsZeroNormalFile) && !zeroNormalFile)
-            || ((x.needs & kStrictOnly) && !noSureRun && !(x.needs & kAlone));
-    });
-    return going;
+    m_zeroNormalFile = zeroNormals != 0 && otherNormals * 3 <= zeroNormals;
+    return true;
+}
+
+bool CVerdict::Erased(const Stretch& x) const
+{
+    const bool attributeVouched
+        = (m_oneAttribute && x.attribute == m_attribute) || (m_noSureRun && (x.needs & kPassesStrict));
+    return (x.needs & kBlocker) || ((x.needs & kNeedsFileAttribute) && !attributeVouched)
+        || ((x.needs & kNeedsZeroNormalFile) && !m_zeroNormalFile)
+        || ((x.needs & kStrictOnly) && !m_noSureRun && !(x.needs & kAlone));
 }
 
 }  // namespace kalvo::salvage

@@ -1,0 +1,139 @@
+// The bookkeeping that grows with the records of a source: beyond a fixed
+// budget it goes to an unlinked temporary file, so that a source of millions
+// of lone records (a stretch each) keeps the job's memory bounded. Where no
+// temporary file can be made, written or read back, it stays in memory.
+#pragma once
+
+#include "salvage/ScanCommon.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <queue>
+#include <type_traits>
+#include <vector>
+
+namespace kalvo::salvage {
+
+// Items held in memory by one list before the older ones go to its file.
+std::size_t SpillBudget();
+// What the lists held in memory (see SalvageMemoryForTests).
+void NoteHeldInMemory(std::size_t items, bool spilled);
+
+// An unlinked temporary file in $TMPDIR (or /tmp), appended to and read back
+// at any offset. Nothing is made before the first Append. What was written
+// but cannot be read back is a file error (CFileException): the job reports
+// it rather than write less than it found.
+class CSpillFile {
+public:
+    CSpillFile() = default;
+    CSpillFile(const CSpillFile&) = delete;
+    CSpillFile& operator=(const CSpillFile&) = delete;
+    ~CSpillFile() { Reset(); }
+    // Closes (and so removes) the file.
+    void Reset();
+
+    // False where nothing was written (the file keeps its former size).
+    bool Append(const void* data, std::size_t size);
+    void Read(std::uint64_t offset, void* data, std::size_t size) const;
+    std::uint64_t Size() const { return m_size; }
+
+private:
+    int m_fd = -1;
+    bool m_failed = false;
+    std::uint64_t m_size = 0;
+};
+
+// An append-only array whose older items go to a temporary file, a budget at
+// a time; read back in order or one at a time.
+template <class T> class CSpillArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    void Add(const T& item)
+    {
+        m_memory.push_back(item);
+        if (m_memory.size() >= SpillBudget() && !m_failed) {
+            if (m_file.Append(m_memory.data(), m_memory.size() * sizeof(T))) {
+                m_inFile += m_memory.size();
+                m_memory.clear();
+            } else {
+                m_failed = true;  // (keeps going in memory)
+            }
+        }
+        NoteHeldInMemory(m_memory.size(), m_inFile != 0);
+    }
+    std::uint64_t Size() const { return m_inFile + m_memory.size(); }
+    T Get(std::uint64_t i) const
+    {
+        if (i >= m_inFile)
+            return m_memory[static_cast<std::size_t>(i - m_inFile)];
+        T item;
+        m_file.Read(i * sizeof(T), &item, sizeof(T));
+        return item;
+    }
+    // Calls f for every item in order while it returns true; false where f
+    // stopped.
+    template <class F> bool ForEach(F f) const
+    {
+        std::vector<T> block(std::min<std::uint64_t>(m_inFile, kBlock));
+        for (std::uint64_t i = 0; i < m_inFile; i += block.size()) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), m_inFile - i));
+            m_file.Read(i * sizeof(T), block.data(), n * sizeof(T));
+            for (std::size_t k = 0; k < n; ++k)
+                if (!f(block[k]))
+                    return false;
+        }
+        for (const T& item : m_memory)
+            if (!f(item))
+                return false;
+        return true;
+    }
+    void Clear()
+    {
+        m_memory.clear();
+        m_inFile = 0;
+        m_file.Reset();
+        m_failed = false;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 1024;
+    std::vector<T> m_memory;
+    CSpillFile m_file;
+    std::uint64_t m_inFile = 0;
+    bool m_failed = false;
+};
+
+// Stretches added in any order and read back sorted by start (starts are
+// distinct: a record belongs to one run). A budget at a time is sorted and
+// written as a chunk; reading merges the chunks.
+class CStretchSorter {
+public:
+    void Add(const Stretch& s);
+    std::uint64_t Size() const { return m_total; }
+    void Clear();
+    // Calls f for every stretch in order of start while it returns true;
+    // false where f stopped.
+    bool ForEach(const std::function<bool(const Stretch&)>& f);
+
+private:
+    static constexpr std::size_t kFanIn = 64, kBlock = 256;
+    struct Chunk {
+        std::uint64_t offset, count;
+        unsigned level;  // merged from kFanIn chunks of the level below
+    };
+    void Cascade();
+    // Merges the chunks from first on (and the stretches in memory, sorted)
+    // into f, in order of start, while it returns true.
+    bool Merge(std::size_t first, bool withMemory, const std::function<bool(const Stretch&)>& f);
+
+    std::vector<Stretch> m_memory;
+    CSpillFile m_file;
+    std::vector<Chunk> m_chunks;
+    std::uint64_t m_total = 0;
+    bool m_failed = false;
+};
+
+}  // namespace kalvo::salvage
