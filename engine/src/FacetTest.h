@@ -198,6 +198,8 @@ public:
         const double squared = double(n[0]) * double(n[0]) + double(n[1]) * double(n[1]) + double(n[2]) * double(n[2]);
         return squared >= m_squaredLo && squared <= m_squaredHi;
     }
+    // The length test alone allows only stored normals within 0.2 % of unit length.
+    bool LengthNearOne() const { return m_squaredLo >= 0.998 && m_squaredHi <= 1.002; }
     float Lowest() const { return m_lo; }
     float Highest() const { return m_hi; }
 

@@ -184,25 +184,90 @@ __attribute__((target("avx2"))) inline void ExponentMasks512(const unsigned char
     }
 }
 
+// Where the length test allows only stored normals within 0.2 % of unit
+// length, a candidate can pass only if no stored component is 2 or more, and
+// either one lies in [0.988, 1.008) by its top two bytes, or two are 2^-5 or
+// more: when the largest is below 0.99 the others make up at least 0.018 of
+// the squared length, so one of them is at least 0.094 (and the largest is
+// at least 0.57). Random bytes get through once in about a thousand offsets,
+// the exponent bytes alone let one in 160 through.
+// Of the 32 top bytes at at: bit i of above when byte i says "2 or more", of
+// mid when "2^-5 or more", of nearOne when the two bytes at + i - 1 .. at + i
+// say "in [0.988, 1.008)".
+struct TopPairs {
+    std::uint64_t above = 0, mid = 0, nearOne = 0;
+};
+
+__attribute__((target("avx2"))) inline void ClassifyTopPairs(const unsigned char* at, unsigned shift, TopPairs& out)
+{
+    const __m256i unit = _mm256_set1_epi8(0x3F);
+    const __m256i top
+        = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), _mm256_set1_epi8(0x7F));
+    // The byte below: 0x7D to 0x80 (unsigned), as offsets 0 to 3 from 0x7D.
+    const __m256i below
+        = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1)), _mm256_set1_epi8(0x7D));
+    const __m256i belowNearOne = _mm256_cmpeq_epi8(_mm256_min_epu8(below, _mm256_set1_epi8(3)), below);
+    const auto bits = [](int m) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(m)); };
+    out.above |= bits(_mm256_movemask_epi8(_mm256_cmpgt_epi8(top, unit))) << shift;
+    out.mid |= bits(_mm256_movemask_epi8(_mm256_cmpgt_epi8(top, _mm256_set1_epi8(0x3C)))) << shift;
+    out.nearOne |= bits(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(top, unit), belowNearOne))) << shift;
+}
+
+// Bit k set when bit k + s of the 128-bit word (high:low) is set, 0 < s < 64.
+inline std::uint64_t Shifted(std::uint64_t low, std::uint64_t high, unsigned s)
+{
+    return low >> s | high << (64 - s);
+}
+
+// The test above for the eight blocks of 64 candidates at at, at + 64, ...;
+// reads the bytes at + 2 .. at + 546. Returns whether any top byte said "2^-5
+// or more" (zeros say none).
+__attribute__((target("avx2"))) inline bool NearOneMasks512(const unsigned char* at, std::uint64_t (&masks)[8])
+{
+    TopPairs low;
+    ClassifyTopPairs(at + 3, 0, low);
+    ClassifyTopPairs(at + 35, 32, low);
+    std::uint64_t anyMid = low.mid;
+    for (unsigned b = 0; b < 8; ++b) {
+        TopPairs high;
+        ClassifyTopPairs(at + 64 * b + 67, 0, high);
+        if (b < 7)
+            ClassifyTopPairs(at + 64 * b + 99, 32, high);
+        const std::uint64_t m0 = low.mid, m1 = Shifted(low.mid, high.mid, 4), m2 = Shifted(low.mid, high.mid, 8);
+        masks[b] = ~AnyOfThree(low.above, high.above)
+            & (AnyOfThree(low.nearOne, high.nearOne) | (m0 & m1) | (m0 & m2) | (m1 & m2));
+        anyMid |= high.mid;
+        low = high;
+    }
+    return anyMid != 0;
+}
+
 __attribute__((target("avx2"))) std::uint64_t FirstAvx2(const unsigned char* p, std::uint64_t n,
                                                         const NormalPrefilter& f)
 {
     std::uint64_t k = 0;
     if (ExponentBytesApply(f)) {
         // Chunks of 512 candidates, whose last one's 48 bytes reach past what
-        // the chunk reads. Where the last chunk had no survivor (zeros), the
-        // next is first asked the cheaper question alone.
+        // the chunk reads. Where the last chunk showed nothing that could grow
+        // into a pass (zeros), the next is first asked the cheaper question alone.
         bool askFirst = true;
+        const bool nearOne = f.LengthNearOne();
         for (; k + 512 <= n; k += 512) {
             const unsigned char* const at = p + k;
             if (askFirst && !AnyInUnitRange512(at))
                 continue;
             std::uint64_t masks[8];
-            ExponentMasks512(at, masks);
             std::uint64_t any = 0;
-            for (const std::uint64_t m : masks)
-                any |= m;
-            askFirst = any == 0;
+            if (nearOne) {
+                askFirst = !NearOneMasks512(at, masks);
+                for (const std::uint64_t m : masks)
+                    any |= m;
+            } else {
+                ExponentMasks512(at, masks);
+                for (const std::uint64_t m : masks)
+                    any |= m;
+                askFirst = any == 0;
+            }
             if (any == 0)
                 continue;
             for (unsigned b = 0; b < 8; ++b) {

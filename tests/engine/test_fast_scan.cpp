@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -205,18 +206,24 @@ TEST(FastScan, VectorPrefilterEqualsThePortableOneAndNeverRejectsAPass)
     }
 }
 
-// A facet near the diagonal, whose unit normal has three equal-sized
-// components, with each stored component moved by up to epsilon, outwards or
-// inwards: the stored normal's length is then as far from 1 as a pass allows.
+// A facet whose unit normal has three, two or one sizeable components (near
+// a diagonal, a face diagonal or an axis, the axes in any order), with each
+// stored component moved by up to epsilon, outwards or inwards: the stored
+// normal's length is then as far from 1 as a pass allows.
 Bytes EdgeOfEpsilon(std::mt19937& rng, float eps)
 {
     Facet f{};
     std::uniform_real_distribution<float> jitter(-1e-3f, 1e-3f);
-    const float corners[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    static const float corners[3][3][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},   // normal along (1, 1, 1)
+                                           {{1, 0, 0}, {1, 1, 0}, {0, 0, 1}},   // along (1, 0, 1)
+                                           {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};  // along (0, 0, 1)
+    const auto& kind = corners[rng() % 3];
+    int axes[3] = {0, 1, 2};
+    std::shuffle(std::begin(axes), std::end(axes), rng);
     float* vertices[3] = {f.v1, f.v2, f.v3};
     for (int v = 0; v < 3; ++v)
         for (int i = 0; i < 3; ++i)
-            vertices[v][i] = corners[v][i] + jitter(rng);
+            vertices[v][axes[i]] = kind[v][i] + jitter(rng);
     ExactNormal(f);
     const bool outwards = rng() % 2;
     for (float& x : f.n) {
@@ -244,9 +251,20 @@ TEST(FastScan, FirstLookKeepsEveryPassAtTheEdgeOfEpsilon)
         unsigned passes = 0;
         for (int round = 0; round < 400; ++round) {
             Bytes buffer(2000 + 48);
-            const bool zeros = round % 2 == 0;
+            // Zeros, random bytes, or floats at the edges of what the first
+            // look reads of them, at any alignment.
             for (auto& b : buffer)
-                b = zeros ? 0 : static_cast<unsigned char>(rng());
+                b = round % 3 == 0 ? 0 : static_cast<unsigned char>(rng());
+            if (round % 3 == 2) {
+                static const float edges[]
+                    = {0.03125f, 0.0312f, 0.0946f,    0.49999997f, 0.5f,       0.5773f, 0.98828125f, 0.9882812f, 0.99f,
+                       1.0f,     1.001f,  1.0078125f, 1.0078124f,  1.9999999f, 2.0f,    0.0f,        1e-40f};
+                const std::size_t shift = rng() % 4;
+                for (std::size_t i = shift; i + 4 <= buffer.size(); i += 4) {
+                    const float v = (rng() % 2 ? -1.0f : 1.0f) * edges[rng() % std::size(edges)];
+                    std::memcpy(buffer.data() + i, &v, sizeof v);
+                }
+            }
             const std::size_t at = rng() % 2000;
             const Bytes rec = EdgeOfEpsilon(rng, eps);
             std::copy(rec.begin(), rec.end(), buffer.begin() + static_cast<std::ptrdiff_t>(at));
