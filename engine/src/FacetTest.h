@@ -211,6 +211,10 @@ public:
     // The first k < n for which MayPass(candidates + k) holds, or n; reads what
     // Mask reads of the same candidates.
     std::uint64_t FirstMayPass(const unsigned char* candidates, std::uint64_t n) const;
+    // The same through each of the ways the processor offers (0 is the one
+    // FirstMayPass takes), to check them against each other.
+    static unsigned FirstMayPassLevels();
+    std::uint64_t FirstMayPassAt(unsigned level, const unsigned char* candidates, std::uint64_t n) const;
 
 private:
     float m_lo, m_hi;

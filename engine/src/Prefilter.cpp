@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <immintrin.h>
+#include <vector>
 
 namespace kalvo {
 namespace {
@@ -242,6 +243,19 @@ __attribute__((target("avx2"))) inline bool NearOneMasks512(const unsigned char*
     return anyMid != 0;
 }
 
+// The first of a chunk's exponent-byte survivors that may pass, or 512.
+inline unsigned FirstSurvivor(const unsigned char* at, const std::uint64_t (&masks)[8], const NormalPrefilter& f)
+{
+    for (unsigned b = 0; b < 8; ++b) {
+        for (std::uint64_t bits = masks[b]; bits != 0; bits &= bits - 1) {
+            const unsigned j = 64 * b + static_cast<unsigned>(__builtin_ctzll(bits));
+            if (f.LargestMayPass(at + j) & f.LengthMayPass(at + j))
+                return j;
+        }
+    }
+    return 512;
+}
+
 __attribute__((target("avx2"))) std::uint64_t FirstAvx2(const unsigned char* p, std::uint64_t n,
                                                         const NormalPrefilter& f)
 {
@@ -270,13 +284,8 @@ __attribute__((target("avx2"))) std::uint64_t FirstAvx2(const unsigned char* p, 
             }
             if (any == 0)
                 continue;
-            for (unsigned b = 0; b < 8; ++b) {
-                for (std::uint64_t bits = masks[b]; bits != 0; bits &= bits - 1) {
-                    const unsigned j = 64 * b + static_cast<unsigned>(__builtin_ctzll(bits));
-                    if (f.LargestMayPass(at + j) & f.LengthMayPass(at + j))
-                        return k + j;
-                }
-            }
+            if (const unsigned j = FirstSurvivor(at, masks, f); j < 512)
+                return k + j;
         }
     }
     for (; k < n; k += 64) {
@@ -311,13 +320,19 @@ MaskFunction ChooseMask()
 }
 
 const MaskFunction g_mask = ChooseMask();
-FirstFunction ChooseFirst()
+// Each level the processor offers, the best first.
+std::vector<FirstFunction> FirstLevels()
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? FirstAvx2 : FirstByMask;
+    std::vector<FirstFunction> levels;
+    if (__builtin_cpu_supports("avx2"))
+        levels.push_back(FirstAvx2);
+    levels.push_back(FirstByMask);
+    return levels;
 }
 
-const FirstFunction g_first = ChooseFirst();
+const std::vector<FirstFunction> g_firstLevels = FirstLevels();
+const FirstFunction g_first = g_firstLevels.front();
 
 }  // namespace
 
@@ -334,6 +349,16 @@ std::uint64_t NormalPrefilter::MaskPortable(const unsigned char* candidates, uns
 std::uint64_t NormalPrefilter::FirstMayPass(const unsigned char* candidates, std::uint64_t n) const
 {
     return g_first(candidates, n, *this);
+}
+
+unsigned NormalPrefilter::FirstMayPassLevels()
+{
+    return static_cast<unsigned>(g_firstLevels.size());
+}
+
+std::uint64_t NormalPrefilter::FirstMayPassAt(unsigned level, const unsigned char* candidates, std::uint64_t n) const
+{
+    return g_firstLevels[std::min<std::size_t>(level, g_firstLevels.size() - 1)](candidates, n, *this);
 }
 
 }  // namespace kalvo

@@ -281,7 +281,9 @@ TEST(FastScan, FirstLookKeepsEveryPassAtTheEdgeOfEpsilon)
                 if (mask != 0)
                     first = k + static_cast<unsigned>(__builtin_ctzll(mask));
             }
-            ASSERT_EQ(filter.FirstMayPass(buffer.data(), n), first) << eps << " n " << n;
+            for (unsigned level = 0; level < kalvo::NormalPrefilter::FirstMayPassLevels(); ++level)
+                ASSERT_EQ(filter.FirstMayPassAt(level, buffer.data(), n), first)
+                    << eps << " n " << n << " way " << level;
         }
         EXPECT_GT(passes, 100u) << "too few records pass at " << eps << " to show anything";
     }
