@@ -249,7 +249,7 @@ inline unsigned FirstSurvivor(const unsigned char* at, const std::uint64_t (&mas
     for (unsigned b = 0; b < 8; ++b) {
         for (std::uint64_t bits = masks[b]; bits != 0; bits &= bits - 1) {
             const unsigned j = 64 * b + static_cast<unsigned>(__builtin_ctzll(bits));
-            if (f.LargestMayPass(at + j) & f.LengthMayPass(at + j))
+            if ((static_cast<unsigned>(f.LargestMayPass(at + j)) & static_cast<unsigned>(f.LengthMayPass(at + j))) != 0)
                 return j;
         }
     }
