@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <malloc.h>
+#include <numeric>
 #include <set>
+#include <tuple>
 
 using namespace enginetest;
 
@@ -893,6 +895,54 @@ TEST(SalvageSameBytes, OnlyACountedNeighbourCountsTheSameBytesTwice)
     EXPECT_EQ(sameBytes(gridOnly), 0u);
 }
 
+// On an intact layout's unbroken grid the deciding pass skips what only long
+// zero runs and the end of the data decide: for every record there it must
+// describe exactly what the full test describes.
+TEST(SalvageGridRecord, DescribedAsTheFullTestDescribesIt)
+{
+    Mesh crlf = RandomMesh(300, 3);
+    for (std::size_t i = 0; i + 3 < crlf.facets.size(); i += 7) {  // CR LF pairs, and a CR last before an LF
+        const unsigned char cr[4] = {0x0D, 0x0A, 0x40, 0x41};
+        std::memcpy(&crlf.facets[i].v2[1], cr, 4);
+        crlf.facets[i + 1].attribute = 0x0A0D;
+        crlf.facets[i + 2].attribute = 0x0D00;
+        std::memset(&crlf.facets[i + 3].n[0], 0x0A, 1);
+    }
+    std::size_t crlfs = 0, crsAtEnd = 0;
+    const Mesh meshes[] = {Torus(12, 8, Style::Exact),
+                           Torus(12, 8, Style::Zero, 0x7C1F),
+                           Torus(12, 8, Style::Smoothed),
+                           Torus(12, 8, Style::Reversed, 0, true),
+                           Plate(6, true),
+                           Plate(6, false),
+                           TorusWithLines(),
+                           crlf};
+    for (const Mesh& mesh : meshes) {
+        const Bytes file = mesh.File();
+        for (std::size_t at = kRec(0); at + 50 + 177 <= file.size(); at += 50) {
+            SCOPED_TRACE(at);
+            kalvo::SalvageCandidate full, grid;
+            kalvo::EvaluateCandidate(file.data() + at, at, file.data() + at + 50, file.size() - at - 50, true, full,
+                                     true, false);
+            ASSERT_TRUE(full.plausible);
+            kalvo::salvage::EvaluateGridRecord(file.data() + at, file.data() + at + 50, file.size() - at - 50, grid);
+            EXPECT_TRUE(grid.plausible);
+            const auto fields = [](const kalvo::SalvageCandidate& c) {
+                return std::make_tuple(c.zeroNormal, c.needsZeroStyle, c.needsFileWay, c.needsLastVertex,
+                                       c.prefixZeroed, c.attributeZeroed, c.direction, c.crlf, c.crAtEnd, c.zerosBefore,
+                                       c.zerosAfter, c.detailed, c.angle, c.unitOff, c.against, c.edges, c.evidence,
+                                       c.shared, Bytes(c.bytes, c.bytes + 50),
+                                       std::vector<std::uint64_t>(c.edgeKeys, c.edgeKeys + c.edges));
+            };
+            EXPECT_EQ(fields(grid), fields(full));
+            crlfs += full.crlf ? 1 : 0;
+            crsAtEnd += full.crAtEnd ? 1 : 0;
+        }
+    }
+    EXPECT_GT(crlfs, 0u);
+    EXPECT_GT(crsAtEnd, 0u);
+}
+
 TEST_F(SalvageTest, ZerosThatEndInsideANormalKeepNoRecordTheyChanged)
 {
     Mesh mesh = Plate(6, false);
@@ -1138,9 +1188,18 @@ TEST_F(SalvageTest, MessagesFollowTheJobProtocol)
                                            u"Total count of processed facets: 2400.", u"Final data processing."}));
     EXPECT_EQ(r.Of(EM_FACET_COUNT).at(0).number, 2400u);
     EXPECT_EQ(StoredCount(fixed), 2400u);
+    // Written record by record as the host sees it: every percent of the
+    // writing third (a percent is 72 records here), once each.
+    std::vector<std::uint32_t> writing;
+    std::copy_if(percents.begin(), percents.end(), std::back_inserter(writing),
+                 [](std::uint32_t p) { return p >= 67; });
+    std::vector<std::uint32_t> everyPercent(34);
+    std::iota(everyPercent.begin(), everyPercent.end(), 67u);
+    EXPECT_EQ(writing, everyPercent);
     // Asked before every record candidate of both scanning passes, before every
-    // 4 KiB of the source in them, and before every record written.
-    EXPECT_GE(r.abortQuestions, 2 * (2400 + source.size() / 4096) + 2400);
+    // 4 KiB of the source in them, and before every piece written (after every
+    // message, at least every 1000 records).
+    EXPECT_GE(r.abortQuestions, 2 * (2400 + source.size() / 4096) + 34);
     EXPECT_TRUE(r.Of(EM_ERROR).empty());
 }
 

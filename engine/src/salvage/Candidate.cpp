@@ -13,7 +13,28 @@ namespace {
 constexpr double kUnitTolerance = 2e-3;
 constexpr double kDirectionCos = 0.999;
 constexpr float kMaxCoordinate = 1e8f;
-constexpr unsigned char kOrigin[12] = {};
+
+// Whether two 12-byte vertices are the same bytes (memcmp of so few bytes is a
+// call the compiler does not inline).
+bool SameVertex(const unsigned char* a, const unsigned char* b)
+{
+    std::uint64_t a8, b8;
+    std::uint32_t a4, b4;
+    std::memcpy(&a8, a, 8);
+    std::memcpy(&b8, b, 8);
+    std::memcpy(&a4, a + 8, 4);
+    std::memcpy(&b4, b + 8, 4);
+    return ((a8 ^ b8) | (a4 ^ b4)) == 0;
+}
+
+bool AtOrigin(const unsigned char* v)
+{
+    std::uint64_t v8;
+    std::uint32_t v4;
+    std::memcpy(&v8, v, 8);
+    std::memcpy(&v4, v + 8, 4);
+    return (v8 | v4) == 0;
+}
 
 std::uint32_t Bits(float f)
 {
@@ -74,13 +95,26 @@ std::uint8_t ExactWays(const float n[3], const Vec3& v1, const Vec3& v2, const V
     return ways;
 }
 
+// Bit 8 i + 7 set where byte i of x is zero.
+std::uint64_t ZeroBytes(std::uint64_t x)
+{
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
 bool HasCrLf(const unsigned char* bytes, std::size_t size)
 {
-    for (const unsigned char* p = bytes;
-         (p = static_cast<const unsigned char*>(std::memchr(p, kCR, static_cast<std::size_t>(bytes + size - 1 - p))))
-         != nullptr;
-         ++p)
-        if (p[1] == kLF)
+    constexpr std::uint64_t kCRs = 0x0101010101010101ull * kCR, kLFs = 0x0101010101010101ull * kLF;
+    std::size_t i = 0;
+    for (; i + 9 <= size; i += 8) {
+        std::uint64_t here, next;
+        std::memcpy(&here, bytes + i, 8);
+        std::memcpy(&next, bytes + i + 1, 8);
+        if ((ZeroBytes(here ^ kCRs) & ZeroBytes(next ^ kLFs)) != 0)
+            return true;
+    }
+    for (; i + 1 < size; ++i)
+        if (bytes[i] == kCR && bytes[i + 1] == kLF)
             return true;
     return false;
 }
@@ -164,19 +198,13 @@ double DoubleCross(const Vec3& v1, const Vec3& v2, const Vec3& v3, double c[3])
     return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
 }
 
-// What the decision needs beyond plausibility and edges, but the normal's
-// details (see DescribeNormal).
-void Describe(const unsigned char* bytes, std::size_t behind, const unsigned char* after, std::size_t afterSize,
-              bool atEnd, SalvageCandidate& out)
+// What the decision needs of the record's own bytes (and the byte after it),
+// and of its normal's direction.
+void DescribeBytes(const unsigned char* bytes, const unsigned char* after, std::size_t afterSize, SalvageCandidate& out)
 {
     float f[12];
     std::memcpy(f, bytes, 48);
     const Vec3 n{f[0], f[1], f[2]}, v1{f[3], f[4], f[5]}, v2{f[6], f[7], f[8]}, v3{f[9], f[10], f[11]};
-    const std::size_t zerosBefore = ZerosFrom(bytes, kRecord, kRecord) + ZerosBefore(bytes, behind, kLongZero);
-    out.zerosBefore = zerosBefore >= kLongZero || LongZerosEndNear(bytes, behind);  // rule 5 b
-    // Zeroing that starts right after the record may have taken its last zero bytes too (rule 6 a).
-    const long zerosStart = LongZerosStartNear(after, afterSize, atEnd);
-    out.zerosAfter = zerosStart > 0 || (zerosStart == 0 && bytes[kRecord - 1] != 0);
     out.crlf = HasCrLf(bytes, kRecord);  // rule 10
     out.crAtEnd = bytes[kRecord - 1] == kCR && afterSize != 0 && after[0] == kLF;
     std::memcpy(out.bytes, bytes, kRecord);
@@ -201,6 +229,19 @@ void Describe(const unsigned char* bytes, std::size_t behind, const unsigned cha
     }
 }
 
+// What the decision needs beyond plausibility and edges, but the normal's
+// details (see DescribeNormal).
+void Describe(const unsigned char* bytes, std::size_t behind, const unsigned char* after, std::size_t afterSize,
+              bool atEnd, SalvageCandidate& out)
+{
+    const std::size_t zerosBefore = ZerosFrom(bytes, kRecord, kRecord) + ZerosBefore(bytes, behind, kLongZero);
+    out.zerosBefore = zerosBefore >= kLongZero || LongZerosEndNear(bytes, behind);  // rule 5 b
+    // Zeroing that starts right after the record may have taken its last zero bytes too (rule 6 a).
+    const long zerosStart = LongZerosStartNear(after, afterSize, atEnd);
+    out.zerosAfter = zerosStart > 0 || (zerosStart == 0 && bytes[kRecord - 1] != 0);
+    DescribeBytes(bytes, after, afterSize, out);
+}
+
 // Edges between different vertices, each once. The origin is where zeroed
 // bytes put a vertex, so an edge that ends there is no evidence (rule 2).
 void Edges(const unsigned char* bytes, bool ab, bool bc, bool ca, bool za, SalvageCandidate& out)
@@ -208,8 +249,8 @@ void Edges(const unsigned char* bytes, bool ab, bool bc, bool ca, bool za, Salva
     const unsigned char* va = bytes + 12;
     const unsigned char* vb = bytes + 24;
     const unsigned char* vc = bytes + 36;
-    const bool zb = std::memcmp(vb, kOrigin, 12) == 0;
-    const bool zc = std::memcmp(vc, kOrigin, 12) == 0;
+    const bool zb = AtOrigin(vb);
+    const bool zc = AtOrigin(vc);
     const std::uint64_t ha = VertexHash(va), hb = VertexHash(vb), hc = VertexHash(vc);
     out.edges = 0;
     out.evidence = 0;
@@ -239,9 +280,9 @@ std::uint8_t salvage::VertexKeys(const unsigned char* bytes, std::uint64_t keys[
     std::uint8_t n = 0;
     for (std::uint8_t i = 0; i < 3; ++i) {
         const unsigned char* v = bytes + 12 + 12 * i;
-        bool repeated = std::memcmp(v, kOrigin, 12) == 0;
+        bool repeated = AtOrigin(v);
         for (int j = 0; j < i && !repeated; ++j)
-            repeated = std::memcmp(v, bytes + 12 + 12 * j, 12) == 0;
+            repeated = SameVertex(v, bytes + 12 + 12 * j);
         if (!repeated) {
             if (at)
                 at[n] = i;
@@ -259,9 +300,9 @@ void salvage::DescribeNormal(SalvageCandidate& out)
     const unsigned char* bytes = out.bytes;
     float f[12];
     std::memcpy(f, bytes, 48);
-    const bool ab = std::memcmp(bytes + 12, bytes + 24, 12) == 0;
-    const bool bc = std::memcmp(bytes + 24, bytes + 36, 12) == 0;
-    const bool ca = std::memcmp(bytes + 36, bytes + 12, 12) == 0;
+    const bool ab = SameVertex(bytes + 12, bytes + 24);
+    const bool bc = SameVertex(bytes + 24, bytes + 36);
+    const bool ca = SameVertex(bytes + 36, bytes + 12);
     const Vec3 n{f[0], f[1], f[2]}, v1{f[3], f[4], f[5]}, v2{f[6], f[7], f[8]}, v3{f[9], f[10], f[11]};
     float u[3];
     const bool proper = UnitNormal(v1, v2, v3, u);
@@ -275,6 +316,23 @@ void salvage::DescribeNormal(SalvageCandidate& out)
     }
     out.proper = proper && !ab && !bc && !ca;
     out.strictPasses = AllOrdinary(bytes) && NormalTest(n, v1, v2, v3, COptions::kDefaultEpsilon);
+}
+
+void salvage::EvaluateGridRecord(const unsigned char* bytes, const unsigned char* after, std::size_t afterSize,
+                                 SalvageCandidate& out)
+{
+    std::uint32_t nb[3];
+    std::memcpy(nb, bytes, 12);
+    out.plausible = true;
+    out.zeroNormal = (nb[0] | nb[1] | nb[2]) == 0 || (nb[0] == 0x80000000u && nb[1] == nb[0] && nb[2] == nb[0]);
+    out.needsZeroStyle = out.needsFileWay = out.needsLastVertex = false;
+    out.prefixZeroed = out.attributeZeroed = false;
+    out.zerosBefore = out.zerosAfter = false;
+    DescribeBytes(bytes, after, afterSize, out);
+    const unsigned char* va = bytes + 12;
+    const unsigned char* vb = bytes + 24;
+    const unsigned char* vc = bytes + 36;
+    Edges(bytes, SameVertex(va, vb), SameVertex(vb, vc), SameVertex(vc, va), AtOrigin(va), out);
 }
 
 void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const unsigned char* after,
@@ -303,10 +361,10 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
     const unsigned char* va = bytes + 12;
     const unsigned char* vb = bytes + 24;
     const unsigned char* vc = bytes + 36;
-    const bool ab = std::memcmp(va, vb, 12) == 0;
-    const bool bc = std::memcmp(vb, vc, 12) == 0;
-    const bool ca = std::memcmp(vc, va, 12) == 0;
-    const bool za = std::memcmp(va, kOrigin, 12) == 0;
+    const bool ab = SameVertex(va, vb);
+    const bool bc = SameVertex(vb, vc);
+    const bool ca = SameVertex(vc, va);
+    const bool za = AtOrigin(va);
     if (ab && bc && za)
         return;  // what a zeroed stretch looks like
 

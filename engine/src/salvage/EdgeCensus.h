@@ -124,6 +124,18 @@ inline unsigned SharedEdges(const CEdgeCensus& census, const SalvageCandidate& c
     return shared;
 }
 
+// SharedEdges, but no more than two of three: what tells a strong record from
+// a weak one (rule 2), without asking the census about the third edge where
+// the first two are shared.
+inline unsigned SharedEdgesToTwo(const CEdgeCensus& census, const SalvageCandidate& c, unsigned overlapping = 0)
+{
+    unsigned shared = 0;
+    for (std::uint8_t e = 0; e < c.edges && !(c.edges == 3 && shared == 2); ++e)
+        if (c.evidence & (1u << e))
+            shared += census.Count(c.edgeKeys[e]) >= 2u + ((overlapping >> e) & 1u) ? 1 : 0;
+    return shared;
+}
+
 // Bit i: edge i of c counts as shared (as SharedEdges counts them).
 inline std::uint8_t SharedEdgeBits(const CEdgeCensus& census, const SalvageCandidate& c, unsigned overlapping = 0)
 {

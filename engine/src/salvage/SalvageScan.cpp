@@ -48,6 +48,7 @@ private:
     void CountLineEnds(const unsigned char* at, std::size_t n, unsigned char& before);
     void KeepTransferred(std::uint64_t p);
     bool Write(CSourceWindow& window, const CStretchList& stretches, const CVerdict& verdict);
+    std::uint8_t Percent(ScanPass pass, std::uint64_t position) const;
     void Progress(ScanPass pass, std::uint64_t position);
 
     CFileEx& m_source;
@@ -90,12 +91,17 @@ CSalvageScanner::CSalvageScanner(CFileEx& source, CTargetWriter& target, CCommun
 {
 }
 
+std::uint8_t CSalvageScanner::Percent(ScanPass pass, std::uint64_t position) const
+{
+    return static_cast<std::uint8_t>(static_cast<unsigned>(
+        (static_cast<double>(static_cast<int>(pass)) * static_cast<double>(m_total) + static_cast<double>(position))
+        * 100.0 / (3.0 * static_cast<double>(m_total))));
+}
+
 void CSalvageScanner::Progress(ScanPass pass, std::uint64_t position)
 {
     if (m_total != 0)
-        m_comm.SendProgress(static_cast<std::uint8_t>(static_cast<unsigned>(
-            (static_cast<double>(static_cast<int>(pass)) * static_cast<double>(m_total) + static_cast<double>(position))
-            * 100.0 / (3.0 * static_cast<double>(m_total)))));
+        m_comm.SendProgress(Percent(pass, position));
 }
 
 // The LF bytes of a block, with and without a CR before them (before: the byte
@@ -144,6 +150,9 @@ bool CSalvageScanner::GridSlots(std::uint64_t b, std::uint64_t q, const unsigned
         }
         c.position = g;
         ++count;
+        // (Fetched a block before the census counts them.)
+        for (std::uint8_t e = 0; e < c.edges; ++e)
+            m_census.Prefetch(c.edgeKeys[e]);
     }
     return true;
 }
@@ -253,7 +262,12 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
             && !LookAtGrid(q, at, available, behind, window.AtEnd()))
             return false;
         // The block's plausible candidates first, then their edges: the census
-        // slots are fetched from memory for all of them at once.
+        // slots are fetched from memory as each is found, the next ones' tests
+        // running meanwhile.
+        const auto fetch = [this](const SalvageCandidate& c) {
+            for (std::uint8_t e = 0; e < c.edges; ++e)
+                m_census.Prefetch(c.edgeKeys[e]);
+        };
         SalvageCandidate* found = slots.data();
         std::size_t count = 0;
         if (m_counted.EveryOffset(block)) {
@@ -269,6 +283,7 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
                     if (c.plausible) {
                         c.position = q + i;
                         ++count;
+                        fetch(c);
                     }
                 }
             }
@@ -287,11 +302,15 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
                 if (m_comm.QueryAbort())
                     return false;
                 SalvageCandidate& c = slots[count];
-                EvaluateCandidate(at + i, behind + i, at + i + kRecord, available - i - kRecord, window.AtEnd(), c,
-                                  true, false);
+                if (available - i - kRecord >= kNearZeros + kLongZero)
+                    EvaluateGridRecord(at + i, at + i + kRecord, available - i - kRecord, c);
+                else
+                    EvaluateCandidate(at + i, behind + i, at + i + kRecord, available - i - kRecord, window.AtEnd(), c,
+                                      true, false);
                 if (c.plausible) {
                     c.position = p;
                     ++count;
+                    fetch(c);
                 }
             }
         }
@@ -305,8 +324,6 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
                 m_plausibleBlocks[b / 64] |= std::uint64_t(1) << (b % 64);
             }
             c.vertexCount = 0;
-            for (std::uint8_t e = 0; e < c.edges; ++e)
-                m_census.Prefetch(c.edgeKeys[e]);
             if (pass == ScanPass::CountEdges && !m_facts.intactLayout) {  // (nothing is in doubt in an intact layout)
                 c.vertexCount = VertexKeys(at + (c.position - q), c.vertexKeys);
                 for (std::uint8_t v = 0; v < c.vertexCount; ++v)
@@ -350,9 +367,12 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
                 // (After a text-mode transfer a record that holds a CR LF had a CR
                 // inserted; without one, leaving it out only costs a record.)
                 const std::size_t i = static_cast<std::size_t>(c.position - q);
-                const unsigned overlapping = SameBytesCounted(m_census, c, c.position, at + i, behind + i,
-                                                              available - i, window.AtEnd(), m_counted);
-                c.shared = static_cast<std::uint8_t>(SharedEdges(m_census, c, overlapping));
+                const unsigned overlapping
+                    = c.edges == 3 && (m_counted.Counted(c.position - 12) || m_counted.Counted(c.position + 12))
+                    ? SameBytesCounted(m_census, c, c.position, at + i, behind + i, available - i, window.AtEnd(),
+                                       m_counted)
+                    : 0;
+                c.shared = static_cast<std::uint8_t>(SharedEdgesToTwo(m_census, c, overlapping));
                 c.sharedEdges = c.needsLastVertex ? SharedEdgeBits(m_census, c, overlapping) : 0;
                 m_runs.Push(c);
             }
@@ -373,13 +393,18 @@ void CSalvageScanner::KeepTransferred(std::uint64_t p)
     records.push_back({p, 1, 1, m_runs.AddRun()});
 }
 
-// The kept records, in the order of the source, read again through the reader.
+// The kept records, in the order of the source, read again through the
+// reader. A stretch's records follow one another in the source, so they go
+// out in pieces: as many as the read window holds, up to the next record the
+// host is told of (the one that makes the count a multiple of 1000, or the
+// first whose end moves the percent on). The host is asked whether to stop
+// before every piece: after every message, and at least every 1000 records.
 bool CSalvageScanner::Write(CSourceWindow& window, const CStretchList& stretches, const CVerdict& verdict)
 {
     window.Rewind();
     bool going = true;
     const auto write = [&](const Stretch& s) {
-        for (std::uint64_t k = 0; k < s.count; ++k) {
+        for (std::uint64_t k = 0; k < s.count;) {
             if (m_comm.QueryAbort())
                 return going = false;
             const std::uint64_t at = s.start + kRecord * k;
@@ -387,11 +412,28 @@ bool CSalvageScanner::Write(CSourceWindow& window, const CStretchList& stretches
             const unsigned char* record = window.At(at, available, behind);
             if (available < kRecord)
                 return false;
-            m_target.Write(record, kRecord);
-            ++m_count;
+            std::uint64_t n = std::min<std::uint64_t>({s.count - k, available / kRecord, 1000 - m_count % 1000});
+            // (The percent only grows with the position.)
+            const auto moves = [&](std::uint64_t j) {
+                return m_total != 0 && Percent(ScanPass::WriteKept, at + kRecord * (j + 1)) != m_comm.m_nLastPercent;
+            };
+            if (moves(n - 1)) {
+                std::uint64_t lo = 0, hi = n - 1;  // the first record that moves it
+                while (lo < hi) {
+                    const std::uint64_t mid = lo + (hi - lo) / 2;
+                    if (moves(mid))
+                        hi = mid;
+                    else
+                        lo = mid + 1;
+                }
+                n = lo + 1;
+            }
+            m_target.Write(record, kRecord * n);
+            m_count += static_cast<std::uint32_t>(n);
+            k += n;
             if (m_count % 1000 == 0)
                 m_comm.SendText(EM_LOG, IDS_PROCESSED_FACETS, {m_count});
-            Progress(ScanPass::WriteKept, at + kRecord);
+            Progress(ScanPass::WriteKept, at + kRecord * n);
         }
         return true;
     };

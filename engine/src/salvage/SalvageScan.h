@@ -62,7 +62,7 @@ struct SalvageCandidate {
     bool against = false;          // (with an angle) the stored normal points against the vertices' normal
     std::uint8_t edges = 0;        // distinct edges between different vertices
     std::uint8_t evidence = 0;     // bit i: edge i may count as evidence (no end at the origin)
-    std::uint8_t shared = 0;       // of those, carried by some other candidate too
+    std::uint8_t shared = 0;       // of those, carried by some other candidate too (at most 2 of 3 are counted)
     std::uint8_t sharedEdges = 0;  // (with needsLastVertex) bit i: edge i is one of them
     std::uint64_t edgeKeys[3] = {};
     std::uint8_t vertexCount = 0;  // (counting pass) distinct vertices off the origin, and their keys

@@ -77,6 +77,14 @@ inline std::uint64_t EdgeKey(std::uint64_t ha, std::uint64_t hb)
 // the origin (which of the three each is, in at). Returns how many.
 std::uint8_t VertexKeys(const unsigned char* bytes, std::uint64_t keys[3], std::uint8_t at[3] = nullptr);
 
+// EvaluateCandidate (full, without the normal's details) of a record the
+// counting pass found plausible on an intact layout's unbroken grid: no long
+// zero run comes within reach of it (any holds a whole grid slot, which
+// would have broken the grid), and the data goes on for more than a
+// candidate looks at after it.
+void EvaluateGridRecord(const unsigned char* bytes, const unsigned char* after, std::size_t afterSize,
+                        SalvageCandidate& out);
+
 // The details of a described candidate's normal (proper, exact, exactWays,
 // strictPasses), from its bytes, once.
 void DescribeNormal(SalvageCandidate& out);
