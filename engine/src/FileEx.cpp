@@ -125,6 +125,42 @@ const ReadWindow& CFileEx::RefillWindow()
     return *w;
 }
 
+bool CFileEx::SeamRun(std::uint64_t q, unsigned char (&seam)[kSeamSize], const unsigned char*& at,
+                      std::uint64_t& runEnd)
+{
+    constexpr std::uint64_t kBytes = 48;
+    ReadWindow* const first = m_pWindowA->Holds(q) ? m_pWindowA : m_pWindowB->Holds(q) ? m_pWindowB : nullptr;
+    if (!first)
+        return false;
+    const std::uint64_t edge = first->offset + first->valid;
+    // Another window that serves part of [q, edge) makes the reads' own order matter.
+    if (q + kBytes <= edge || ServedUpTo(q) != edge)
+        return false;
+    ReadWindow* const second = first == m_pWindowA ? m_pWindowB : m_pWindowA;
+    if (!second->Usable() || second->offset != edge) {
+        // The first read past the edge refills the window RefillWindow picks
+        // there; only where that is the other one is the seam known.
+        const bool picksSecond = !second->Usable() || second->offset >= edge || second->offset < first->offset;
+        if (!picksSecond || second->Holds(edge))
+            return false;
+        Seek(static_cast<std::int64_t>(edge), begin);
+        if (&RefillWindow() != second || second->offset != edge)
+            return false;
+    }
+    const std::uint64_t secondEnd = edge + second->valid;
+    if (q + kBytes > secondEnd)
+        return false;  // the data ends in the seam: Read sees the short reads
+    const std::uint32_t fromFirst = static_cast<std::uint32_t>(edge - q);
+    const std::uint32_t fromSecond
+        = static_cast<std::uint32_t>(std::min<std::uint64_t>(kSeamSize - fromFirst, second->valid));
+    std::memcpy(seam, first->base + (q - first->offset), fromFirst);
+    std::memcpy(seam + fromFirst, second->base, fromSecond);
+    std::memset(seam + fromFirst + fromSecond, 0, kSeamSize - fromFirst - fromSecond);
+    at = seam;
+    runEnd = std::min(edge, secondEnd - kBytes + 1);
+    return true;
+}
+
 std::uint32_t CFileEx::ReadAt(std::uint32_t count, unsigned char* destination)
 {
     if (count == 0 || m_nPosition >= m_nLength)

@@ -109,6 +109,15 @@ public:
     // refill) and returns it; its valid count is 0 when nothing could be read.
     const ReadWindow& RefillWindow();
 
+    // Candidates from q on whose 48 bytes run past the end of q's window into
+    // the other window, which begins exactly there: the bytes Read would
+    // deliver for them, copied to seam, with at and runEnd as CandidateRun
+    // gives them. The other window is loaded first where the first read past
+    // the end would load it (the same window at the same place). False where
+    // only Read itself can tell.
+    static constexpr std::uint32_t kSeamSize = 96;
+    bool SeamRun(std::uint64_t q, unsigned char (&seam)[kSeamSize], const unsigned char*& at, std::uint64_t& runEnd);
+
 private:
     std::uint32_t ReadAt(std::uint32_t count, unsigned char* destination);
 

@@ -279,10 +279,13 @@ std::uint32_t CSTLFile5::ScanFacets(CFileEx& source, CTargetWriter& target)
     // q is the candidate's position, where the literal scan's reader would stand.
     std::uint64_t q = 0;
     unsigned char record[kRecordSize];
+    // Where no question is asked per candidate, the candidates across a
+    // window's end are tested from a copy of the bytes on both sides of it.
+    unsigned char seam[CFileEx::kSeamSize];
     for (;;) {
         const unsigned char* at;
         std::uint64_t runEnd;
-        if (!source.CandidateRun(q, at, runEnd)) {
+        if (!source.CandidateRun(q, at, runEnd) && (callback || !source.SeamRun(q, seam, at, runEnd))) {
             // Near a window's edge or past both: the reads themselves, refills and all.
             if (stopNow())
                 break;

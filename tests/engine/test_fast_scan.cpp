@@ -489,3 +489,38 @@ TEST(FastScan, OwnStopFlagStopsRightAfterTheMessageThatSetIt)
 }
 
 }  // namespace
+
+namespace {
+
+// A record across the end of the first window whose last number is +0: where
+// the file ends before its last byte, the short read ends the scan and the
+// record is not kept, however the bytes on both sides of the window's end
+// are put together; where the file holds all 48 bytes it is kept, with zeros
+// for the attribute bytes the file lacks.
+TEST(FastScan, ARecordAcrossAWindowsEndCutByTheEndOfTheFile)
+{
+    TempDir dir;
+    const std::string src = dir.File("cut.stl"), dst = dir.File("fixed.stl");
+    std::mt19937 rng(77);
+    Facet f = RandomFacet(rng);
+    f.v3[2] = 0.0f;
+    ExactNormal(f);
+    const Bytes record = RecordBytes(f);
+    ASSERT_EQ(record[47], 0);
+    constexpr std::size_t kAt = 65536 - 20;  // the first window holds bytes 0 to 65535
+    for (std::size_t cut : {47u, 48u, 49u, 50u}) {
+        SCOPED_TRACE(cut);
+        Bytes file = StlHeader(1);
+        file.resize(kAt, 0);
+        file.insert(file.end(), record.begin(), record.begin() + static_cast<std::ptrdiff_t>(cut));
+        WriteFile(src, file);
+        const LiteralResult literal = LiteralJob(src, 1e-6f, 0);
+        const std::int32_t never = 0;
+        const FlagRun fast = OwnFlagJob(src, dst, u"1e-6", &never);
+        EXPECT_EQ(fast.target, literal.target);
+        EXPECT_EQ(fast.events, WithoutQuestions(literal.events));
+        EXPECT_EQ(literal.target.size(), cut < 48 ? 84u : 134u);
+    }
+}
+
+}  // namespace
