@@ -404,6 +404,47 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const Bytes&, std::size_t n) { return AllBut(n, {150}); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every facet its own attribute word, as files with colours write them: the
+// file's attribute proves no run's last bytes.
+Mesh Coloured(Mesh mesh)
+{
+    for (std::size_t i = 0; i < mesh.facets.size(); ++i)
+        mesh.facets[i].attribute = static_cast<std::uint16_t>(0x8000 | (i * 37));
+    return mesh;
+}
+
+// A run's end next to damage whose bytes line up with its grid on the far
+// side: damage that ended inside a record's normal leaves that record's three
+// vertices right before the next one, and damage that began past a record's
+// first vertex (or the end of the data there) leaves the record's normal and
+// first vertex right after the one before it. Those run ends are kept, whatever
+// their normals and attributes; nothing else of the damaged records is.
+INSTANTIATE_TEST_SUITE_P(
+    GridGoesOn, SalvageDamageTest,
+    ::testing::Values(DamageCase{"CutEndsInsideANormalWithinThePrecision", [] { return Torus(12, 8, Style::Nudged); },
+                                 [](const Bytes& f) { return Erase(f, kRec(40) + 30, kRec(47) + 5); },
+                                 [](const Bytes&, std::size_t n) {
+                                     return AllBut(n, {40, 41, 42, 43, 44, 45, 46, 47});
+                                 }},
+                      DamageCase{"CutEndsInsideANormalOffThePrecision", [] { return Torus(12, 8, Style::Imprecise); },
+                                 [](const Bytes& f) { return Erase(f, kRec(70) + 33, kRec(72) + 11); },
+                                 [](const Bytes&, std::size_t n) {
+                                     return AllBut(n, {70, 71, 72});
+                                 }},
+                      DamageCase{"DataEndsPastTheFirstVertexOfTheLastRecordColoured",
+                                 [] { return Coloured(Torus(12, 8, Style::Imprecise)); },
+                                 [](const Bytes& f) { return Bytes(f.begin(), f.end() - 20); },
+                                 [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+                      // (The record after the junk is proved by nothing: its normal is no
+                      // file's way and the bytes before it are junk.)
+                      DamageCase{"JunkPastTheFirstVertexOfARecordColoured",
+                                 [] { return Coloured(Torus(12, 8, Style::Imprecise)); },
+                                 [](const Bytes& f) { return Insert(f, kRec(40) + 30, Bytes(7, 0xFF)); },
+                                 [](const Bytes&, std::size_t n) {
+                                     return AllBut(n, {40, 41});
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Bytes lost next to a record boundary inside a run of records with shared
 // vertices. The record on the far side of the break then reads a few bytes of
 // its neighbour as its own (its first normal bytes, or its attribute word) and

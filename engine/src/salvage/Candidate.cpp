@@ -286,7 +286,7 @@ std::uint8_t salvage::VertexKeys(const unsigned char* bytes, std::uint64_t keys[
         if (!repeated) {
             if (at)
                 at[n] = i;
-            keys[n++] = Mix(VertexHash(v) ^ 0x5851F42D4C957F2Dull);
+            keys[n++] = VertexKey(v);
         }
     }
     return n;

@@ -1,6 +1,8 @@
 #include "salvage/GridRuns.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace kalvo::salvage {
@@ -201,6 +203,63 @@ bool CGridRuns::ZeroBorder(SalvageCandidate& cur) const
     return cur.exact || cur.strictPasses;
 }
 
+namespace {
+
+// Whether the 12 bytes at b read as a normal of unit length.
+bool UnitNormalAt(const unsigned char* b)
+{
+    float n[3];
+    std::memcpy(n, b, sizeof n);
+    const double length = double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2];
+    return std::isfinite(length) && std::fabs(length - 1.0) <= 4e-3;
+}
+
+// Whether a unit normal reads 4 or 8 bytes either side of the 12 bytes at b
+// (b - 8 to b + 20 readable): a grid a float or two off, such as the ghost
+// grid of a plane (rule 14), whose vertices the census counts too.
+bool NormalNearby(const unsigned char* b)
+{
+    return UnitNormalAt(b - 8) || UnitNormalAt(b - 4) || UnitNormalAt(b + 4) || UnitNormalAt(b + 8);
+}
+
+}  // namespace
+
+// Rule 5 e: the 36 bytes that end 2 bytes before c are three vertices other
+// candidates carry, so a record of c's grid ended right before it. Bytes that
+// damage shifted by other than a float or two cannot line up so: read off
+// their own grid, those 36 bytes hold a record's normal or attribute where a
+// vertex should be; no other grid a float or two off may read a normal there.
+bool CGridRuns::GridBefore(const SalvageCandidate& c) const
+{
+    // (A full census does not know every vertex it never counted.)
+    if (!c.haveBefore || m_vertexCensus.Full())
+        return false;
+    for (int v = 0; v < 3; ++v)
+        if (m_vertexCensus.Count(VertexKey(c.before + 12 * v)) < 2)
+            return false;
+    unsigned char around[28];  // from 8 bytes before c
+    std::memcpy(around, c.before + sizeof c.before - 8, 8);
+    std::memcpy(around + 8, c.bytes, 20);
+    return !NormalNearby(around + 8);
+}
+
+// Rule 6 c: the 24 bytes after c are a unit normal that is no vertex and a
+// vertex other candidates carry, the first bytes of a record of c's grid.
+// Read off their own grid, such bytes would have a vertex where the normal
+// should be, or no vertex after it; and no grid a float or two off may read a
+// normal there. (A zero normal proves nothing: a vertex at the origin reads
+// the same.)
+bool CGridRuns::GridAfter(const SalvageCandidate& c) const
+{
+    if (!c.haveAfter || m_vertexCensus.Full())
+        return false;
+    unsigned char around[40];  // from 8 bytes before the end of c
+    std::memcpy(around, c.bytes + kRecord - 8, 8);
+    std::memcpy(around + 8, c.after, sizeof c.after);
+    return UnitNormalAt(around + 8) && !NormalNearby(around + 8) && m_vertexCensus.Count(VertexKey(c.after)) == 0
+        && m_vertexCensus.Count(VertexKey(c.after + 12)) >= 2;
+}
+
 // The last bytes of a run's last record (rule 6).
 CGridRuns::Tail CGridRuns::TailCheck(SalvageCandidate& cur) const
 {
@@ -298,7 +357,8 @@ void CGridRuns::Decide(std::uint64_t p)
     const bool inRun = phase.open;  // the run holds p - 50
     if (!phase.open) {
         phase.open = true;
-        phase.anchored = p == kFirstRecord || (cur.zerosBefore && !cur.prefixZeroed && ZeroBorder(cur));
+        phase.anchored
+            = p == kFirstRecord || (cur.zerosBefore && !cur.prefixZeroed && ZeroBorder(cur)) || GridBefore(cur);
     }
     if (p == kFirstRecord) {
         // The header ends here, whatever its bytes looked like on this grid.
@@ -317,8 +377,10 @@ void CGridRuns::Decide(std::uint64_t p)
     const bool tailExposed = runEnds || (atDataEnd && cur.bytes[kRecord - 1] == 0 && !m_facts.intactLayout);
     // Rule 4: zeros that reached no byte but the attribute's end the run.
     const bool zerosEndRun = runEnds && !strong && (cur.zerosAfter || cur.attributeZeroed) && ZeroBorder(cur);
+    // Rule 6 c: the grid goes on after it; damage began in the next record.
+    const bool gridAfter = runEnds && GridAfter(cur);
 
-    if (!strong && !((atDataEnd || zerosEndRun) && phase.anchored)) {
+    if (!strong && !((atDataEnd || zerosEndRun || gridAfter) && phase.anchored)) {
         if (!last)
             DecideWeak(phase, p, cur, prev, next);
         else
@@ -327,7 +389,7 @@ void CGridRuns::Decide(std::uint64_t p)
     }
     if (strong)
         Learn(phase, cur, headExposed, tailExposed);
-    const Head head = strong && headExposed ? HeadCheck(cur, next) : Head::Sound;
+    const Head head = strong && headExposed && !GridBefore(cur) ? HeadCheck(cur, next) : Head::Sound;
     if (head == Head::Doubtful) {
         // Its shared vertices still prove the grid; only its first bytes are in
         // doubt (rule 9).
@@ -338,7 +400,7 @@ void CGridRuns::Decide(std::uint64_t p)
             CloseRun(phase);
         return;
     }
-    Tail tail = tailExposed ? TailCheck(cur) : Tail::Sound;
+    Tail tail = tailExposed && !gridAfter ? TailCheck(cur) : Tail::Sound;
     if (zerosEndRun && tail == Tail::Doubtful)
         tail = Tail::IfFileAttribute;  // (only the attribute may be zeroing's)
     if (phase.anchored && phase.pendingCount != 0)

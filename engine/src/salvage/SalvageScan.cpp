@@ -373,6 +373,13 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
                                        m_counted)
                     : 0;
                 c.shared = static_cast<std::uint8_t>(SharedEdgesToTwo(m_census, c, overlapping));
+                // (Where the layout is intact nothing shifted: no run's end needs them.)
+                c.haveBefore = !m_facts.intactLayout && behind + i >= sizeof c.before;
+                c.haveAfter = !m_facts.intactLayout && available - i >= kRecord + sizeof c.after;
+                if (c.haveBefore)
+                    std::memcpy(c.before, at + i - sizeof c.before, sizeof c.before);
+                if (c.haveAfter)
+                    std::memcpy(c.after, at + i + kRecord, sizeof c.after);
                 c.sharedEdges = c.needsLastVertex ? SharedEdgeBits(m_census, c, overlapping) : 0;
                 m_runs.Push(c);
             }

@@ -68,6 +68,11 @@ struct SalvageCandidate {
     std::uint8_t vertexCount = 0;  // (counting pass) distinct vertices off the origin, and their keys
     std::uint64_t vertexKeys[3] = {};
     unsigned char bytes[CSTLFile5::kRecordSize] = {};
+    // (Deciding pass, where the layout is not intact) the 38 bytes before it
+    // and the 32 after it, where the source has them: they may show its grid
+    // going on across a break (rules 5 e, 6 c).
+    bool haveBefore = false, haveAfter = false;
+    unsigned char before[38] = {}, after[32] = {};
     std::uint16_t Attribute() const { return static_cast<std::uint16_t>(bytes[48] | (bytes[49] << 8)); }
 };
 

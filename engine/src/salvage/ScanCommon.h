@@ -73,6 +73,12 @@ inline std::uint64_t EdgeKey(std::uint64_t ha, std::uint64_t hb)
     return Mix(ha * 0x9E3779B97F4A7C15ull + std::rotl(hb, 29));
 }
 
+// The vertex census key of the 12 bytes at v.
+inline std::uint64_t VertexKey(const unsigned char* v)
+{
+    return Mix(VertexHash(v) ^ 0x5851F42D4C957F2Dull);
+}
+
 // The vertex census keys of the record at bytes: its different vertices off
 // the origin (which of the three each is, in at). Returns how many.
 std::uint8_t VertexKeys(const unsigned char* bytes, std::uint64_t keys[3], std::uint8_t at[3] = nullptr);
