@@ -26,17 +26,28 @@ unsigned FacetPasses8Narrow(const unsigned char* first, float epsilon)
 
 #define KALVO_WIDE __attribute__((target("avx2")))
 
-// Every lane whose float is not NaN, infinite or subnormal.
-KALVO_WIDE inline __m256i Ordinary8(__m256 v)
+// Whether every float a lane has been shown is ordinary (not NaN, infinite or
+// subnormal), kept as the largest magnitude's bits (NaNs and infinities are
+// the largest) and the smallest of the magnitudes' bits less one (subnormals
+// are the smallest but zero, which wraps round to the largest).
+struct Ordinaries8 {
+    __m256i largest, smallestLessOne;
+};
+
+KALVO_WIDE inline void Show(Ordinaries8& o, __m256 v)
 {
-    const __m256i bits = _mm256_castps_si256(v);
-    const __m256i exponent = _mm256_and_si256(bits, _mm256_set1_epi32(0x7F800000));
-    const __m256i fraction = _mm256_and_si256(bits, _mm256_set1_epi32(0x007FFFFF));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i infOrNan = _mm256_cmpeq_epi32(exponent, _mm256_set1_epi32(0x7F800000));
+    const __m256i magnitude = _mm256_and_si256(_mm256_castps_si256(v), _mm256_set1_epi32(0x7FFFFFFF));
+    o.largest = _mm256_max_epu32(o.largest, magnitude);
+    o.smallestLessOne = _mm256_min_epu32(o.smallestLessOne, _mm256_sub_epi32(magnitude, _mm256_set1_epi32(1)));
+}
+
+// All-ones in the lanes that were shown ordinary floats only.
+KALVO_WIDE inline __m256i AllOrdinary(const Ordinaries8& o)
+{
+    const __m256i special = _mm256_cmpgt_epi32(o.largest, _mm256_set1_epi32(0x7F7FFFFF));
     const __m256i subnormal
-        = _mm256_andnot_si256(_mm256_cmpeq_epi32(fraction, zero), _mm256_cmpeq_epi32(exponent, zero));
-    return _mm256_xor_si256(_mm256_or_si256(infOrNan, subnormal), _mm256_set1_epi32(-1));
+        = _mm256_cmpeq_epi32(_mm256_min_epu32(o.smallestLessOne, _mm256_set1_epi32(0x007FFFFE)), o.smallestLessOne);
+    return _mm256_xor_si256(_mm256_or_si256(special, subnormal), _mm256_set1_epi32(-1));
 }
 
 // Lanes 0-3 (records 0-3) and 4-7 (records 4-7) widened to double.
@@ -134,10 +145,12 @@ KALVO_WIDE unsigned FacetPasses8Avx2(const unsigned char* first, float epsilon)
     Transpose(a);  // nx ny nz v1x
     Transpose(b);  // v1y v1z v2x v2y
     Transpose(c);  // v2z v3x v3y v3z
-    __m256i ok = _mm256_set1_epi32(-1);
-    for (unsigned k = 0; k < 4; ++k)
-        ok = _mm256_and_si256(ok,
-                              _mm256_and_si256(Ordinary8(a[k]), _mm256_and_si256(Ordinary8(b[k]), Ordinary8(c[k]))));
+    Ordinaries8 shown{_mm256_setzero_si256(), _mm256_set1_epi32(-1)};
+    for (unsigned k = 0; k < 4; ++k) {
+        Show(shown, a[k]);
+        Show(shown, b[k]);
+        Show(shown, c[k]);
+    }
     const __m256 nx = a[0], ny = a[1], nz = a[2], v1x = a[3], v1y = b[0], v1z = b[1], v2x = b[2], v2y = b[3],
                  v2z = c[0], v3x = c[1], v3y = c[2], v3z = c[3];
 
@@ -145,7 +158,7 @@ KALVO_WIDE unsigned FacetPasses8Avx2(const unsigned char* first, float epsilon)
     const __m256 e2x = _mm256_sub_ps(v3x, v1x), e2y = _mm256_sub_ps(v3y, v1y), e2z = _mm256_sub_ps(v3z, v1z);
     const __m256 edges[] = {e1x, e1y, e1z, e2x, e2y, e2z};
     for (const __m256& e : edges)
-        ok = _mm256_and_si256(ok, Ordinary8(e));
+        Show(shown, e);
 
     unsigned okBits = 0xFF;
     const __m256 cx = RoundToFloat8(Cross(Low(e1y), Low(e2z), Low(e2y), Low(e1z)),
@@ -166,11 +179,13 @@ KALVO_WIDE unsigned FacetPasses8Avx2(const unsigned char* first, float epsilon)
     const __m256 eps = _mm256_set1_ps(epsilon);
     const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
     const __m256 differences[] = {_mm256_sub_ps(nx, ux), _mm256_sub_ps(ny, uy), _mm256_sub_ps(nz, uz)};
+    __m256i ok = _mm256_set1_epi32(-1);
     for (const __m256& d : differences) {
-        ok = _mm256_and_si256(ok, Ordinary8(d));
+        Show(shown, d);
         // !(eps < |d|)
         ok = _mm256_and_si256(ok, _mm256_castps_si256(_mm256_cmp_ps(eps, _mm256_and_ps(d, absMask), _CMP_NLT_UQ)));
     }
+    ok = _mm256_and_si256(ok, AllOrdinary(shown));
     return okBits & static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(ok)));
 }
 

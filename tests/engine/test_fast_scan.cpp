@@ -300,6 +300,8 @@ TEST(FastScan, EightRecordsAtOnceGiveTheLiteralTestsResults)
                               std::numeric_limits<float>::infinity(),
                               -std::numeric_limits<float>::infinity(),
                               1e-40f,
+                              std::numeric_limits<float>::denorm_min(),
+                              -std::nextafter(std::numeric_limits<float>::min(), 0.0f),
                               -0.0f,
                               0.0f,
                               std::numeric_limits<float>::max(),
