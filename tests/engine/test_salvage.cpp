@@ -1478,3 +1478,32 @@ TEST_F(SalvageTest, HeapOfLoneRecordsStaysWithinTheBudget)
     // (Held in memory, the 15 more copies' stretches alone would be 576 KB.)
     EXPECT_LT(many, one + 200 * 1024) << one << " bytes for one copy, " << many << " for 16";
 }
+
+// A census that starts at its largest size (a big source: no doubling that
+// holds two tables at once) counts exactly what one that grows to it counts,
+// up to and past being full.
+TEST(SalvageCensus, StartingAtTheLargestSizeCountsWhatGrowingCounts)
+{
+    constexpr std::size_t kMax = std::size_t(1) << 16;  // (a mapped table: 512 KiB and more)
+    kalvo::salvage::CEdgeCensus grown(kMax), started(kMax, kMax);
+    EXPECT_EQ(started.Slots(), kMax);
+    std::mt19937_64 rng(17);
+    std::vector<std::uint64_t> keys;
+    for (std::size_t i = 0; i < kMax; ++i)  // more keys than three quarters of the slots
+        keys.push_back(rng() | (i == 0 ? 0 : 1));
+    for (int round = 0; round < 3; ++round)  // counts of 1, 2 and 3 for what fits
+        for (std::size_t i = 0; i < keys.size(); i += 1 + round)
+            for (auto* census : {&grown, &started})
+                census->Add(keys[i]);
+    EXPECT_TRUE(grown.Full());
+    EXPECT_TRUE(started.Full());
+    EXPECT_EQ(grown.Slots(), kMax);
+    std::size_t counted = 0;
+    for (std::uint64_t key : keys) {
+        ASSERT_EQ(grown.Count(key), started.Count(key)) << key;
+        counted += grown.Count(key) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(counted, kMax / 4 * 3) << "a full census counts no new key";
+    EXPECT_EQ(kalvo::salvage::StartSlots(100u << 20, 3, kMax), kMax);
+    EXPECT_EQ(kalvo::salvage::StartSlots(1u << 20, 3, std::size_t(1) << 22), kalvo::salvage::CEdgeCensus::kMinSlots);
+}

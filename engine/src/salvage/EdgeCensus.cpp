@@ -2,26 +2,61 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
 
 namespace kalvo::salvage {
 
-CEdgeCensus::CEdgeCensus(std::size_t maxSlots) : m_maxSlots(std::max(maxSlots, kMinSlots))
+CCensusSlots::CCensusSlots(std::size_t n) : m_size(n)
 {
-    m_slots.assign(kMinSlots, 0);
-    m_shift = 64 - static_cast<unsigned>(std::countr_zero(kMinSlots));
-    m_limit = kMinSlots / 4 * 3;
+    // (From 1 MiB on, a mapping of its own, untouched until written.)
+    if (n * sizeof(std::uint64_t) >= (std::size_t(1) << 20)) {
+        void* p
+            = ::mmap(nullptr, n * sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            m_data = static_cast<std::uint64_t*>(p);
+            m_mapped = true;
+            return;
+        }
+    }
+    m_data = static_cast<std::uint64_t*>(std::calloc(n, sizeof(std::uint64_t)));
+    if (!m_data)
+        throw std::bad_alloc();
+}
+
+CCensusSlots::~CCensusSlots()
+{
+    if (m_mapped)
+        ::munmap(m_data, m_size * sizeof(std::uint64_t));
+    else
+        std::free(m_data);
+}
+
+std::size_t StartSlots(std::uint64_t sourceLength, unsigned keysPerRecord, std::size_t maxSlots)
+{
+    const std::uint64_t keys = sourceLength / kRecord * keysPerRecord;
+    return keys > maxSlots / 2 / 4 * 3 ? maxSlots : CEdgeCensus::kMinSlots;
+}
+
+CEdgeCensus::CEdgeCensus(std::size_t maxSlots, std::size_t startSlots) : m_maxSlots(std::max(maxSlots, kMinSlots))
+{
+    const std::size_t start = std::clamp(std::bit_floor(startSlots), kMinSlots, m_maxSlots);
+    m_slots = CCensusSlots(start);
+    m_shift = 64 - static_cast<unsigned>(std::countr_zero(start));
+    m_limit = start / 4 * 3;
 }
 
 // Twice the slots, every key moved to its new home (its top bits are kept).
 void CEdgeCensus::Grow()
 {
-    std::vector<std::uint64_t> old(m_slots.size() * 2, 0);
+    CCensusSlots old(m_slots.size() * 2);
     old.swap(m_slots);
     --m_shift;
     m_limit = m_slots.size() / 4 * 3;
     const std::size_t mask = m_slots.size() - 1;
-    for (const std::uint64_t slot : old)
-        if (slot != 0) {
+    for (std::size_t k = 0; k < old.size(); ++k)
+        if (const std::uint64_t slot = old[k]; slot != 0) {
             std::size_t i = Home(slot);
             while (m_slots[i] != 0)
                 i = (i + 1) & mask;

@@ -10,6 +10,39 @@
 
 namespace kalvo::salvage {
 
+// Zeroed 64-bit slots. A large table is mapped so that its pages are made
+// resident only as they are written: sized for the largest census of a big
+// source, it costs little where the source shows few edges (zeros, random
+// bytes).
+class CCensusSlots {
+public:
+    CCensusSlots() = default;
+    explicit CCensusSlots(std::size_t n);
+    CCensusSlots(const CCensusSlots&) = delete;
+    CCensusSlots& operator=(const CCensusSlots&) = delete;
+    CCensusSlots(CCensusSlots&& o) noexcept { swap(o); }
+    CCensusSlots& operator=(CCensusSlots&& o) noexcept
+    {
+        swap(o);
+        return *this;
+    }
+    ~CCensusSlots();
+    void swap(CCensusSlots& o) noexcept
+    {
+        std::swap(m_data, o.m_data);
+        std::swap(m_size, o.m_size);
+        std::swap(m_mapped, o.m_mapped);
+    }
+    std::uint64_t& operator[](std::size_t i) { return m_data[i]; }
+    const std::uint64_t& operator[](std::size_t i) const { return m_data[i]; }
+    std::size_t size() const { return m_size; }
+
+private:
+    std::uint64_t* m_data = nullptr;
+    std::size_t m_size = 0;
+    bool m_mapped = false;
+};
+
 // How many candidate records carry each edge (an unordered pair of vertex byte
 // patterns): 0, 1, 2, or 3 for "three or more". One 64-bit slot per edge: the
 // top 62 bits of its hash and a 2-bit count, open addressing from the top bits,
@@ -19,7 +52,8 @@ class CEdgeCensus {
 public:
     static constexpr std::size_t kMinSlots = std::size_t(1) << 12;
 
-    explicit CEdgeCensus(std::size_t maxSlots = kMinSlots);
+    // startSlots: see StartSlots.
+    explicit CEdgeCensus(std::size_t maxSlots = kMinSlots, std::size_t startSlots = kMinSlots);
     void Add(std::uint64_t key)
     {
         const std::uint64_t tag = Tag(key);
@@ -66,12 +100,17 @@ private:
     std::size_t Home(std::uint64_t key) const { return static_cast<std::size_t>(key >> m_shift); }
     void Grow();
 
-    std::vector<std::uint64_t> m_slots;
+    CCensusSlots m_slots;
     unsigned m_shift;  // 64 - log2(slots)
     std::size_t m_maxSlots;
     std::size_t m_used = 0;
     std::size_t m_limit;
 };
+
+// The slots a census of a source starts with: its largest size where the
+// source holds enough records (keysPerRecord keys each) to need the last
+// doubling, which would hold the old table and the new one at once.
+std::size_t StartSlots(std::uint64_t sourceLength, unsigned keysPerRecord, std::size_t maxSlots);
 
 // The offsets whose candidates the counting pass counted: all of them, or,
 // where the layout is intact, the slots of the file's grid and every offset of
