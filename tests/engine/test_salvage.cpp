@@ -1479,12 +1479,12 @@ TEST_F(SalvageTest, HeapOfLoneRecordsStaysWithinTheBudget)
     EXPECT_LT(many, one + 200 * 1024) << one << " bytes for one copy, " << many << " for 16";
 }
 
-// A census that starts at its largest size (a big source: no doubling that
-// holds two tables at once) counts exactly what one that grows to it counts,
-// up to and past being full.
-TEST(SalvageCensus, StartingAtTheLargestSizeCountsWhatGrowingCounts)
+// A census that grows (giving back the old table's slots as it moves them)
+// counts exactly what one as large from the start counts, up to and past
+// being full.
+TEST(SalvageCensus, GrowingCountsWhatStartingAtTheLargestSizeCounts)
 {
-    constexpr std::size_t kMax = std::size_t(1) << 16;  // (a mapped table: 512 KiB and more)
+    constexpr std::size_t kMax = std::size_t(1) << 18;  // (the last two doublings: mapped tables)
     kalvo::salvage::CEdgeCensus grown(kMax), started(kMax, kMax);
     EXPECT_EQ(started.Slots(), kMax);
     std::mt19937_64 rng(17);
@@ -1504,6 +1504,4 @@ TEST(SalvageCensus, StartingAtTheLargestSizeCountsWhatGrowingCounts)
         counted += grown.Count(key) != 0 ? 1 : 0;
     }
     EXPECT_EQ(counted, kMax / 4 * 3) << "a full census counts no new key";
-    EXPECT_EQ(kalvo::salvage::StartSlots(100u << 20, 3, kMax), kMax);
-    EXPECT_EQ(kalvo::salvage::StartSlots(1u << 20, 3, std::size_t(1) << 22), kalvo::salvage::CEdgeCensus::kMinSlots);
 }

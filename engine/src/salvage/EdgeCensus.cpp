@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <new>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace kalvo::salvage {
 
 CCensusSlots::CCensusSlots(std::size_t n) : m_size(n)
 {
-    // (From 1 MiB on, a mapping of its own, untouched until written.)
+    // (From 1 MiB on, a mapping of its own: untouched until written, and given
+    // back in pieces.)
     if (n * sizeof(std::uint64_t) >= (std::size_t(1) << 20)) {
         void* p
             = ::mmap(nullptr, n * sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -27,16 +29,24 @@ CCensusSlots::CCensusSlots(std::size_t n) : m_size(n)
 
 CCensusSlots::~CCensusSlots()
 {
-    if (m_mapped)
-        ::munmap(m_data, m_size * sizeof(std::uint64_t));
-    else
+    if (m_mapped) {
+        if (m_released < m_size * sizeof(std::uint64_t))
+            ::munmap(reinterpret_cast<char*>(m_data) + m_released, m_size * sizeof(std::uint64_t) - m_released);
+    } else {
         std::free(m_data);
+    }
 }
 
-std::size_t StartSlots(std::uint64_t sourceLength, unsigned keysPerRecord, std::size_t maxSlots)
+void CCensusSlots::Release(std::size_t below)
 {
-    const std::uint64_t keys = sourceLength / kRecord * keysPerRecord;
-    return keys > maxSlots / 2 / 4 * 3 ? maxSlots : CEdgeCensus::kMinSlots;
+    if (!m_mapped)
+        return;
+    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t end = below * sizeof(std::uint64_t) / page * page;
+    if (end > m_released) {
+        ::munmap(reinterpret_cast<char*>(m_data) + m_released, end - m_released);
+        m_released = end;
+    }
 }
 
 CEdgeCensus::CEdgeCensus(std::size_t maxSlots, std::size_t startSlots) : m_maxSlots(std::max(maxSlots, kMinSlots))
@@ -55,13 +65,20 @@ void CEdgeCensus::Grow()
     --m_shift;
     m_limit = m_slots.size() / 4 * 3;
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t k = 0; k < old.size(); ++k)
+    // The old slots are read in order and the keys' homes keep their order, so
+    // the new table is written from its start as the old one is given back: a
+    // doubling never holds both whole.
+    constexpr std::size_t kReleaseStep = std::size_t(1) << 15;
+    for (std::size_t k = 0; k < old.size(); ++k) {
+        if (k % kReleaseStep == 0)
+            old.Release(k);
         if (const std::uint64_t slot = old[k]; slot != 0) {
             std::size_t i = Home(slot);
             while (m_slots[i] != 0)
                 i = (i + 1) & mask;
             m_slots[i] = slot;
         }
+    }
 }
 
 // The candidate 12 bytes before c has c's first and second vertex as its

@@ -10,10 +10,8 @@
 
 namespace kalvo::salvage {
 
-// Zeroed 64-bit slots. A large table is mapped so that its pages are made
-// resident only as they are written: sized for the largest census of a big
-// source, it costs little where the source shows few edges (zeros, random
-// bytes).
+// Zeroed 64-bit slots. A large table is a mapping of its own, so that the
+// slots already read while it is moved to a larger one can be given back.
 class CCensusSlots {
 public:
     CCensusSlots() = default;
@@ -32,7 +30,11 @@ public:
         std::swap(m_data, o.m_data);
         std::swap(m_size, o.m_size);
         std::swap(m_mapped, o.m_mapped);
+        std::swap(m_released, o.m_released);
     }
+    // Gives back the whole pages of the slots below the given one (of a
+    // mapping); they are not read again.
+    void Release(std::size_t below);
     std::uint64_t& operator[](std::size_t i) { return m_data[i]; }
     const std::uint64_t& operator[](std::size_t i) const { return m_data[i]; }
     std::size_t size() const { return m_size; }
@@ -41,6 +43,7 @@ private:
     std::uint64_t* m_data = nullptr;
     std::size_t m_size = 0;
     bool m_mapped = false;
+    std::size_t m_released = 0;  // bytes given back from the start
 };
 
 // How many candidate records carry each edge (an unordered pair of vertex byte
@@ -52,7 +55,7 @@ class CEdgeCensus {
 public:
     static constexpr std::size_t kMinSlots = std::size_t(1) << 12;
 
-    // startSlots: see StartSlots.
+    // (startSlots: where the table starts, up to maxSlots.)
     explicit CEdgeCensus(std::size_t maxSlots = kMinSlots, std::size_t startSlots = kMinSlots);
     void Add(std::uint64_t key)
     {
@@ -106,11 +109,6 @@ private:
     std::size_t m_used = 0;
     std::size_t m_limit;
 };
-
-// The slots a census of a source starts with: its largest size where the
-// source holds enough records (keysPerRecord keys each) to need the last
-// doubling, which would hold the old table and the new one at once.
-std::size_t StartSlots(std::uint64_t sourceLength, unsigned keysPerRecord, std::size_t maxSlots);
 
 // The offsets whose candidates the counting pass counted: all of them, or,
 // where the layout is intact, the slots of the file's grid and every offset of

@@ -86,9 +86,8 @@ private:
 };
 
 CSalvageScanner::CSalvageScanner(CFileEx& source, CTargetWriter& target, CCommunicator& communicator)
-    : m_source(source), m_target(target), m_comm(communicator), m_total(source.GetLength()),
-      m_census(kMaxEdgeSlots, StartSlots(m_total, 3, kMaxEdgeSlots)), m_vertexCensus(),
-      m_runs(m_vertexCensus, m_profile, m_facts)
+    : m_source(source), m_target(target), m_comm(communicator), m_total(source.GetLength()), m_census(kMaxEdgeSlots),
+      m_vertexCensus(), m_runs(m_vertexCensus, m_profile, m_facts)
 {
 }
 
@@ -239,7 +238,7 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
             if (m_facts.intactLayout && g_gridLane.load(std::memory_order_relaxed))
                 m_counted.CountGridOnly();
             else
-                m_vertexCensus = CEdgeCensus(kMaxVertexSlots, StartSlots(m_total, 3, kMaxVertexSlots));
+                m_vertexCensus = CEdgeCensus(kMaxVertexSlots);
         }
         // A block ends at the next multiple of 4096, or earlier where fewer
         // bytes than a candidate may look at follow it (but at the end of the data).
