@@ -26,9 +26,6 @@ struct ScanEvidence {
     bool intactLayout;
 };
 
-// The stretches, kept after disputes, in order of start.
-using CStretchList = CSpillArray<Stretch>;
-
 // The accepted stretches with every record some stretch of another grid
 // overlaps given to one of them (rule 14), into kept in order of start.
 void SettleDisputes(CStretchSorter& all, CSourceWindow& window, const ScanEvidence& evidence, CStretchList& kept);

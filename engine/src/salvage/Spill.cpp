@@ -120,6 +120,97 @@ void CSpillFile::Read(std::uint64_t offset, void* data, std::size_t size) const
     }
 }
 
+namespace {
+
+void PutNumber(std::uint64_t x, std::vector<unsigned char>& out)
+{
+    for (; x >= 0x80; x >>= 7)
+        out.push_back(static_cast<unsigned char>(x | 0x80));
+    out.push_back(static_cast<unsigned char>(x));
+}
+
+std::uint64_t TakeNumber(const unsigned char*& p)
+{
+    std::uint64_t x = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const unsigned char b = *p++;
+        x |= std::uint64_t(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return x;
+    }
+}
+
+}  // namespace
+
+void EncodeStretch(const Stretch& s, std::uint64_t& previousStart, std::vector<unsigned char>& out)
+{
+    PutNumber(s.start - previousStart, out);
+    PutNumber(s.count, out);
+    PutNumber(s.runLength, out);
+    PutNumber(s.run == kNoWeight ? 0 : std::uint64_t(s.run) + 1, out);
+    out.push_back(s.needs);
+    PutNumber(s.attribute, out);
+    previousStart = s.start;
+}
+
+bool CEncodedStretches::Next(Stretch& s)
+{
+    constexpr std::size_t kRead = std::size_t(1) << 13;
+    if (m_buffer.size() - m_at < kMostEncoded && m_next < m_end) {
+        m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_at));
+        m_at = 0;
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kRead, m_end - m_next));
+        const std::size_t kept = m_buffer.size();
+        m_buffer.resize(kept + n);
+        m_file.Read(m_next, m_buffer.data() + kept, n);
+        m_next += n;
+    }
+    if (m_at >= m_buffer.size())
+        return false;
+    const unsigned char* p = m_buffer.data() + m_at;
+    s.start = m_previousStart + TakeNumber(p);
+    s.count = TakeNumber(p);
+    s.runLength = TakeNumber(p);
+    const std::uint64_t run = TakeNumber(p);
+    s.run = run == 0 ? kNoWeight : static_cast<std::uint32_t>(run - 1);
+    s.needs = *p++;
+    s.attribute = static_cast<std::uint16_t>(TakeNumber(p));
+    m_previousStart = s.start;
+    m_at = static_cast<std::size_t>(p - m_buffer.data());
+    return true;
+}
+
+void CStretchList::Add(const Stretch& s)
+{
+    m_memory.push_back(s);
+    if (m_memory.size() >= SpillBudget() && !m_failed) {
+        std::vector<unsigned char> bytes;
+        std::uint64_t previous = m_previousStart;
+        for (const Stretch& x : m_memory)
+            EncodeStretch(x, previous, bytes);
+        if (m_file.Append(bytes.data(), bytes.size())) {
+            m_previousStart = previous;
+            m_memory.clear();
+        } else {
+            m_failed = true;  // (keeps going in memory)
+        }
+    }
+    NoteHeldInMemory(m_memory.size(), m_file.Size() != 0);
+}
+
+bool CStretchSorter::Write(const std::vector<Stretch>& sorted, unsigned level)
+{
+    std::vector<unsigned char> bytes;
+    std::uint64_t previous = 0;
+    for (const Stretch& x : sorted)
+        EncodeStretch(x, previous, bytes);
+    const std::uint64_t offset = m_file.Size();
+    if (!m_file.Append(bytes.data(), bytes.size()))
+        return false;
+    m_chunks.push_back({offset, bytes.size(), level});
+    return true;
+}
+
 void CStretchSorter::Add(const Stretch& s)
 {
     ++m_total;
@@ -127,9 +218,7 @@ void CStretchSorter::Add(const Stretch& s)
     if (m_memory.size() >= SpillBudget() && !m_failed) {
         std::sort(m_memory.begin(), m_memory.end(),
                   [](const Stretch& x, const Stretch& y) { return x.start < y.start; });
-        const std::uint64_t offset = m_file.Size();
-        if (m_file.Append(m_memory.data(), m_memory.size() * sizeof(Stretch))) {
-            m_chunks.push_back({offset, m_memory.size(), 0});
+        if (Write(m_memory, 0)) {
             m_memory.clear();
             Cascade();
         } else {
@@ -146,19 +235,17 @@ void CStretchSorter::Cascade()
     while (m_chunks.size() >= kFanIn && m_chunks[m_chunks.size() - kFanIn].level == m_chunks.back().level) {
         const std::size_t first = m_chunks.size() - kFanIn;
         const std::uint64_t offset = m_file.Size();
-        std::uint64_t count = 0;
-        std::vector<Stretch> block;
-        block.reserve(kBlock);
+        std::vector<unsigned char> bytes;
+        std::uint64_t previous = 0;
         bool written = true;
         const auto flush = [&] {
-            written = written && m_file.Append(block.data(), block.size() * sizeof(Stretch));
-            count += block.size();
-            block.clear();
+            written = written && m_file.Append(bytes.data(), bytes.size());
+            bytes.clear();
             return written;
         };
         Merge(first, false, [&](const Stretch& x) {
-            block.push_back(x);
-            return block.size() < kBlock || flush();
+            EncodeStretch(x, previous, bytes);
+            return bytes.size() < (std::size_t(1) << 13) || flush();
         });
         if (!written || !flush()) {
             m_failed = true;  // (the chunks merged are still whole)
@@ -166,7 +253,7 @@ void CStretchSorter::Cascade()
         }
         const unsigned level = m_chunks.back().level + 1;
         m_chunks.resize(first);
-        m_chunks.push_back({offset, count, level});
+        m_chunks.push_back({offset, m_file.Size() - offset, level});
     }
 }
 
@@ -187,61 +274,37 @@ bool CStretchSorter::ForEach(const std::function<bool(const Stretch&)>& f)
 
 bool CStretchSorter::Merge(std::size_t first, bool withMemory, const std::function<bool(const Stretch&)>& f)
 {
-    if (first == m_chunks.size()) {
-        if (withMemory)
-            for (const Stretch& s : m_memory)
-                if (!f(s))
-                    return false;
+    // Each chunk is read a block at a time, and the stretches in memory after
+    // them; the head of each is in heads.
+    std::vector<CEncodedStretches> chunks;
+    chunks.reserve(m_chunks.size() - first);
+    for (std::size_t c = first; c < m_chunks.size(); ++c)
+        chunks.emplace_back(m_file, m_chunks[c].offset, m_chunks[c].size);
+    const std::size_t fromMemory = chunks.size();
+    std::vector<Stretch> current(chunks.size() + 1);
+    std::size_t memoryAt = 0;
+    const auto next = [&](std::size_t r) {
+        if (r < fromMemory)
+            return chunks[r].Next(current[r]);
+        if (!withMemory || memoryAt >= m_memory.size())
+            return false;
+        current[r] = m_memory[memoryAt++];
         return true;
-    }
-    // Each chunk is read a block at a time; the stretches in memory are the
-    // last reader's.
-    struct Reader {
-        std::vector<Stretch> block;
-        std::size_t at = 0;
-        std::uint64_t next = 0;  // of the chunk's stretches, the first not in block
-    };
-    const std::size_t chunks = m_chunks.size() - first;
-    std::vector<Reader> readers(chunks + (withMemory ? 1 : 0));
-    const auto refill = [&](std::size_t r) {
-        Reader& x = readers[r];
-        if (r == chunks) {
-            if (x.next == 0) {
-                x.block = std::move(m_memory);  // (given back below)
-                x.next = x.block.size();
-                x.at = 0;
-            }
-            return;
-        }
-        x.at = 0;
-        const Chunk& c = m_chunks[first + r];
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, c.count - x.next));
-        x.block.resize(n);
-        if (n != 0)
-            m_file.Read(c.offset + x.next * sizeof(Stretch), x.block.data(), n * sizeof(Stretch));
-        x.next += n;
     };
     using Head = std::pair<std::uint64_t, std::size_t>;  // start, reader
     std::priority_queue<Head, std::vector<Head>, std::greater<>> heads;
-    for (std::size_t r = 0; r < readers.size(); ++r) {
-        refill(r);
-        if (!readers[r].block.empty())
-            heads.push({readers[r].block[0].start, r});
-    }
-    bool going = true;
-    while (going && !heads.empty()) {
+    for (std::size_t r = 0; r <= fromMemory; ++r)
+        if (next(r))
+            heads.push({current[r].start, r});
+    while (!heads.empty()) {
         const std::size_t r = heads.top().second;
         heads.pop();
-        Reader& x = readers[r];
-        going = f(x.block[x.at]);
-        if (++x.at == x.block.size())
-            refill(r);
-        if (x.at < x.block.size())
-            heads.push({x.block[x.at].start, r});
+        if (!f(current[r]))
+            return false;
+        if (next(r))
+            heads.push({current[r].start, r});
     }
-    if (withMemory)
-        m_memory = std::move(readers.back().block);  // (the last reader holds it whole)
-    return going;
+    return true;
 }
 
 }  // namespace kalvo::salvage

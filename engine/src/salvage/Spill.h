@@ -106,6 +106,54 @@ private:
     bool m_failed = false;
 };
 
+// Stretches sorted by start, as they go to a file: each field a variable
+// number of bytes, the start as the step from the one before (a lone record's
+// stretch takes about 7 bytes instead of 32).
+constexpr std::size_t kMostEncoded = 40;
+void EncodeStretch(const Stretch& s, std::uint64_t& previousStart, std::vector<unsigned char>& out);
+// Reads the stretches encoded in bytes [offset, offset + size) of a file.
+class CEncodedStretches {
+public:
+    CEncodedStretches(const CSpillFile& file, std::uint64_t offset, std::uint64_t size)
+        : m_file(file), m_next(offset), m_end(offset + size)
+    {
+    }
+    bool Next(Stretch& s);
+
+private:
+    const CSpillFile& m_file;
+    std::uint64_t m_next, m_end;  // the bytes not yet in the buffer
+    std::vector<unsigned char> m_buffer;
+    std::size_t m_at = 0;
+    std::uint64_t m_previousStart = 0;
+};
+
+// Stretches appended in order of start and read back in order: beyond the
+// budget, the older ones encoded in a temporary file.
+class CStretchList {
+public:
+    void Add(const Stretch& s);
+    // Calls f for every stretch in order while it returns true; false where f
+    // stopped.
+    template <class F> bool ForEach(F f) const
+    {
+        CEncodedStretches stored(m_file, 0, m_file.Size());
+        for (Stretch s; stored.Next(s);)
+            if (!f(s))
+                return false;
+        for (const Stretch& s : m_memory)
+            if (!f(s))
+                return false;
+        return true;
+    }
+
+private:
+    std::vector<Stretch> m_memory;
+    CSpillFile m_file;
+    std::uint64_t m_previousStart = 0;  // of the last stretch in the file
+    bool m_failed = false;
+};
+
 // Stretches added in any order and read back sorted by start (starts are
 // distinct: a record belongs to one run). A budget at a time is sorted and
 // written as a chunk; reading merges the chunks.
@@ -119,11 +167,13 @@ public:
     bool ForEach(const std::function<bool(const Stretch&)>& f);
 
 private:
-    static constexpr std::size_t kFanIn = 64, kBlock = 256;
+    static constexpr std::size_t kFanIn = 64;
     struct Chunk {
-        std::uint64_t offset, count;
-        unsigned level;  // merged from kFanIn chunks of the level below
+        std::uint64_t offset, size;  // bytes in the file
+        unsigned level;              // merged from kFanIn chunks of the level below
     };
+    // Encodes the stretches (sorted) as a chunk at the end of the file.
+    bool Write(const std::vector<Stretch>& sorted, unsigned level);
     void Cascade();
     // Merges the chunks from first on (and the stretches in memory, sorted)
     // into f, in order of start, while it returns true.
