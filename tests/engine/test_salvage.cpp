@@ -413,6 +413,33 @@ Mesh Coloured(Mesh mesh)
     return mesh;
 }
 
+// A strip of facets, each sharing one edge with the one before it and one with
+// the one after it: the last record before a cut keeps one shared edge. Wavy,
+// or flat in the plane x = 5 (where a vertex's last coordinates can change
+// without turning the normal).
+Mesh Strip(int facets, bool wall = false)
+{
+    auto at = [wall](int i) {
+        const int k = i / 2;
+        if (wall)
+            return i % 2 == 0 ? std::array<float, 3>{5.0f, float(k), 0.25f}
+                              : std::array<float, 3>{5.0f, float(k) + 0.5f, 1.5f};
+        return i % 2 == 0 ? std::array<float, 3>{float(k), 0.0f, static_cast<float>(std::sin(0.7 * k))}
+                          : std::array<float, 3>{float(k) + 0.5f, 1.0f, static_cast<float>(std::cos(0.9 * k))};
+    };
+    Mesh m;
+    for (int i = 0; i < facets; ++i) {
+        Facet f{};
+        const auto a = at(i), b = at(i + 1), c = at(i + 2);
+        std::copy(a.begin(), a.end(), f.v1);
+        std::copy(b.begin(), b.end(), f.v2);
+        std::copy(c.begin(), c.end(), f.v3);
+        ExactNormal(f);
+        m.facets.push_back(f);
+    }
+    return m;
+}
+
 // A run's end next to damage whose bytes line up with its grid on the far
 // side: damage that ended inside a record's normal leaves that record's three
 // vertices right before the next one, and damage that began past a record's
@@ -430,6 +457,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const Bytes& f) { return Erase(f, kRec(70) + 33, kRec(72) + 11); },
                                  [](const Bytes&, std::size_t n) {
                                      return AllBut(n, {70, 71, 72});
+                                 }},
+                      // (Its one shared edge does not make it strong: only the bytes after it
+                      // prove it, the first 15 bytes of the next record.)
+                      DamageCase{"DataEndsInsideTheNextRecordOfAStrip", [] { return Strip(120); },
+                                 [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 15); },
+                                 [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+                      // The last record's last bytes are the next one's: in the plane of a
+                      // wall it still passes the strict test, but what follows it is no
+                      // record's start.
+                      DamageCase{"DataEndsAfterBytesDeletedInsideTheLastRecordsOfAWall", [] { return Strip(30, true); },
+                                 [](const Bytes& f) { return Erase(f, kRec(28) + 42, kRec(29) + 2); },
+                                 [](const Bytes&, std::size_t n) {
+                                     return AllBut(n, {n - 2, n - 1});
                                  }},
                       DamageCase{"DataEndsPastTheFirstVertexOfTheLastRecordColoured",
                                  [] { return Coloured(Torus(12, 8, Style::Imprecise)); },

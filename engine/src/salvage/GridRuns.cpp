@@ -215,11 +215,13 @@ bool UnitNormalAt(const unsigned char* b)
 }
 
 // Whether a unit normal reads 4 or 8 bytes either side of the 12 bytes at b
-// (b - 8 to b + 20 readable): a grid a float or two off, such as the ghost
-// grid of a plane (rule 14), whose vertices the census counts too.
-bool NormalNearby(const unsigned char* b)
+// (8 bytes before b readable, and readable from b on): a grid a float or two
+// off, such as the ghost grid of a plane (rule 14), whose vertices the census
+// counts too.
+bool NormalNearby(const unsigned char* b, std::size_t readable)
 {
-    return UnitNormalAt(b - 8) || UnitNormalAt(b - 4) || UnitNormalAt(b + 4) || UnitNormalAt(b + 8);
+    return UnitNormalAt(b - 8) || UnitNormalAt(b - 4) || (readable >= 16 && UnitNormalAt(b + 4))
+        || (readable >= 20 && UnitNormalAt(b + 8));
 }
 
 }  // namespace
@@ -240,7 +242,7 @@ bool CGridRuns::GridBefore(const SalvageCandidate& c) const
     unsigned char around[28];  // from 8 bytes before c
     std::memcpy(around, c.before + sizeof c.before - 8, 8);
     std::memcpy(around + 8, c.bytes, 20);
-    return !NormalNearby(around + 8);
+    return !NormalNearby(around + 8, sizeof around - 8);
 }
 
 // Rule 6 c: the 24 bytes after c are a unit normal that is no vertex and a
@@ -251,13 +253,28 @@ bool CGridRuns::GridBefore(const SalvageCandidate& c) const
 // the same.)
 bool CGridRuns::GridAfter(const SalvageCandidate& c) const
 {
-    if (!c.haveAfter || m_vertexCensus.Full())
+    return c.afterBytes == sizeof c.after && NormalAfter(c) && m_vertexCensus.Count(VertexKey(c.after + 12)) >= 2;
+}
+
+// The bytes after c begin with a unit normal that is no counted vertex, and
+// no unit normal reads a float or two off it (rules 6 c, d).
+bool CGridRuns::NormalAfter(const SalvageCandidate& c) const
+{
+    // (A full census does not know every vertex it never counted.)
+    if (c.afterBytes < 12 || m_vertexCensus.Full())
         return false;
-    unsigned char around[40];  // from 8 bytes before the end of c
+    unsigned char around[8 + sizeof c.after];  // from 8 bytes before the end of c
     std::memcpy(around, c.bytes + kRecord - 8, 8);
-    std::memcpy(around + 8, c.after, sizeof c.after);
-    return UnitNormalAt(around + 8) && !NormalNearby(around + 8) && m_vertexCensus.Count(VertexKey(c.after)) == 0
-        && m_vertexCensus.Count(VertexKey(c.after + 12)) >= 2;
+    std::memcpy(around + 8, c.after, c.afterBytes);
+    return UnitNormalAt(around + 8) && !NormalNearby(around + 8, c.afterBytes)
+        && m_vertexCensus.Count(VertexKey(c.after)) == 0;
+}
+
+// Whether the strict test at the default precision keeps c.
+bool CGridRuns::StrictPasses(SalvageCandidate& c) const
+{
+    DescribeNormal(c);
+    return c.strictPasses;
 }
 
 // The last bytes of a run's last record (rule 6).
@@ -379,8 +396,12 @@ void CGridRuns::Decide(std::uint64_t p)
     const bool zerosEndRun = runEnds && !strong && (cur.zerosAfter || cur.attributeZeroed) && ZeroBorder(cur);
     // Rule 6 c: the grid goes on after it; damage began in the next record.
     const bool gridAfter = runEnds && GridAfter(cur);
+    // Rule 6 d: the data ends inside the next record of its grid, past that
+    // record's normal, and its own normal is its vertices'.
+    const bool cutOffEnd
+        = runEnds && !strong && cur.dataEndsAfter && phase.anchored && NormalAfter(cur) && StrictPasses(cur);
 
-    if (!strong && !((atDataEnd || zerosEndRun || gridAfter) && phase.anchored)) {
+    if (!strong && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd) && phase.anchored)) {
         if (!last)
             DecideWeak(phase, p, cur, prev, next);
         else
@@ -401,8 +422,8 @@ void CGridRuns::Decide(std::uint64_t p)
         return;
     }
     Tail tail = tailExposed && !gridAfter ? TailCheck(cur) : Tail::Sound;
-    if (zerosEndRun && tail == Tail::Doubtful)
-        tail = Tail::IfFileAttribute;  // (only the attribute may be zeroing's)
+    if ((zerosEndRun || cutOffEnd) && tail == Tail::Doubtful)
+        tail = Tail::IfFileAttribute;  // (only the attribute may be zeroing's, or the cut's)
     if (phase.anchored && phase.pendingCount != 0)
         AcceptPending(phase);
     // (A record alone between junk bytes: rule 8.)

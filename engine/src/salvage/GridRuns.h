@@ -78,6 +78,8 @@ private:
     bool ZeroBorder(SalvageCandidate& cur) const;
     bool GridBefore(const SalvageCandidate& c) const;
     bool GridAfter(const SalvageCandidate& c) const;
+    bool NormalAfter(const SalvageCandidate& c) const;
+    bool StrictPasses(SalvageCandidate& c) const;
     bool Lonely(const SalvageCandidate& c) const;
     void CloseRun(Phase& phase);
     void Accept(Phase& phase, std::uint64_t start, std::uint64_t count, std::uint8_t needs = 0,

@@ -375,11 +375,13 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
                 c.shared = static_cast<std::uint8_t>(SharedEdgesToTwo(m_census, c, overlapping));
                 // (Where the layout is intact nothing shifted: no run's end needs them.)
                 c.haveBefore = !m_facts.intactLayout && behind + i >= sizeof c.before;
-                c.haveAfter = !m_facts.intactLayout && available - i >= kRecord + sizeof c.after;
+                const std::size_t rest = available - i - kRecord;
+                c.afterBytes
+                    = static_cast<std::uint8_t>(m_facts.intactLayout ? 0 : std::min<std::size_t>(rest, sizeof c.after));
+                c.dataEndsAfter = window.AtEnd() && rest < kRecord;
                 if (c.haveBefore)
                     std::memcpy(c.before, at + i - sizeof c.before, sizeof c.before);
-                if (c.haveAfter)
-                    std::memcpy(c.after, at + i + kRecord, sizeof c.after);
+                std::memcpy(c.after, at + i + kRecord, c.afterBytes);
                 c.sharedEdges = c.needsLastVertex ? SharedEdgeBits(m_census, c, overlapping) : 0;
                 m_runs.Push(c);
             }
