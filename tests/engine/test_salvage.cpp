@@ -1284,6 +1284,29 @@ TEST_F(SalvageTest, MessagesFollowTheJobProtocol)
     EXPECT_TRUE(r.Of(EM_ERROR).empty());
 }
 
+// A file whose every record slot holds a plausible record, with a length that
+// fits its count, is written as it is without the passes: the host sees the
+// writing third alone, and is asked about every 4 KiB it reads, not about
+// every candidate.
+TEST_F(SalvageTest, IntactFileIsWrittenWithoutThePasses)
+{
+    const Mesh mesh = Torus(40, 30, Style::Imprecise);  // 2400 facets
+    Recorder r;
+    const Bytes fixed = Salvage(mesh.File(), &r);
+    EXPECT_EQ(Records(fixed), Records(mesh));
+    const auto percents = r.Percents();
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.front(), 0u);
+    EXPECT_EQ(percents.back(), 100u);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_TRUE(std::none_of(percents.begin(), percents.end(), [](std::uint32_t p) { return p > 0 && p < 66; }));
+    EXPECT_EQ(r.Texts(EM_LOG),
+              (std::vector<std::u16string>{u"Total count of processed facets: 1000.",
+                                           u"Total count of processed facets: 2000.",
+                                           u"Total count of processed facets: 2400.", u"Final data processing."}));
+    EXPECT_LT(r.abortQuestions, 2400u);
+}
+
 TEST_F(SalvageTest, StopAtTheFirstQuestionLeavesAWellFormedEmptyFile)
 {
     const Bytes source = Torus(12, 8, Style::Exact).File();

@@ -335,38 +335,52 @@ void salvage::EvaluateGridRecord(const unsigned char* bytes, const unsigned char
     Edges(bytes, SameVertex(va, vb), SameVertex(vb, vc), SameVertex(vc, va), AtOrigin(va), out);
 }
 
+namespace {
+
+// Rule 1's tests of a record's bytes alone: twelve ordinary numbers, the
+// coordinates within 1e8, the normal zero (with one sign throughout: (0, 0, -0)
+// is what a (0, 0, 1) normal one byte on gives) or of unit length, and the
+// vertices not all at the origin. ab, bc, ca: which vertices are the same.
+bool LocallyPlausible(const unsigned char* bytes, bool& zeroNormal, bool& ab, bool& bc, bool& ca)
+{
+    float f[12];
+    std::memcpy(f, bytes, 48);
+    // The normal first: it rejects almost every offset that is not a record.
+    std::uint32_t nb[3];
+    std::memcpy(nb, bytes, 12);
+    zeroNormal = (nb[0] | nb[1] | nb[2]) == 0 || (nb[0] == 0x80000000u && nb[1] == nb[0] && nb[2] == nb[0]);
+    if (!zeroNormal) {
+        if (!IsOrdinary(f[0]) || !IsOrdinary(f[1]) || !IsOrdinary(f[2]))
+            return false;  // (and a zero normal of mixed signs fails the length test)
+        const double l2 = double(f[0]) * f[0] + double(f[1]) * f[1] + double(f[2]) * f[2];
+        if (std::fabs(l2 - 1.0) > kUnitTolerance)
+            return false;
+    }
+    for (int i = 3; i < 12; ++i)
+        if (!IsOrdinary(f[i]) || std::fabs(f[i]) > kMaxCoordinate)
+            return false;
+    ab = SameVertex(bytes + 12, bytes + 24);
+    bc = SameVertex(bytes + 24, bytes + 36);
+    ca = SameVertex(bytes + 36, bytes + 12);
+    return !(ab && bc && AtOrigin(bytes + 12));  // (all at the origin: what a zeroed stretch looks like)
+}
+
+}  // namespace
+
+bool salvage::PlausibleOnItsOwn(const unsigned char* bytes)
+{
+    bool zeroNormal, ab, bc, ca;
+    return LocallyPlausible(bytes, zeroNormal, ab, bc, ca);
+}
+
 void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const unsigned char* after,
                        std::size_t afterSize, bool atEnd, SalvageCandidate& out, bool full, bool normal)
 {
     // Rule 1.
     out.plausible = false;
-    float f[12];
-    std::memcpy(f, bytes, 48);
-    // The normal first: it rejects almost every offset that is not a record.
-    // Zero with one sign throughout: (0, 0, -0) is what a (0, 0, 1) normal one
-    // byte on gives.
-    std::uint32_t nb[3];
-    std::memcpy(nb, bytes, 12);
-    const bool zeroNormal = (nb[0] | nb[1] | nb[2]) == 0 || (nb[0] == 0x80000000u && nb[1] == nb[0] && nb[2] == nb[0]);
-    if (!zeroNormal) {
-        if (!IsOrdinary(f[0]) || !IsOrdinary(f[1]) || !IsOrdinary(f[2]))
-            return;  // (and a zero normal of mixed signs fails the length test)
-        const double l2 = double(f[0]) * f[0] + double(f[1]) * f[1] + double(f[2]) * f[2];
-        if (std::fabs(l2 - 1.0) > kUnitTolerance)
-            return;
-    }
-    for (int i = 3; i < 12; ++i)
-        if (!IsOrdinary(f[i]) || std::fabs(f[i]) > kMaxCoordinate)
-            return;
-    const unsigned char* va = bytes + 12;
-    const unsigned char* vb = bytes + 24;
-    const unsigned char* vc = bytes + 36;
-    const bool ab = SameVertex(va, vb);
-    const bool bc = SameVertex(vb, vc);
-    const bool ca = SameVertex(vc, va);
-    const bool za = AtOrigin(va);
-    if (ab && bc && za)
-        return;  // what a zeroed stretch looks like
+    bool zeroNormal, ab, bc, ca;
+    if (!LocallyPlausible(bytes, zeroNormal, ab, bc, ca))
+        return;
 
     out.needsZeroStyle = false;
     out.needsFileWay = false;
@@ -418,7 +432,7 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
         if (normal)
             DescribeNormal(out);
     }
-    Edges(bytes, ab, bc, ca, za, out);
+    Edges(bytes, ab, bc, ca, AtOrigin(bytes + 12), out);
 }
 
 }  // namespace kalvo

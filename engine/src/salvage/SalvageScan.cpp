@@ -48,6 +48,9 @@ private:
     void CountLineEnds(const unsigned char* at, std::size_t n, unsigned char& before);
     void KeepTransferred(std::uint64_t p);
     bool Write(CSourceWindow& window, const CStretchList& stretches, const CVerdict& verdict);
+    bool WriteStretch(CSourceWindow& window, const Stretch& s, bool& going);
+    enum class Grid { Broken, Whole, Stopped };
+    Grid WholeGrid(CSourceWindow& window, std::uint64_t& records);
     std::uint8_t Percent(ScanPass pass, std::uint64_t position) const;
     void Progress(ScanPass pass, std::uint64_t position);
 
@@ -412,48 +415,101 @@ bool CSalvageScanner::Write(CSourceWindow& window, const CStretchList& stretches
 {
     window.Rewind();
     bool going = true;
-    const auto write = [&](const Stretch& s) {
-        for (std::uint64_t k = 0; k < s.count;) {
-            if (m_comm.QueryAbort())
-                return going = false;
-            const std::uint64_t at = s.start + kRecord * k;
-            std::size_t available, behind;
-            const unsigned char* record = window.At(at, available, behind);
-            if (available < kRecord)
-                return false;
-            std::uint64_t n = std::min<std::uint64_t>({s.count - k, available / kRecord, 1000 - m_count % 1000});
-            // (The percent only grows with the position.)
-            const auto moves = [&](std::uint64_t j) {
-                return m_total != 0 && Percent(ScanPass::WriteKept, at + kRecord * (j + 1)) != m_comm.m_nLastPercent;
-            };
-            if (moves(n - 1)) {
-                std::uint64_t lo = 0, hi = n - 1;  // the first record that moves it
-                while (lo < hi) {
-                    const std::uint64_t mid = lo + (hi - lo) / 2;
-                    if (moves(mid))
-                        hi = mid;
-                    else
-                        lo = mid + 1;
-                }
-                n = lo + 1;
-            }
-            m_target.Write(record, kRecord * n);
-            m_count += static_cast<std::uint32_t>(n);
-            k += n;
-            if (m_count % 1000 == 0)
-                m_comm.SendText(EM_LOG, IDS_PROCESSED_FACETS, {m_count});
-            Progress(ScanPass::WriteKept, at + kRecord * n);
-        }
-        return true;
-    };
-    stretches.ForEach([&](const Stretch& x) { return verdict.ForEachKept(x, write); });
+    stretches.ForEach([&](const Stretch& x) {
+        return verdict.ForEachKept(x, [&](const Stretch& s) { return WriteStretch(window, s, going); });
+    });
     return going;
+}
+
+// The records of s the data holds; false where the host stopped the scan
+// (going false then) or the data ended.
+bool CSalvageScanner::WriteStretch(CSourceWindow& window, const Stretch& s, bool& going)
+{
+    for (std::uint64_t k = 0; k < s.count;) {
+        if (m_comm.QueryAbort())
+            return going = false;
+        const std::uint64_t at = s.start + kRecord * k;
+        std::size_t available, behind;
+        const unsigned char* record = window.At(at, available, behind);
+        if (available < kRecord)
+            return false;
+        std::uint64_t n = std::min<std::uint64_t>({s.count - k, available / kRecord, 1000 - m_count % 1000});
+        // (The percent only grows with the position.)
+        const auto moves = [&](std::uint64_t j) {
+            return m_total != 0 && Percent(ScanPass::WriteKept, at + kRecord * (j + 1)) != m_comm.m_nLastPercent;
+        };
+        if (moves(n - 1)) {
+            std::uint64_t lo = 0, hi = n - 1;  // the first record that moves it
+            while (lo < hi) {
+                const std::uint64_t mid = lo + (hi - lo) / 2;
+                if (moves(mid))
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            n = lo + 1;
+        }
+        m_target.Write(record, kRecord * n);
+        m_count += static_cast<std::uint32_t>(n);
+        k += n;
+        if (m_count % 1000 == 0)
+            m_comm.SendText(EM_LOG, IDS_PROCESSED_FACETS, {m_count});
+        Progress(ScanPass::WriteKept, at + kRecord * n);
+    }
+    return true;
+}
+
+// Where the layout is intact and every slot of the file's grid holds a record
+// plausible on its own bytes, nothing was inserted, removed or zeroed (a long
+// zero run holds a whole slot, and a zeroed slot is no record), so the passes
+// would keep every record of the grid: one run from the first slot to the end
+// of the data, nothing in doubt. Then they are written without the passes. It
+// stops at the first slot that holds no record, and where the line ends
+// suggest a text-mode transfer (rule 10 decides there), telling the host no
+// percent: the passes start from 0 then.
+CSalvageScanner::Grid CSalvageScanner::WholeGrid(CSourceWindow& window, std::uint64_t& records)
+{
+    window.Rewind();
+    std::size_t available, behind;
+    const unsigned char* at = window.At(0, available, behind);
+    if (available < kFirstRecord)
+        return Grid::Broken;
+    std::uint32_t stored;
+    std::memcpy(&stored, at + CSTLFile5::kHeaderSize, 4);
+    if (stored == 0 || m_total != kFirstRecord + std::uint64_t(kRecord) * stored)
+        return Grid::Broken;
+    unsigned char before = 0;
+    CountLineEnds(at, kFirstRecord, before);
+    for (std::uint64_t g = kFirstRecord, question = 0; g < m_total; g += kRecord) {
+        if (g >= question) {
+            if (m_comm.QueryAbort())
+                return Grid::Stopped;
+            question = (g / kBlock + 1) * kBlock;
+        }
+        at = window.At(g, available, behind);
+        if (available < kRecord || !PlausibleOnItsOwn(at))
+            return Grid::Broken;
+        // (A real mesh shows an LF without a CR early on.)
+        if (m_transfer.loneLineFeeds == 0)
+            CountLineEnds(at, kRecord, before);
+    }
+    if (m_transfer.loneLineFeeds == 0 && m_transfer.crlfPairs >= kTextTransferPairs)
+        return Grid::Broken;
+    records = stored;
+    return Grid::Whole;
 }
 
 std::uint32_t CSalvageScanner::Run()
 {
     CSourceWindow window(m_source);
-    if (Pass(ScanPass::CountEdges, window)) {
+    std::uint64_t records = 0;
+    const Grid grid = WholeGrid(window, records);
+    m_transfer.loneLineFeeds = m_transfer.crlfPairs = 0;
+    if (grid == Grid::Whole) {
+        window.Rewind();
+        bool going = true;
+        WriteStretch(window, Stretch{kFirstRecord, records, records}, going);
+    } else if (grid == Grid::Broken && Pass(ScanPass::CountEdges, window)) {
         m_transfer.suspected = m_transfer.loneLineFeeds == 0 && m_transfer.crlfPairs >= kTextTransferPairs;
         if (Pass(ScanPass::Decide, window)) {
             m_runs.Finish();

@@ -79,6 +79,10 @@ inline std::uint64_t VertexKey(const unsigned char* v)
     return Mix(VertexHash(v) ^ 0x5851F42D4C957F2Dull);
 }
 
+// Whether the 50 bytes at bytes pass rule 1's tests of a record's own bytes
+// (all of them, where no long zero run is near).
+bool PlausibleOnItsOwn(const unsigned char* bytes);
+
 // The vertex census keys of the record at bytes: its different vertices off
 // the origin (which of the three each is, in at). Returns how many.
 std::uint8_t VertexKeys(const unsigned char* bytes, std::uint64_t keys[3], std::uint8_t at[3] = nullptr);
