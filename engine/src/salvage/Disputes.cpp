@@ -73,10 +73,22 @@ void SettleGroup(std::vector<Stretch>& all, CSourceWindow& window, const ScanEvi
         }
         std::sort(cuts.begin(), cuts.end());
         cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        // A piece lies in a dispute where some range is open over it (every
+        // range starts and ends at a cut): a long stretch that many short ones
+        // overlap has as many ranges as pieces.
+        std::vector<std::int64_t> opens(cuts.size() + 1);
+        const auto cutIndex = [&](std::uint64_t x) {
+            return static_cast<std::size_t>(std::lower_bound(cuts.begin(), cuts.end(), x) - cuts.begin());
+        };
+        for (const auto& [first, last] : ranges) {
+            ++opens[cutIndex(first)];
+            --opens[cutIndex(last)];
+        }
+        std::int64_t open = 0;
         for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
             const std::uint64_t first = cuts[c], last = cuts[c + 1];
-            const bool inDispute = std::any_of(ranges.begin(), ranges.end(),
-                                               [&](const auto& r) { return r.first <= first && last <= r.second; });
+            open += opens[c];
+            const bool inDispute = open > 0;
             Stretch part = s;
             part.start = s.start + kRecord * first;
             part.count = last - first;
