@@ -19,12 +19,18 @@ namespace kalvo::salvage {
 // as long as the stretch it borrows.
 namespace {
 
+// Records read or claimed between two questions to the host.
+constexpr std::uint64_t kRecordsPerQuestion = 1024;
+
 // One group of stretches, sorted by start, each overlapping some other: the
 // kept ones, sorted by start, into kept. (A piece contends only with the
-// pieces it overlaps, so groups are settled one at a time, in order.)
-void SettleGroup(std::vector<Stretch>& all, CSourceWindow& window, const ScanEvidence& evidence,
-                 const CFileProfile::Sizes& sizes, std::vector<Stretch>& kept)
+// pieces it overlaps, so groups are settled one at a time, in order.) Returns
+// false when the host stopped the scan.
+bool SettleGroup(std::vector<Stretch>& all, CSourceWindow& window, const ScanEvidence& evidence,
+                 const CFileProfile::Sizes& sizes, CCommunicator& comm, std::vector<Stretch>& kept)
 {
+    std::uint64_t work = 0;
+    const auto stopped = [&] { return ++work % kRecordsPerQuestion == 0 && comm.QueryAbort(); };
     const auto end = [](const Stretch& x) { return x.start + kRecord * x.count; };
 
     // Record ranges [first, last) of each stretch that another stretch overlaps.
@@ -109,6 +115,8 @@ void SettleGroup(std::vector<Stretch>& all, CSourceWindow& window, const ScanEvi
             next.push({pieces[i].from, i});
         SalvageCandidate c;
         while (!next.empty()) {
+            if (stopped())
+                return false;
             const auto [at, i] = next.top();
             next.pop();
             std::size_t available, behind;
@@ -152,6 +160,8 @@ void SettleGroup(std::vector<Stretch>& all, CSourceWindow& window, const ScanEvi
             }
         };
         for (std::uint64_t k = 0; k < s.count; ++k) {
+            if (stopped())
+                return false;
             const std::uint64_t at = s.start + kRecord * k;
             auto it = claimed.upper_bound(at + kRecord - 1);  // first interval starting after the record
             const bool overlaps = it != claimed.begin() && std::prev(it)->second > at;
@@ -166,35 +176,40 @@ void SettleGroup(std::vector<Stretch>& all, CSourceWindow& window, const ScanEvi
         flush();
     }
     std::sort(kept.begin(), kept.end(), [](const Stretch& x, const Stretch& y) { return x.start < y.start; });
+    return true;
 }
 
 }  // namespace
 
-void SettleDisputes(CStretchSorter& all, CSourceWindow& window, const ScanEvidence& evidence, CStretchList& kept)
+bool SettleDisputes(CStretchSorter& all, CSourceWindow& window, const ScanEvidence& evidence, CCommunicator& comm,
+                    CStretchList& kept)
 {
     const CFileProfile::Sizes sizes = evidence.profile.UsualSizes();
     window.Rewind();
     std::vector<Stretch> group, settled;
     std::uint64_t groupEnd = 0;
+    bool going = true;
     const auto settle = [&] {
         if (group.size() == 1) {
             kept.Add(group[0]);
         } else if (!group.empty()) {
+            // (The host is asked before every group, and as it is read and claimed.)
             settled.clear();
-            SettleGroup(group, window, evidence, sizes, settled);
+            going = !comm.QueryAbort() && SettleGroup(group, window, evidence, sizes, comm, settled);
             for (const Stretch& s : settled)
                 kept.Add(s);
         }
         group.clear();
+        return going;
     };
     all.ForEach([&](const Stretch& s) {
-        if (s.start >= groupEnd)
-            settle();
+        if (s.start >= groupEnd && !settle())
+            return false;
         group.push_back(s);
         groupEnd = std::max(groupEnd, s.start + kRecord * s.count);
         return true;
     });
-    settle();
+    return going && settle();
 }
 
 }  // namespace kalvo::salvage

@@ -526,10 +526,10 @@ std::uint32_t CSalvageScanner::Run()
             m_transfer.records.shrink_to_fit();
             const ScanEvidence evidence{m_census, m_vertexCensus, m_profile, m_runs, m_counted, m_facts.intactLayout};
             CStretchList kept;
-            SettleDisputes(m_runs.Stretches(), window, evidence, kept);
+            const bool settled = SettleDisputes(m_runs.Stretches(), window, evidence, m_comm, kept);
             m_runs.Stretches().Clear();
             CVerdict verdict;
-            if (verdict.Decide(kept, window, evidence, m_comm))
+            if (settled && verdict.Decide(kept, window, evidence, m_comm))
                 Write(window, kept, verdict);
         }
     }

@@ -28,7 +28,9 @@ struct ScanEvidence {
 
 // The accepted stretches with every record some stretch of another grid
 // overlaps given to one of them (rule 14), into kept in order of start.
-void SettleDisputes(CStretchSorter& all, CSourceWindow& window, const ScanEvidence& evidence, CStretchList& kept);
+// Returns false when the host stopped the scan.
+bool SettleDisputes(CStretchSorter& all, CSourceWindow& window, const ScanEvidence& evidence, CCommunicator& comm,
+                    CStretchList& kept);
 
 // The lonely doubts whose vertex of their own is made of two real ones
 // (rule 11 g), sorted, into spliced. Returns false when the host stopped the
