@@ -142,9 +142,14 @@ bool SettleGroup(std::vector<Stretch>& all, CSourceWindow& window, const ScanEvi
         const Piece& y = pieces[b];
         if (x.Level() != y.Level())
             return x.Level() > y.Level();
-        if (x.part.runLength != y.part.runLength)
+        // (Between runs of a record or two, a plausible neighbour of junk
+        // bytes could make one longer: there the evidence decides first.)
+        const bool longRun = std::max(x.part.runLength, y.part.runLength) > 2;
+        if (longRun && x.part.runLength != y.part.runLength)
             return x.part.runLength > y.part.runLength;
-        return x.evidence * y.records > y.evidence * x.records;
+        if (x.evidence * y.records != y.evidence * x.records)
+            return x.evidence * y.records > y.evidence * x.records;
+        return x.part.runLength > y.part.runLength;
     });
     std::map<std::uint64_t, std::uint64_t> claimed;  // start -> end of disputed bytes already kept
     for (std::size_t i : order) {
