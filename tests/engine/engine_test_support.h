@@ -228,6 +228,17 @@ struct Recorder {
     }
 };
 
+// The messages of a run but the abort questions: what a host that owns its
+// stop flag sees of the same job.
+inline std::vector<Event> WithoutQuestions(const std::vector<Event>& events)
+{
+    std::vector<Event> out;
+    for (const Event& e : events)
+        if (e.message != EM_QUERY_ABORT)
+            out.push_back(e);
+    return out;
+}
+
 struct JobResult {
     std::int32_t result;
     Recorder recorder;

@@ -120,6 +120,20 @@ Bytes DamagedFile(std::mt19937& rng)
     return out;
 }
 
+// Up to maxSpots - 1 small unreadable spots in the file at path (size bytes),
+// some smaller than a sector: which bytes read as zeros then depends on where
+// each window refill starts. (Inside a FaultScope.)
+void PlantUnreadableSpots(std::mt19937& rng, const std::string& path, std::size_t size, unsigned maxSpots)
+{
+    FaultyOs::watchedPath = path;
+    FaultyOs::sectorSize = rng() % 2 ? 512 : 4096;
+    const int spots = static_cast<int>(rng() % maxSpots);
+    for (int i = 0; i < spots; ++i) {
+        const std::uint64_t at = rng() % (size + 1);
+        FaultyOs::badRanges.push_back({at, at + 1 + rng() % 700});
+    }
+}
+
 TEST(FastScan, MatchesTheLiteralScanOnDamagedFilesWithUnreadableSectors)
 {
     TempDir dir;
@@ -131,15 +145,7 @@ TEST(FastScan, MatchesTheLiteralScanOnDamagedFilesWithUnreadableSectors)
         const Bytes file = DamagedFile(rng);
         WriteFile(src, file);
         FaultScope faults;
-        FaultyOs::watchedPath = src;
-        FaultyOs::sectorSize = rng() % 2 ? 512 : 4096;
-        // Small unreadable spots, some smaller than a sector: which bytes read
-        // as zeros then depends on where each window refill starts.
-        const int spots = static_cast<int>(rng() % 4);
-        for (int i = 0; i < spots; ++i) {
-            const std::uint64_t at = rng() % (file.size() + 1);
-            FaultyOs::badRanges.push_back({at, at + 1 + rng() % 700});
-        }
+        PlantUnreadableSpots(rng, src, file.size(), 4);
         const float eps = epsilons[rng() % std::size(epsilons)];
         const std::uint64_t stopAt = rng() % 4 == 0 ? 1 + rng() % (file.size() + 90) : 0;
         char text[32];
@@ -412,15 +418,6 @@ FlagRun OwnFlagJob(const std::string& src, const std::string& dst, const std::u1
     return {ReadFile(dst), context.recorder.events};
 }
 
-std::vector<Event> WithoutQuestions(const std::vector<Event>& events)
-{
-    std::vector<Event> out;
-    for (const Event& e : events)
-        if (e.message != EM_QUERY_ABORT)
-            out.push_back(e);
-    return out;
-}
-
 // Without a question per candidate the scan keeps runs of records many at a
 // time; bytes and messages must still be the literal scan's.
 TEST(FastScan, OwnStopFlagLaneMatchesTheLiteralScan)
@@ -434,13 +431,7 @@ TEST(FastScan, OwnStopFlagLaneMatchesTheLiteralScan)
         const Bytes file = round % 3 == 0 ? DamagedFile(rng) : LongRunsFile(rng);
         WriteFile(src, file);
         FaultScope faults;
-        FaultyOs::watchedPath = src;
-        FaultyOs::sectorSize = rng() % 2 ? 512 : 4096;
-        const int spots = static_cast<int>(rng() % 3);
-        for (int i = 0; i < spots; ++i) {
-            const std::uint64_t at = rng() % (file.size() + 1);
-            FaultyOs::badRanges.push_back({at, at + 1 + rng() % 700});
-        }
+        PlantUnreadableSpots(rng, src, file.size(), 3);
         const float eps = epsilons[rng() % std::size(epsilons)];
         char text[32];
         std::snprintf(text, sizeof text, "%.9g", static_cast<double>(eps));

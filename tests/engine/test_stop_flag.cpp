@@ -47,15 +47,6 @@ ExRun RunVersion(const std::string& source, const std::string& target, std::uint
     return run;
 }
 
-std::vector<Event> WithoutQuestions(const std::vector<Event>& events)
-{
-    std::vector<Event> out;
-    for (const Event& e : events)
-        if (e.message != EM_QUERY_ABORT)
-            out.push_back(e);
-    return out;
-}
-
 // Records of a mesh cut by garbage, a zeroed sector and a stretch of random bytes;
 // an intact mesh; bytes that hold no record at all.
 Bytes Fixture(int kind)

@@ -245,19 +245,19 @@ bool CGridRuns::GridBefore(const SalvageCandidate& c) const
     return !NormalNearby(around + 8, sizeof around - 8);
 }
 
-// Rule 6 c: the 24 bytes after c are a unit normal that is no vertex and a
-// vertex other candidates carry, the first bytes of a record of c's grid.
+// Rule 6 c: after the normal NormalAfter proves, the 24 bytes after c hold a
+// vertex other candidates carry: the first bytes of a record of c's grid.
 // Read off their own grid, such bytes would have a vertex where the normal
-// should be, or no vertex after it; and no grid a float or two off may read a
-// normal there. (A zero normal proves nothing: a vertex at the origin reads
-// the same.)
-bool CGridRuns::GridAfter(const SalvageCandidate& c) const
+// should be, or no vertex after it.
+bool CGridRuns::VertexAfter(const SalvageCandidate& c) const
 {
-    return c.afterBytes == sizeof c.after && NormalAfter(c) && m_vertexCensus.Count(VertexKey(c.after + 12)) >= 2;
+    return c.afterBytes == sizeof c.after && m_vertexCensus.Count(VertexKey(c.after + 12)) >= 2;
 }
 
 // The bytes after c begin with a unit normal that is no counted vertex, and
-// no unit normal reads a float or two off it (rules 6 c, d).
+// no unit normal reads a float or two off it, such as the ghost grid of a
+// plane (rules 6 c, d). (A zero normal proves nothing: a vertex at the origin
+// reads the same.)
 bool CGridRuns::NormalAfter(const SalvageCandidate& c) const
 {
     // (A full census does not know every vertex it never counted.)
@@ -371,11 +371,11 @@ void CGridRuns::Decide(std::uint64_t p)
             CloseRun(phase);
         return;
     }
-    const bool inRun = phase.open;  // the run holds p - 50
+    const bool inRun = phase.open;                                           // the run holds p - 50
+    const bool gridBefore = !inRun && p != kFirstRecord && GridBefore(cur);  // rule 5 e
     if (!phase.open) {
         phase.open = true;
-        phase.anchored
-            = p == kFirstRecord || (cur.zerosBefore && !cur.prefixZeroed && ZeroBorder(cur)) || GridBefore(cur);
+        phase.anchored = p == kFirstRecord || (cur.zerosBefore && !cur.prefixZeroed && ZeroBorder(cur)) || gridBefore;
     }
     if (p == kFirstRecord) {
         // The header ends here, whatever its bytes looked like on this grid.
@@ -395,11 +395,11 @@ void CGridRuns::Decide(std::uint64_t p)
     // Rule 4: zeros that reached no byte but the attribute's end the run.
     const bool zerosEndRun = runEnds && !strong && (cur.zerosAfter || cur.attributeZeroed) && ZeroBorder(cur);
     // Rule 6 c: the grid goes on after it; damage began in the next record.
-    const bool gridAfter = runEnds && GridAfter(cur);
+    const bool normalAfter = runEnds && NormalAfter(cur);
+    const bool gridAfter = normalAfter && VertexAfter(cur);
     // Rule 6 d: the data ends inside the next record of its grid, past that
     // record's normal, and its own normal is its vertices'.
-    const bool cutOffEnd
-        = runEnds && !strong && cur.dataEndsAfter && phase.anchored && NormalAfter(cur) && StrictPasses(cur);
+    const bool cutOffEnd = normalAfter && !strong && cur.dataEndsAfter && phase.anchored && StrictPasses(cur);
 
     if (!strong && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd) && phase.anchored)) {
         if (!last)
@@ -410,7 +410,7 @@ void CGridRuns::Decide(std::uint64_t p)
     }
     if (strong)
         Learn(phase, cur, headExposed, tailExposed);
-    const Head head = strong && headExposed && !GridBefore(cur) ? HeadCheck(cur, next) : Head::Sound;
+    const Head head = strong && headExposed && !gridBefore ? HeadCheck(cur, next) : Head::Sound;
     if (head == Head::Doubtful) {
         // Its shared vertices still prove the grid; only its first bytes are in
         // doubt (rule 9).

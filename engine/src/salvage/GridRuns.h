@@ -77,7 +77,7 @@ private:
     Tail TailCheck(SalvageCandidate& cur) const;
     bool ZeroBorder(SalvageCandidate& cur) const;
     bool GridBefore(const SalvageCandidate& c) const;
-    bool GridAfter(const SalvageCandidate& c) const;
+    bool VertexAfter(const SalvageCandidate& c) const;
     bool NormalAfter(const SalvageCandidate& c) const;
     bool StrictPasses(SalvageCandidate& c) const;
     bool Lonely(const SalvageCandidate& c) const;
