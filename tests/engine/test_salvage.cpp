@@ -1542,6 +1542,30 @@ TEST_F(SalvageTest, HeapOfLoneRecordsStaysWithinTheBudget)
     EXPECT_LT(many, one + 200 * 1024) << one << " bytes for one copy, " << many << " for 16";
 }
 
+// A plate whose ghost grid overlaps the real one throughout: repeated, its
+// disputes chain along the whole source, yet only the pieces near the reading
+// point wait for their claims, and every record is still written.
+TEST_F(SalvageTest, DisputesOfARepeatedPlateHoldOnlyTheirNeighbourhood)
+{
+    const Mesh plate = Plate(12, false);
+    const Bytes records = plate.File();
+    const auto run = [&](int copies) {
+        Bytes source = StlHeader(0);
+        for (int i = 0; i < copies; ++i)
+            source.insert(source.end(), records.begin() + 84, records.end());
+        kalvo::TakeSalvageSpillUseForTests();
+        const Bytes fixed = Salvage(source);
+        EXPECT_EQ(StoredCount(fixed), copies * plate.facets.size()) << copies << " copies";
+        return kalvo::TakeSalvageSpillUseForTests().mostDisputed;
+    };
+    kalvo::SetSalvageSpillBudgetForTests(64);
+    const std::size_t one = run(1), many = run(64);
+    kalvo::SetSalvageSpillBudgetForTests(0);
+    ASSERT_GT(one, 0u) << "the plate's ghost grid is disputed";
+    // (Settled all at once, 64 copies would hold 64 times as many.)
+    EXPECT_LT(many, 8 * one) << one << " pieces held for one copy, " << many << " for 64";
+}
+
 // A census that grows (giving back the old table's slots as it moves them)
 // counts exactly what one as large from the start counts, up to and past
 // being full.

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <queue>
+#include <unordered_map>
 
 namespace kalvo::salvage {
 
@@ -17,131 +18,193 @@ namespace kalvo::salvage {
 // close, the longer run keeps the bytes: a ghost of a plane at constant height
 // is the real geometry with its axes turned, exact normals and all, and only
 // as long as the stretch it borrows.
+//
+// The pieces claim their bytes in one order of evidence, but a piece's claim
+// depends only on the claims of the pieces it overlaps that come before it. So
+// the stretches are read once in order of start, cut into pieces as soon as no
+// later stretch can cut them again, and a piece claims as soon as those before
+// it in its neighbourhood have: where a ghost grid overlaps the real one
+// throughout a file, only the pieces near the reading point are held.
 namespace {
 
 // Records read or claimed between two questions to the host.
 constexpr std::uint64_t kRecordsPerQuestion = 1024;
+// Records of its stretch on each side that weigh with a piece.
+constexpr std::uint64_t kContext = 8;
+// Pieces held waiting for a claim before them beyond which those that can be
+// weighed claim anyway, in their order among themselves: a chain of pieces
+// each waiting for the next can only be that long. Real files come nowhere
+// near it.
+constexpr std::size_t kMostWaiting = std::size_t(1) << 16;
 
-// One group of stretches, sorted by start, each overlapping some other: the
-// kept ones, sorted by start, into kept. (A piece contends only with the
-// pieces it overlaps, so groups are settled one at a time, in order.) Returns
-// false when the host stopped the scan.
-bool SettleGroup(std::vector<Stretch>& all, CSourceWindow& window, const ScanEvidence& evidence,
-                 const CFileProfile::Sizes& sizes, CCommunicator& comm, std::vector<Stretch>& kept)
+std::uint64_t End(const Stretch& x)
 {
-    std::uint64_t work = 0;
-    const auto stopped = [&] { return ++work % kRecordsPerQuestion == 0 && comm.QueryAbort(); };
-    const auto end = [](const Stretch& x) { return x.start + kRecord * x.count; };
+    return x.start + kRecord * x.count;
+}
 
-    // Record ranges [first, last) of each stretch that another stretch overlaps.
-    std::map<std::size_t, std::vector<std::pair<std::uint64_t, std::uint64_t>>> disputed;
-    std::vector<std::size_t> active;  // earlier stretches that reach past the current start
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const Stretch& s = all[i];
-        std::erase_if(active, [&](std::size_t t) { return end(all[t]) <= s.start; });
-        for (std::size_t t : active) {
-            const Stretch& o = all[t];
-            disputed[i].push_back({0, std::min(s.count, (end(o) - s.start + kRecord - 1) / kRecord)});
-            disputed[t].push_back(
-                {(s.start - o.start) / kRecord, std::min(o.count, (end(s) - o.start + kRecord - 1) / kRecord)});
+class CSettler {
+public:
+    CSettler(CSourceWindow& window, const ScanEvidence& evidence, CCommunicator& comm, CStretchList& kept)
+        : m_window(window), m_evidence(evidence), m_sizes(evidence.profile.UsualSizes()), m_comm(comm), m_kept(kept),
+          m_roundEvery(std::max<std::size_t>(1, SpillBudget() / 4))
+    {
+    }
+    ~CSettler() { NoteDisputedPieces(m_mostPieces); }
+
+    // Stretches in order of start. False when the host stopped the scan.
+    bool Add(const Stretch& s)
+    {
+        if (Stopped())
+            return false;
+        m_frontier = s.start;
+        Open fresh;
+        fresh.s = s;
+        fresh.cuts[0] = 0;
+        fresh.cuts[s.count] += 0;
+        // Record ranges [first, last) of each stretch that another overlaps.
+        std::erase_if(m_open, [&](Open& o) {
+            if (End(o.s) > s.start)
+                return false;
+            Cut(o, o.s.count);
+            return true;
+        });
+        for (Open& o : m_open) {
+            AddRange(fresh, 0, std::min(s.count, (End(o.s) - s.start + kRecord - 1) / kRecord));
+            AddRange(o, (s.start - o.s.start) / kRecord,
+                     std::min(o.s.count, (End(s) - o.s.start + kRecord - 1) / kRecord));
         }
-        active.push_back(i);
+        m_open.push_back(std::move(fresh));
+        // A later stretch starts after this one, so it cannot cut a record
+        // that ends before this start.
+        for (Open& o : m_open)
+            Cut(o, std::min(o.s.count, (s.start - o.s.start) / kRecord));
+        return Advance(false);
     }
 
+    bool Finish()
+    {
+        for (Open& o : m_open)
+            Cut(o, o.s.count);
+        m_open.clear();
+        m_frontier = UINT64_MAX;
+        return Advance(true);
+    }
+
+private:
+    struct Open {  // a stretch not yet cut into pieces to its end
+        Stretch s;
+        std::map<std::uint64_t, std::int64_t> cuts;  // record -> ranges that start there less those that end
+        std::int64_t before = 0;                     // ranges open over the records already cut
+    };
     struct Piece {
         Stretch part;
+        std::uint64_t stretchStart;
         std::uint64_t from, records;  // the piece with up to kContext records of its stretch on each side
         std::uint64_t evidence = 0;   // of those records
-        int Level() const             // evidence per record, in steps of about 25 %
+        bool weighed = false;         // all of them read
+        bool claimed = false;
+        int level = 0;
+        std::uint32_t slot = 0;  // in a round's pieces by start
+        int Level() const        // evidence per record, in steps of about 25 %
         {
             // As if 4 more records of middling evidence came with it: one
             // record's evidence alone says little.
             const double perRecord = (double(evidence) + 2.0 * 4) / (double(records) + 4);
             return static_cast<int>(std::floor(std::log(1.0 + perRecord) / std::log(1.25)));
         }
+        std::uint64_t End() const { return salvage::End(part); }
     };
-    constexpr std::uint64_t kContext = 8;
-    std::vector<Piece> pieces;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const Stretch& s = all[i];
-        auto it = disputed.find(i);
-        if (it == disputed.end()) {
-            kept.push_back(s);
-            continue;
-        }
-        // Cut at every end of every dispute: each piece then has the same
-        // opponents throughout, and is weighed on its own.
-        auto& ranges = it->second;
-        std::vector<std::uint64_t> cuts = {0, s.count};
-        for (const auto& [first, last] : ranges) {
-            cuts.push_back(first);
-            cuts.push_back(last);
-        }
-        std::sort(cuts.begin(), cuts.end());
-        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-        // A piece lies in a dispute where some range is open over it (every
-        // range starts and ends at a cut): a long stretch that many short ones
-        // overlap has as many ranges as pieces.
-        std::vector<std::int64_t> opens(cuts.size() + 1);
-        const auto cutIndex = [&](std::uint64_t x) {
-            return static_cast<std::size_t>(std::lower_bound(cuts.begin(), cuts.end(), x) - cuts.begin());
-        };
-        for (const auto& [first, last] : ranges) {
-            ++opens[cutIndex(first)];
-            --opens[cutIndex(last)];
-        }
-        std::int64_t open = 0;
-        for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
-            const std::uint64_t first = cuts[c], last = cuts[c + 1];
-            open += opens[c];
-            const bool inDispute = open > 0;
-            Stretch part = s;
-            part.start = s.start + kRecord * first;
-            part.count = last - first;
-            if (!inDispute) {
-                kept.push_back(part);
-                continue;
-            }
-            const std::uint64_t from = first > kContext ? first - kContext : 0;
-            const std::uint64_t to = std::min(s.count, last + kContext);
-            pieces.push_back({part, s.start + kRecord * from, to - from});
-        }
-    }
-    // The evidence of every disputed record, read in the order of the source.
+
+    bool Stopped() { return ++m_work % kRecordsPerQuestion == 0 && m_comm.QueryAbort(); }
+
+    static void AddRange(Open& o, std::uint64_t first, std::uint64_t last)
     {
-        using Cursor = std::pair<std::uint64_t, std::size_t>;  // next record, piece
-        std::priority_queue<Cursor, std::vector<Cursor>, std::greater<>> next;
-        for (std::size_t i = 0; i < pieces.size(); ++i)
-            next.push({pieces[i].from, i});
-        SalvageCandidate c;
-        while (!next.empty()) {
-            if (stopped())
-                return false;
-            const auto [at, i] = next.top();
-            next.pop();
-            std::size_t available, behind;
-            const unsigned char* bytes = window.At(at, available, behind);
-            if (available < kRecord)
-                continue;
-            EvaluateCandidate(bytes, behind, bytes + kRecord, available - kRecord, window.AtEnd(), c);
-            if (c.plausible) {
-                const unsigned overlapping = SameBytesCounted(evidence.census, c, at, bytes, behind, available,
-                                                              window.AtEnd(), evidence.counted);
-                pieces[i].evidence += SharedEdges(evidence.census, c, overlapping);
-                pieces[i].evidence += (c.exact ? 2 : c.direction ? 1 : 0) + (sizes.Usual(c.bytes) ? 1 : 0);
+        ++o.cuts[first];
+        --o.cuts[last];
+    }
+
+    // Makes the pieces of o up to record limit (no later range starts before
+    // it): the undisputed ones are kept, the disputed ones wait for their
+    // evidence.
+    void Cut(Open& o, std::uint64_t limit)
+    {
+        while (o.cuts.size() > 1) {
+            const auto first = o.cuts.begin();
+            const auto next = std::next(first);
+            if (next->first > limit)
+                return;
+            const std::int64_t open = o.before + first->second;
+            Stretch part = o.s;
+            part.start = o.s.start + kRecord * first->first;
+            part.count = next->first - first->first;
+            if (open > 0) {
+                const std::uint64_t from = first->first > kContext ? first->first - kContext : 0;
+                const std::uint64_t to = std::min(o.s.count, next->first + kContext);
+                Piece p{part, o.s.start, o.s.start + kRecord * from, to - from};
+                m_reads.push({p.from, m_nextId});
+                m_pieces.emplace(m_nextId++, p);
+                ++m_made;
+            } else {
+                m_out.push(part);
             }
-            if (at + kRecord < pieces[i].from + kRecord * pieces[i].records)
-                next.push({at + kRecord, i});
+            o.before = open;
+            o.cuts.erase(first);
         }
     }
-    std::vector<std::size_t> order(pieces.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const Piece& x = pieces[a];
-        const Piece& y = pieces[b];
-        if (x.Level() != y.Level())
-            return x.Level() > y.Level();
+
+    // Reads the evidence of the pieces, in the order of the source, up to
+    // where a piece yet to be made may start.
+    bool Read(std::uint64_t limit)
+    {
+        SalvageCandidate c;
+        while (!m_reads.empty() && m_reads.top().first < limit) {
+            if (Stopped())
+                return false;
+            const auto [at, id] = m_reads.top();
+            m_reads.pop();
+            Piece& p = m_pieces.at(id);
+            // (Pieces of one stretch share records of their context: each
+            // record is weighed once, for all of them in turn.)
+            if (at != m_weighedAt) {
+                m_weighedAt = at;
+                std::size_t available, behind;
+                const unsigned char* bytes = m_window.At(at, available, behind);
+                m_weighedWhole = available >= kRecord;
+                m_weight = 0;
+                if (m_weighedWhole) {
+                    EvaluateCandidate(bytes, behind, bytes + kRecord, available - kRecord, m_window.AtEnd(), c);
+                    if (c.plausible) {
+                        const unsigned overlapping = SameBytesCounted(m_evidence.census, c, at, bytes, behind,
+                                                                      available, m_window.AtEnd(), m_evidence.counted);
+                        m_weight = SharedEdges(m_evidence.census, c, overlapping)
+                            + (c.exact           ? 2
+                                   : c.direction ? 1
+                                                 : 0)
+                            + (m_sizes.Usual(c.bytes) ? 1 : 0);
+                    }
+                }
+            }
+            if (!m_weighedWhole) {
+                p.weighed = true;
+                p.level = p.Level();
+                continue;
+            }
+            p.evidence += m_weight;
+            if (at + kRecord < p.from + kRecord * p.records)
+                m_reads.push({at + kRecord, id});
+            else
+                p.weighed = true;
+            if (p.weighed)
+                p.level = p.Level();
+        }
+        return true;
+    }
+
+    // x claims its bytes before y.
+    static bool Before(const Piece& x, const Piece& y)
+    {
+        if (x.level != y.level)
+            return x.level > y.level;
         // (Between runs of a record or two, a plausible neighbour of junk
         // bytes could make one longer: there the evidence decides first.)
         const bool longRun = std::max(x.part.runLength, y.part.runLength) > 2;
@@ -149,28 +212,32 @@ bool SettleGroup(std::vector<Stretch>& all, CSourceWindow& window, const ScanEvi
             return x.part.runLength > y.part.runLength;
         if (x.evidence * y.records != y.evidence * x.records)
             return x.evidence * y.records > y.evidence * x.records;
-        return x.part.runLength > y.part.runLength;
-    });
-    std::map<std::uint64_t, std::uint64_t> claimed;  // start -> end of disputed bytes already kept
-    for (std::size_t i : order) {
-        const Stretch& s = pieces[i].part;
+        if (x.part.runLength != y.part.runLength)
+            return x.part.runLength > y.part.runLength;
+        if (x.stretchStart != y.stretchStart)
+            return x.stretchStart < y.stretchStart;
+        return x.part.start < y.part.start;
+    }
+
+    bool Claim(Piece& p)
+    {
+        const Stretch& s = p.part;
         std::uint64_t pieceStart = s.start, pieceCount = 0;
         auto flush = [&] {
             if (pieceCount != 0) {
                 Stretch part = s;
                 part.start = pieceStart;
                 part.count = pieceCount;
-                kept.push_back(part);
-                claimed[pieceStart] = pieceStart + kRecord * pieceCount;
+                m_out.push(part);
+                m_claimed[pieceStart] = pieceStart + kRecord * pieceCount;
             }
         };
         for (std::uint64_t k = 0; k < s.count; ++k) {
-            if (stopped())
+            if (Stopped())
                 return false;
             const std::uint64_t at = s.start + kRecord * k;
-            auto it = claimed.upper_bound(at + kRecord - 1);  // first interval starting after the record
-            const bool overlaps = it != claimed.begin() && std::prev(it)->second > at;
-            if (overlaps) {
+            auto it = m_claimed.upper_bound(at + kRecord - 1);  // first claim starting after the record
+            if (it != m_claimed.begin() && std::prev(it)->second > at) {
                 flush();
                 pieceCount = 0;
                 pieceStart = at + kRecord;
@@ -179,42 +246,117 @@ bool SettleGroup(std::vector<Stretch>& all, CSourceWindow& window, const ScanEvi
             }
         }
         flush();
+        p.claimed = true;
+        return true;
     }
-    std::sort(kept.begin(), kept.end(), [](const Stretch& x, const Stretch& y) { return x.start < y.start; });
-    return true;
-}
+
+    // Reads what can be read; when enough pieces were made since the last
+    // round (as many as it left waiting, so that the rounds take linear time),
+    // or at the end, lets every piece claim whose neighbours before it have,
+    // and hands on the kept stretches no later one can come before.
+    bool Advance(bool last)
+    {
+        // Every piece over a byte before known is made.
+        std::uint64_t known = m_frontier, readable = m_frontier;
+        for (const Open& o : m_open) {
+            const std::uint64_t cut = o.cuts.begin()->first;
+            known = std::min(known, o.s.start + kRecord * cut);
+            readable = std::min(readable, o.s.start + kRecord * (cut > kContext ? cut - kContext : 0));
+        }
+        if (!Read(readable))
+            return false;
+        m_mostPieces = std::max(m_mostPieces, m_pieces.size());
+        if (!last && m_made < std::max(m_roundEvery, m_waiting))
+            return true;
+        m_made = 0;
+        if (!Round(known, !last && m_pieces.size() > kMostWaiting))
+            return false;
+        m_waiting = m_pieces.size();
+        std::uint64_t handable = known;
+        for (const auto& [id, p] : m_pieces)
+            handable = std::min(handable, p.part.start);
+        while (!m_claimed.empty() && m_claimed.begin()->second <= handable)
+            m_claimed.erase(m_claimed.begin());
+        while (!m_out.empty() && (last || m_out.top().start < handable)) {
+            m_kept.Add(m_out.top());
+            m_out.pop();
+        }
+        return true;
+    }
+
+    // The pieces wholly before known that are weighed claim in their order,
+    // each once no piece it overlaps that comes before it waits. (Forced: all
+    // of them, whatever waits beyond.)
+    bool Round(std::uint64_t known, bool forced)
+    {
+        std::vector<Piece*> byStart;
+        byStart.reserve(m_pieces.size());
+        for (auto& [id, p] : m_pieces)
+            byStart.push_back(&p);
+        std::sort(byStart.begin(), byStart.end(), [](const Piece* x, const Piece* y) {
+            return x->part.start != y->part.start ? x->part.start < y->part.start : Before(*x, *y);
+        });
+        std::vector<std::vector<std::uint32_t>> overlapping(byStart.size());
+        std::vector<std::uint32_t> active;
+        for (std::uint32_t i = 0; i < byStart.size(); ++i) {
+            byStart[i]->slot = i;
+            std::erase_if(active, [&](std::uint32_t k) { return byStart[k]->End() <= byStart[i]->part.start; });
+            for (std::uint32_t k : active) {
+                overlapping[i].push_back(k);
+                overlapping[k].push_back(i);
+            }
+            active.push_back(i);
+        }
+        std::vector<Piece*> ready;
+        for (Piece* p : byStart)
+            if (p->weighed && p->End() <= known)
+                ready.push_back(p);
+        std::sort(ready.begin(), ready.end(), [](const Piece* x, const Piece* y) { return Before(*x, *y); });
+        for (Piece* p : ready) {
+            bool waits = false;
+            if (!forced)
+                for (std::uint32_t k : overlapping[p->slot]) {
+                    const Piece& q = *byStart[k];
+                    waits = waits || (!q.claimed && (!q.weighed || Before(q, *p)));
+                }
+            if (!waits && !Claim(*p))
+                return false;
+        }
+        std::erase_if(m_pieces, [](const auto& item) { return item.second.claimed; });
+        return true;
+    }
+
+    CSourceWindow& m_window;
+    const ScanEvidence& m_evidence;
+    const CFileProfile::Sizes m_sizes;
+    CCommunicator& m_comm;
+    CStretchList& m_kept;
+    const std::size_t m_roundEvery;  // pieces made between two rounds of claims, at least
+    std::uint64_t m_work = 0;
+    std::uint64_t m_frontier = 0;  // the start of the last stretch added
+    std::vector<Open> m_open;
+    std::unordered_map<std::uint64_t, Piece> m_pieces;  // made and not yet claimed, by id
+    std::uint64_t m_nextId = 0;
+    std::size_t m_made = 0, m_waiting = 0, m_mostPieces = 0;  // (m_waiting: left by the last round)
+    using Cursor = std::pair<std::uint64_t, std::uint64_t>;   // next record, piece id
+    std::priority_queue<Cursor, std::vector<Cursor>, std::greater<>> m_reads;
+    std::uint64_t m_weighedAt = UINT64_MAX, m_weight = 0;  // the last record read, and its evidence
+    bool m_weighedWhole = false;                           // (all its bytes were there)
+    std::map<std::uint64_t, std::uint64_t> m_claimed;      // start -> end of disputed bytes already kept
+    struct LaterStart {
+        bool operator()(const Stretch& x, const Stretch& y) const { return x.start > y.start; }
+    };
+    std::priority_queue<Stretch, std::vector<Stretch>, LaterStart> m_out;  // kept, to hand on in order
+};
 
 }  // namespace
 
 bool SettleDisputes(CStretchSorter& all, CSourceWindow& window, const ScanEvidence& evidence, CCommunicator& comm,
                     CStretchList& kept)
 {
-    const CFileProfile::Sizes sizes = evidence.profile.UsualSizes();
     window.Rewind();
-    std::vector<Stretch> group, settled;
-    std::uint64_t groupEnd = 0;
-    bool going = true;
-    const auto settle = [&] {
-        if (group.size() == 1) {
-            kept.Add(group[0]);
-        } else if (!group.empty()) {
-            // (The host is asked before every group, and as it is read and claimed.)
-            settled.clear();
-            going = !comm.QueryAbort() && SettleGroup(group, window, evidence, sizes, comm, settled);
-            for (const Stretch& s : settled)
-                kept.Add(s);
-        }
-        group.clear();
-        return going;
-    };
-    all.ForEach([&](const Stretch& s) {
-        if (s.start >= groupEnd && !settle())
-            return false;
-        group.push_back(s);
-        groupEnd = std::max(groupEnd, s.start + kRecord * s.count);
-        return true;
-    });
-    return going && settle();
+    CSettler settler(window, evidence, comm, kept);
+    return all.ForEach([&](const Stretch& s) { return settler.Add(s); }) && settler.Finish();
 }
 
 }  // namespace kalvo::salvage

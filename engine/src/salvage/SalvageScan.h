@@ -24,8 +24,9 @@ void UseSalvageGridLane(bool on);
 // source (its stretches, run weights and doubts): beyond a budget of items per
 // list it goes to an unlinked temporary file.
 struct SalvageSpillUse {
-    std::size_t mostHeld = 0;  // the most items one list held in memory at once
-    bool spilled = false;      // some went to a temporary file
+    std::size_t mostHeld = 0;      // the most items one list held in memory at once
+    bool spilled = false;          // some went to a temporary file
+    std::size_t mostDisputed = 0;  // the most disputed pieces waiting for their claims at once
 };
 // Items one list holds in memory before the older ones go to a file (0: the
 // default).

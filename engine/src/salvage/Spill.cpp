@@ -16,6 +16,7 @@ constexpr std::size_t kDefaultBudget = std::size_t(1) << 16;
 std::atomic<std::size_t> g_budget{kDefaultBudget};
 std::atomic<std::size_t> g_peakHeld{0};
 std::atomic<bool> g_spilled{false};
+std::atomic<std::size_t> g_peakDisputed{0};
 std::atomic<SalvageSpillFailure> g_failure{SalvageSpillFailure::None};
 
 int MakeTemporaryFile()
@@ -48,7 +49,7 @@ void FailSalvageSpillForTests(SalvageSpillFailure failure)
 
 SalvageSpillUse TakeSalvageSpillUseForTests()
 {
-    return {salvage::g_peakHeld.exchange(0), salvage::g_spilled.exchange(false)};
+    return {salvage::g_peakHeld.exchange(0), salvage::g_spilled.exchange(false), salvage::g_peakDisputed.exchange(0)};
 }
 
 }  // namespace kalvo
@@ -66,6 +67,12 @@ void NoteHeldInMemory(std::size_t items, bool spilled)
     while (items > peak && !g_peakHeld.compare_exchange_weak(peak, items, std::memory_order_relaxed)) {}
     if (spilled)
         g_spilled.store(true, std::memory_order_relaxed);
+}
+
+void NoteDisputedPieces(std::size_t pieces)
+{
+    std::size_t peak = g_peakDisputed.load(std::memory_order_relaxed);
+    while (pieces > peak && !g_peakDisputed.compare_exchange_weak(peak, pieces, std::memory_order_relaxed)) {}
 }
 
 void CSpillFile::Reset()

@@ -20,6 +20,8 @@ namespace kalvo::salvage {
 std::size_t SpillBudget();
 // What the lists held in memory (see SalvageMemoryForTests).
 void NoteHeldInMemory(std::size_t items, bool spilled);
+// The most disputed pieces the disputes held at once.
+void NoteDisputedPieces(std::size_t pieces);
 
 // An unlinked temporary file in $TMPDIR (or /tmp), appended to and read back
 // at any offset. Nothing is made before the first Append. What was written
