@@ -59,8 +59,7 @@ public:
         m_frontier = s.start;
         Open fresh;
         fresh.s = s;
-        fresh.cuts[0] = 0;
-        fresh.cuts[s.count] += 0;
+        fresh.cuts = {{0, 0}, {s.count, 0}};
         // Record ranges [first, last) of each stretch that another overlaps.
         std::erase_if(m_open, [&](Open& o) {
             if (End(o.s) > s.start)
@@ -93,8 +92,12 @@ public:
 private:
     struct Open {  // a stretch not yet cut into pieces to its end
         Stretch s;
-        std::map<std::uint64_t, std::int64_t> cuts;  // record -> ranges that start there less those that end
-        std::int64_t before = 0;                     // ranges open over the records already cut
+        // Record -> ranges that start there less those that end, sorted; the
+        // ones before head are cut.
+        std::vector<std::pair<std::uint64_t, std::int64_t>> cuts;
+        std::size_t head = 0;
+        std::int64_t before = 0;  // ranges open over the records already cut
+        std::uint64_t NextCut() const { return cuts[head].first; }
     };
     struct Piece {
         Stretch part;
@@ -119,8 +122,15 @@ private:
 
     static void AddRange(Open& o, std::uint64_t first, std::uint64_t last)
     {
-        ++o.cuts[first];
-        --o.cuts[last];
+        const auto add = [&](std::uint64_t at, std::int64_t change) {
+            const auto it = std::lower_bound(o.cuts.begin() + o.head, o.cuts.end(), std::make_pair(at, INT64_MIN));
+            if (it != o.cuts.end() && it->first == at)
+                it->second += change;
+            else
+                o.cuts.insert(it, {at, change});
+        };
+        add(first, 1);
+        add(last, -1);
     }
 
     // Makes the pieces of o up to record limit (no later range starts before
@@ -128,11 +138,11 @@ private:
     // evidence.
     void Cut(Open& o, std::uint64_t limit)
     {
-        while (o.cuts.size() > 1) {
-            const auto first = o.cuts.begin();
+        while (o.head + 1 < o.cuts.size()) {
+            const auto first = o.cuts.begin() + o.head;
             const auto next = std::next(first);
             if (next->first > limit)
-                return;
+                break;
             const std::int64_t open = o.before + first->second;
             Stretch part = o.s;
             part.start = o.s.start + kRecord * first->first;
@@ -145,10 +155,14 @@ private:
                 m_pieces.emplace(m_nextId++, p);
                 ++m_made;
             } else {
-                m_out.push(part);
+                m_out.push_back(part);
             }
             o.before = open;
-            o.cuts.erase(first);
+            ++o.head;
+        }
+        if (o.head > 16 && o.head * 2 > o.cuts.size()) {
+            o.cuts.erase(o.cuts.begin(), o.cuts.begin() + o.head);
+            o.head = 0;
         }
     }
 
@@ -228,7 +242,7 @@ private:
                 Stretch part = s;
                 part.start = pieceStart;
                 part.count = pieceCount;
-                m_out.push(part);
+                m_out.push_back(part);
                 m_claimed[pieceStart] = pieceStart + kRecord * pieceCount;
             }
         };
@@ -259,7 +273,7 @@ private:
         // Every piece over a byte before known is made.
         std::uint64_t known = m_frontier, readable = m_frontier;
         for (const Open& o : m_open) {
-            const std::uint64_t cut = o.cuts.begin()->first;
+            const std::uint64_t cut = o.NextCut();
             known = std::min(known, o.s.start + kRecord * cut);
             readable = std::min(readable, o.s.start + kRecord * (cut > kContext ? cut - kContext : 0));
         }
@@ -277,10 +291,15 @@ private:
             handable = std::min(handable, p.part.start);
         while (!m_claimed.empty() && m_claimed.begin()->second <= handable)
             m_claimed.erase(m_claimed.begin());
-        while (!m_out.empty() && (last || m_out.top().start < handable)) {
-            m_kept.Add(m_out.top());
-            m_out.pop();
-        }
+        const auto byStart = [](const Stretch& x, const Stretch& y) { return x.start < y.start; };
+        if (!std::is_sorted(m_out.begin(), m_out.end(), byStart))
+            std::sort(m_out.begin(), m_out.end(), byStart);
+        const auto ready = last
+            ? m_out.end()
+            : std::partition_point(m_out.begin(), m_out.end(), [&](const Stretch& x) { return x.start < handable; });
+        for (auto it = m_out.begin(); it != ready; ++it)
+            m_kept.Add(*it);
+        m_out.erase(m_out.begin(), ready);
         return true;
     }
 
@@ -343,10 +362,7 @@ private:
     std::uint64_t m_weighedAt = UINT64_MAX, m_weight = 0;  // the last record read, and its evidence
     bool m_weighedWhole = false;                           // (all its bytes were there)
     std::map<std::uint64_t, std::uint64_t> m_claimed;      // start -> end of disputed bytes already kept
-    struct LaterStart {
-        bool operator()(const Stretch& x, const Stretch& y) const { return x.start > y.start; }
-    };
-    std::priority_queue<Stretch, std::vector<Stretch>, LaterStart> m_out;  // kept, to hand on in order
+    std::vector<Stretch> m_out;                            // kept, to hand on in order of start
 };
 
 }  // namespace
