@@ -6,6 +6,7 @@
 #include "FileEx.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -52,6 +53,21 @@ public:
         m_used = 0;  // emptied first: after a failure nothing is written twice
         if (pending != 0)
             m_file.Write(m_buffer.get(), static_cast<unsigned>(pending));
+    }
+    // Where in the file the next byte taken goes.
+    std::uint64_t Offset() const { return m_file.GetPosition() + m_used; }
+    // Forgets every byte taken after offset (one Offset gave): the file ends
+    // there again, and the next byte taken goes there. Throws CFileException
+    // when the file cannot be cut.
+    void CutAt(std::uint64_t offset)
+    {
+        const std::uint64_t written = m_file.GetPosition();
+        if (offset >= written) {
+            m_used = static_cast<std::size_t>(std::min<std::uint64_t>(m_used, offset - written));
+            return;
+        }
+        m_used = 0;
+        m_file.SetLength(offset);
     }
 
 private:

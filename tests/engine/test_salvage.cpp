@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 #include <malloc.h>
 #include <numeric>
 #include <set>
@@ -1045,6 +1047,97 @@ TEST_F(SalvageTest, ZerosThatEndInsideANormalKeepNoRecordTheyChanged)
 // The first test, sixteen offsets at a time on exponent bytes alone, must keep
 // every offset the full test would keep: in records of every normal style,
 // misaligned bytes, zeros and garbage.
+// The first look at an intact layout tests eight grid slots at once: each answer
+// must be the one-record test's, whichever of the eight places a record holds,
+// for values at the edges of every test (ordinary numbers, the coordinate
+// bound, the normal's length, zero normals of one sign, vertices all zero).
+TEST(SalvagePlausible, EightAtOnceAnswerAsEachAlone)
+{
+    using Limits = std::numeric_limits<float>;
+    const float inf = Limits::infinity();
+    const float edges[] = {0.0f,
+                           -0.0f,
+                           Limits::denorm_min(),
+                           -Limits::denorm_min(),
+                           std::nextafter(Limits::min(), 0.0f),  // the largest subnormal
+                           Limits::min(),
+                           -Limits::min(),
+                           1e8f,
+                           -1e8f,
+                           std::nextafter(1e8f, inf),
+                           -std::nextafter(1e8f, inf),
+                           std::nextafter(1e8f, 0.0f),
+                           Limits::max(),
+                           inf,
+                           -inf,
+                           Limits::quiet_NaN(),
+                           -Limits::quiet_NaN(),
+                           1.0f,
+                           -1.0f,
+                           0.75f};
+    // Normal components whose square is just within or just beyond 1 +- 2e-3.
+    std::vector<float> nearUnit;
+    for (const double bound : {1.002, 0.998}) {
+        const float x = static_cast<float>(std::sqrt(bound));
+        for (float y = x, k = 0; k < 4; ++k, y = std::nextafter(y, 0.0f))
+            nearUnit.push_back(y);
+        for (float y = std::nextafter(x, inf), k = 0; k < 4; ++k, y = std::nextafter(y, inf))
+            nearUnit.push_back(y);
+    }
+    const std::vector<Bytes> records = Records(RandomMesh(64, 9));
+    std::mt19937 rng(17);
+    const auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    const auto put
+        = [](Bytes& record, std::size_t field, float value) { std::memcpy(record.data() + 4 * field, &value, 4); };
+    std::size_t kept = 0, refused = 0;
+    for (int group = 0; group < 4000; ++group) {
+        Bytes eight;
+        for (int k = 0; k < 8; ++k) {
+            Bytes record = records[pick(records.size())];
+            switch (pick(8)) {
+            case 0: break;  // as it is
+            case 1: put(record, pick(3), edges[pick(std::size(edges))]); break;
+            case 2: put(record, 3 + pick(9), edges[pick(std::size(edges))]); break;
+            case 3: {  // a normal along an axis, of about unit length
+                const std::size_t axis = pick(3);
+                for (std::size_t i = 0; i < 3; ++i)
+                    put(record, i, i == axis ? nearUnit[pick(nearUnit.size())] * (pick(2) ? 1.0f : -1.0f) : 0.0f);
+                break;
+            }
+            case 4:  // zero normals, of one sign or of mixed signs
+                for (std::size_t i = 0; i < 3; ++i)
+                    put(record, i, pick(4) == 0 ? -0.0f : 0.0f);
+                break;
+            case 5:
+                for (std::size_t i = 0; i < 3; ++i)
+                    put(record, i, -0.0f);
+                break;
+            case 6: {  // vertices all zero bytes, or all but one coordinate
+                const std::size_t spared = pick(2) ? 3 + pick(9) : 99;
+                for (std::size_t i = 3; i < 12; ++i)
+                    if (i != spared)
+                        put(record, i, 0.0f);
+                break;
+            }
+            default:  // vertices all -0: not zero bytes
+                for (std::size_t i = 3; i < 12; ++i)
+                    put(record, i, -0.0f);
+                break;
+            }
+            eight.insert(eight.end(), record.begin(), record.end());
+        }
+        unsigned expected = 0;
+        for (unsigned k = 0; k < 8; ++k)
+            expected |= static_cast<unsigned>(kalvo::salvage::PlausibleOnItsOwn(eight.data() + 50 * k)) << k;
+        ASSERT_EQ(kalvo::salvage::PlausibleOnItsOwn8(eight.data()), expected) << "group " << group;
+        ASSERT_EQ(kalvo::salvage::PlausibleOnItsOwn8Portable(eight.data()), expected) << "group " << group;
+        kept += static_cast<std::size_t>(std::popcount(expected));
+        refused += 8 - static_cast<std::size_t>(std::popcount(expected));
+    }
+    EXPECT_GT(kept, 8000u);
+    EXPECT_GT(refused, 8000u);
+}
+
 TEST(SalvagePrefilter, KeepsEveryOffsetTheFullTestKeeps)
 {
     Bytes data;
@@ -1305,6 +1398,110 @@ TEST_F(SalvageTest, IntactFileIsWrittenWithoutThePasses)
                                            u"Total count of processed facets: 2000.",
                                            u"Total count of processed facets: 2400.", u"Final data processing."}));
     EXPECT_LT(r.abortQuestions, 2400u);
+}
+
+// The first look at an intact layout writes the grid's slots as it tests them.
+// Where a slot holds no record the passes run instead, and the target must
+// hold exactly what they write and the host hear exactly what they say: in a
+// file longer than a read chunk, so that the look's writing reached the file
+// before the slot showed.
+TEST_F(SalvageTest, FirstLookThatFailsLeavesWhatThePassesWrite)
+{
+    struct Case {
+        const char* name;
+        long junkAt;  // the record whose normal is made no unit normal; -1: none
+    };
+    const Case cases[] = {{"Intact", -1},         {"FirstSlot", 0},      {"Midway", 15000},
+                          {"AfterAChunk", 21000}, {"LastButOne", 29998}, {"LastSlot", 29999}};
+    struct Guard {
+        ~Guard() { kalvo::UseSalvageWholeGrid(true); }
+    } guard;
+    const Mesh mesh = Torus(150, 100, Style::Imprecise);  // 30000 records, 1.5 MB
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes source = mesh.File();
+        if (c.junkAt >= 0) {
+            const float junk[3] = {2.0f, 2.0f, 2.0f};
+            std::memcpy(source.data() + kRec(static_cast<std::size_t>(c.junkAt)), junk, sizeof junk);
+        }
+        Recorder withLook, passesOnly;
+        const Bytes looked = Salvage(source, &withLook);
+        kalvo::UseSalvageWholeGrid(false);
+        const Bytes passed = Salvage(source, &passesOnly);
+        kalvo::UseSalvageWholeGrid(true);
+        EXPECT_EQ(looked, passed);
+        EXPECT_GT(StoredCount(looked), 29990u);
+        if (c.junkAt < 0) {
+            EXPECT_EQ(looked, source);
+        } else {
+            EXPECT_EQ(WithoutQuestions(withLook.events), WithoutQuestions(passesOnly.events));
+        }
+    }
+}
+
+// A stop while the host is told of the records the first look wrote leaves the
+// records it was told of, and no more, also where the look had written more
+// than the writer holds.
+TEST_F(SalvageTest, StopAfterTheFirstLookKeepsTheRecordsToldOf)
+{
+    const Bytes source = Torus(150, 100, Style::Exact).File();  // 30000 records
+    WriteFile(src, source);
+    for (const unsigned stopAt : {67u, 80u, 99u}) {
+        SCOPED_TRACE(stopAt);
+        Recorder r;
+        r.abortWhen = [&r, stopAt](std::uint64_t) {
+            const auto percents = r.Percents();
+            return !percents.empty() && percents.back() >= stopAt;
+        };
+        EXPECT_EQ(RunEx(src, dst, KALVO_MODE_SALVAGE, &r), 1);
+        const Bytes fixed = ReadFile(dst);
+        const std::uint32_t stored = StoredCount(fixed);
+        EXPECT_EQ(fixed.size(), 84u + 50u * stored);
+        EXPECT_GT(stored, 0u);
+        EXPECT_LT(stored, 30000u);
+        EXPECT_TRUE(std::equal(fixed.begin() + 84, fixed.end(), source.begin() + 84));
+        EXPECT_EQ(r.Of(EM_FACET_COUNT).at(0).number, stored);
+        const auto logs = r.Texts(EM_LOG);
+        ASSERT_GE(logs.size(), 2u);
+        EXPECT_EQ(logs[logs.size() - 2], u"Total count of processed facets: " + U16(std::to_string(stored)) + u".");
+    }
+}
+
+// A target that fills up: an error where the records do not fit, whether the
+// first look's writing or the passes' meets the full disk first; a target
+// with room for exactly the file takes it.
+TEST_F(SalvageTest, FullTargetDuringTheFirstLookIsAnError)
+{
+    struct Case {
+        const char* name;
+        long junkAt;
+        std::int64_t budget;
+        bool fits;
+    };
+    const std::int64_t whole = 84 + 50 * 30000 + 4;  // the count is written again at the end
+    const Case cases[] = {{"WholeGridNoRoom", -1, 84 + 50 * 5000, false},
+                          {"WholeGridExactRoom", -1, whole, true},
+                          {"LastRecordOneByteShort", -1, whole - 5, false},
+                          {"BrokenAtTheEndNoRoom", 29999, 84 + 50 * 5000, false}};
+    const Bytes source = Torus(150, 100, Style::Exact).File();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes damaged = source;
+        if (c.junkAt >= 0) {
+            const float junk[3] = {2.0f, 2.0f, 2.0f};
+            std::memcpy(damaged.data() + kRec(static_cast<std::size_t>(c.junkAt)), junk, sizeof junk);
+        }
+        WriteFile(src, damaged);
+        FaultScope faults;
+        FaultyOs::writeBudget = c.budget;
+        Recorder r;
+        const std::int32_t result = RunEx(src, dst, KALVO_MODE_SALVAGE, &r);
+        EXPECT_EQ(result, c.fits ? 1 : 0);
+        EXPECT_EQ(r.Of(EM_ERROR).empty(), c.fits);
+        if (c.fits) {
+            EXPECT_EQ(ReadFile(dst), damaged);
+        }
+    }
 }
 
 TEST_F(SalvageTest, StopAtTheFirstQuestionLeavesAWellFormedEmptyFile)

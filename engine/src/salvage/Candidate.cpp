@@ -10,9 +10,7 @@ using namespace salvage;
 
 namespace {
 
-constexpr double kUnitTolerance = 2e-3;
 constexpr double kDirectionCos = 0.999;
-constexpr float kMaxCoordinate = 1e8f;
 
 // Whether two 12-byte vertices are the same bytes (memcmp of so few bytes is a
 // call the compiler does not inline).

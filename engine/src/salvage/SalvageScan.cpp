@@ -13,6 +13,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 namespace kalvo {
@@ -21,6 +22,7 @@ namespace {
 using namespace salvage;
 
 std::atomic<bool> g_gridLane{true};
+std::atomic<bool> g_wholeGrid{true};
 
 constexpr std::size_t kBlock = CCountedOffsets::kBlock;  // offsets between two questions to the host
 // The censuses grow with the distinct edges and vertices the source shows, up
@@ -49,8 +51,10 @@ private:
     void KeepTransferred(std::uint64_t p);
     bool Write(CSourceWindow& window, const CStretchList& stretches, const CVerdict& verdict);
     bool WriteStretch(CSourceWindow& window, const Stretch& s, bool& going);
+    std::uint64_t Piece(std::uint64_t at, std::uint64_t n) const;
     enum class Grid { Broken, Whole, Stopped };
-    Grid WholeGrid(CSourceWindow& window, std::uint64_t& records);
+    Grid WholeGrid(CSourceWindow& window, std::uint64_t& records, std::uint64_t& written);
+    bool TellWritten(std::uint64_t records);
     std::uint8_t Percent(ScanPass pass, std::uint64_t position) const;
     void Progress(ScanPass pass, std::uint64_t position);
 
@@ -433,22 +437,7 @@ bool CSalvageScanner::WriteStretch(CSourceWindow& window, const Stretch& s, bool
         const unsigned char* record = window.At(at, available, behind);
         if (available < kRecord)
             return false;
-        std::uint64_t n = std::min<std::uint64_t>({s.count - k, available / kRecord, 1000 - m_count % 1000});
-        // (The percent only grows with the position.)
-        const auto moves = [&](std::uint64_t j) {
-            return m_total != 0 && Percent(ScanPass::WriteKept, at + kRecord * (j + 1)) != m_comm.m_nLastPercent;
-        };
-        if (moves(n - 1)) {
-            std::uint64_t lo = 0, hi = n - 1;  // the first record that moves it
-            while (lo < hi) {
-                const std::uint64_t mid = lo + (hi - lo) / 2;
-                if (moves(mid))
-                    hi = mid;
-                else
-                    lo = mid + 1;
-            }
-            n = lo + 1;
-        }
+        const std::uint64_t n = Piece(at, std::min<std::uint64_t>(s.count - k, available / kRecord));
         m_target.Write(record, kRecord * n);
         m_count += static_cast<std::uint32_t>(n);
         k += n;
@@ -459,20 +448,47 @@ bool CSalvageScanner::WriteStretch(CSourceWindow& window, const Stretch& s, bool
     return true;
 }
 
+// Of the n records from at on, how many go out before the host is told of one:
+// up to the one that makes the count a multiple of 1000, or the first whose
+// end moves the percent on.
+std::uint64_t CSalvageScanner::Piece(std::uint64_t at, std::uint64_t n) const
+{
+    n = std::min<std::uint64_t>(n, 1000 - m_count % 1000);
+    // (The percent only grows with the position.)
+    const auto moves = [&](std::uint64_t j) {
+        return m_total != 0 && Percent(ScanPass::WriteKept, at + kRecord * (j + 1)) != m_comm.m_nLastPercent;
+    };
+    if (!moves(n - 1))
+        return n;
+    std::uint64_t lo = 0, hi = n - 1;  // the first record that moves it
+    while (lo < hi) {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        if (moves(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo + 1;
+}
+
 // Where the layout is intact and every slot of the file's grid holds a record
 // plausible on its own bytes, nothing was inserted, removed or zeroed (a long
 // zero run holds a whole slot, and a zeroed slot is no record), so the passes
 // would keep every record of the grid: one run from the first slot to the end
-// of the data, nothing in doubt. Then they are written without the passes. It
-// stops at the first slot that holds no record, and where the line ends
-// suggest a text-mode transfer (rule 10 decides there), telling the host no
-// percent: the passes start from 0 then.
-CSalvageScanner::Grid CSalvageScanner::WholeGrid(CSourceWindow& window, std::uint64_t& records)
+// of the data, nothing in doubt. Then they are written without the passes. The
+// slots are written as they are tested, so the source is read once; the host
+// is told nothing meanwhile (TellWritten follows). At the first slot that holds
+// no record, where the line ends suggest a text-mode transfer (rule 10 decides
+// there), or where the host stops, the target is cut back to where it began
+// (written: that offset) and the passes start from percent 0. A write that
+// fails during the look is the job's error only where the grid proves whole;
+// elsewhere the passes write what they keep, and meet a lasting failure too.
+CSalvageScanner::Grid CSalvageScanner::WholeGrid(CSourceWindow& window, std::uint64_t& records, std::uint64_t& written)
 {
     window.Rewind();
     std::size_t available, behind;
     const unsigned char* at = window.At(0, available, behind);
-    if (available < kFirstRecord)
+    if (available < kFirstRecord || !g_wholeGrid.load(std::memory_order_relaxed))
         return Grid::Broken;
     std::uint32_t stored;
     std::memcpy(&stored, at + CSTLFile5::kHeaderSize, 4);
@@ -480,35 +496,81 @@ CSalvageScanner::Grid CSalvageScanner::WholeGrid(CSourceWindow& window, std::uin
         return Grid::Broken;
     unsigned char before = 0;
     CountLineEnds(at, kFirstRecord, before);
-    for (std::uint64_t g = kFirstRecord, question = 0; g < m_total; g += kRecord) {
-        if (g >= question) {
-            if (m_comm.QueryAbort())
-                return Grid::Stopped;
-            question = (g / kBlock + 1) * kBlock;
+    // (A real mesh shows an LF without a CR early on.)
+    const auto lineEnds = [&](const unsigned char* slot, std::uint64_t slots) {
+        for (std::uint64_t k = 0; k < slots && m_transfer.loneLineFeeds == 0; ++k)
+            CountLineEnds(slot + kRecord * k, kRecord, before);
+    };
+    written = m_target.Offset();
+    std::exception_ptr failedWrite;
+    const auto verdict = [&] {
+        for (std::uint64_t g = kFirstRecord, question = 0; g < m_total;) {
+            at = window.At(g, available, behind);
+            const std::uint64_t slots = std::min<std::uint64_t>(available / kRecord, (m_total - g) / kRecord);
+            if (slots == 0)
+                return Grid::Broken;
+            for (std::uint64_t k = 0; k < slots;) {
+                if (g + kRecord * k >= question) {
+                    if (m_comm.QueryAbort())
+                        return Grid::Stopped;
+                    question = ((g + kRecord * k) / kBlock + 1) * kBlock;
+                }
+                const unsigned char* slot = at + kRecord * k;
+                const std::uint64_t step = slots - k >= 8 ? 8 : 1;
+                if (step == 8 ? PlausibleOnItsOwn8(slot) != 0xFF : !PlausibleOnItsOwn(slot))
+                    return Grid::Broken;
+                lineEnds(slot, step);
+                k += step;
+            }
+            if (!failedWrite) {
+                try {
+                    m_target.Write(at, static_cast<std::size_t>(kRecord * slots));
+                } catch (const CFileException&) {
+                    failedWrite = std::current_exception();
+                }
+            }
+            g += kRecord * slots;
         }
-        at = window.At(g, available, behind);
-        if (available < kRecord || !PlausibleOnItsOwn(at))
-            return Grid::Broken;
-        // (A real mesh shows an LF without a CR early on.)
-        if (m_transfer.loneLineFeeds == 0)
-            CountLineEnds(at, kRecord, before);
+        return m_transfer.loneLineFeeds == 0 && m_transfer.crlfPairs >= kTextTransferPairs ? Grid::Broken : Grid::Whole;
+    }();
+    if (verdict != Grid::Whole) {
+        m_target.CutAt(written);
+        return verdict;
     }
-    if (m_transfer.loneLineFeeds == 0 && m_transfer.crlfPairs >= kTextTransferPairs)
-        return Grid::Broken;
+    if (failedWrite)
+        std::rethrow_exception(failedWrite);
     records = stored;
     return Grid::Whole;
+}
+
+// The messages writing the first records of the grid gives, piece by piece as
+// Write goes, the host asked before each; false where it stopped (m_count then
+// counts the records it was told of).
+bool CSalvageScanner::TellWritten(std::uint64_t records)
+{
+    for (std::uint64_t k = 0; k < records;) {
+        if (m_comm.QueryAbort())
+            return false;
+        const std::uint64_t at = kFirstRecord + kRecord * k;
+        const std::uint64_t n = Piece(at, records - k);
+        m_count += static_cast<std::uint32_t>(n);
+        k += n;
+        if (m_count % 1000 == 0)
+            m_comm.SendText(EM_LOG, IDS_PROCESSED_FACETS, {m_count});
+        Progress(ScanPass::WriteKept, at + kRecord * n);
+    }
+    return true;
 }
 
 std::uint32_t CSalvageScanner::Run()
 {
     CSourceWindow window(m_source);
-    std::uint64_t records = 0;
-    const Grid grid = WholeGrid(window, records);
+    std::uint64_t records = 0, written = 0;
+    const Grid grid = WholeGrid(window, records, written);
     m_transfer.loneLineFeeds = m_transfer.crlfPairs = 0;
     if (grid == Grid::Whole) {
-        window.Rewind();
-        bool going = true;
-        WriteStretch(window, Stretch{kFirstRecord, records, records}, going);
+        if (!TellWritten(records))
+            m_target.CutAt(written + std::uint64_t(kRecord) * m_count);
     } else if (grid == Grid::Broken && Pass(ScanPass::CountEdges, window)) {
         m_transfer.suspected = m_transfer.loneLineFeeds == 0 && m_transfer.crlfPairs >= kTextTransferPairs;
         if (Pass(ScanPass::Decide, window)) {
@@ -545,6 +607,11 @@ std::uint32_t CSalvageScanner::Run()
 void UseSalvageGridLane(bool on)
 {
     g_gridLane.store(on, std::memory_order_relaxed);
+}
+
+void UseSalvageWholeGrid(bool on)
+{
+    g_wholeGrid.store(on, std::memory_order_relaxed);
 }
 
 std::uint32_t RunSalvageScan(CFileEx& source, CTargetWriter& target, CCommunicator& communicator)

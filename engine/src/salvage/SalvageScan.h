@@ -20,6 +20,12 @@ std::uint32_t RunSalvageScan(CFileEx& source, CTargetWriter& target, CCommunicat
 // offset as in any other file: the tests compare what the two keep.
 void UseSalvageGridLane(bool on);
 
+// Where the layout is intact, the scan first tests whether every slot of the
+// file's grid holds a record, writing them as it goes, and runs no pass where
+// they all do (on by default). Off, the passes always run: the tests compare
+// what the two write.
+void UseSalvageWholeGrid(bool on);
+
 // Hooks for the tests of the bookkeeping that grows with the records of a
 // source (its stretches, run weights and doubts): beyond a budget of items per
 // list it goes to an unlinked temporary file.

@@ -24,6 +24,10 @@ constexpr std::size_t kLookahead = kRecord + kNearZeros + kLongZero;
 constexpr std::size_t kLookbehind = kNearZeros + kLongZero;
 constexpr std::size_t kChunk = std::size_t(1) << 20;
 constexpr unsigned char kCR = 0x0D, kLF = 0x0A;
+// Rule 1's bounds: how far a stored normal's squared length may be from 1, and
+// the largest magnitude of a coordinate.
+constexpr double kUnitTolerance = 2e-3;
+constexpr float kMaxCoordinate = 1e8f;
 constexpr std::uint64_t kAngleSample = 1024;  // strong records between two looks at the file's angles (rule 12)
 // Weak records between firm ones with a vertex of their own, per thousand
 // strong records, that show a file made so (rule 11 f).
@@ -82,6 +86,11 @@ inline std::uint64_t VertexKey(const unsigned char* v)
 // Whether the 50 bytes at bytes pass rule 1's tests of a record's own bytes
 // (all of them, where no long zero run is near).
 bool PlausibleOnItsOwn(const unsigned char* bytes);
+// The same of the eight records at first, first + 50, ... first + 350 (bit k:
+// the record at first + 50 k), with vectors where the processor has them; the
+// portable one tests them one by one.
+unsigned PlausibleOnItsOwn8(const unsigned char* first);
+unsigned PlausibleOnItsOwn8Portable(const unsigned char* first);
 
 // The vertex census keys of the record at bytes: its different vertices off
 // the origin (which of the three each is, in at). Returns how many.
