@@ -477,11 +477,16 @@ int main(int argc, char** argv)
                         for (const std::string& k : edgeKeys(r))
                             ++edges[k];
                     }
+                    std::unordered_map<Bytes, std::int64_t, ByteHash> strictKept;
+                    for (std::size_t at = 84; at + 50 <= strictOut.size(); at += 50)
+                        ++strictKept[Bytes(strictOut.begin() + static_cast<std::ptrdiff_t>(at),
+                                           strictOut.begin() + static_cast<std::ptrdiff_t>(at + 50))];
                     g_annotate = [&](const Bytes& r) {
                         int shared = 0;
                         for (const std::string& k : edgeKeys(r))
                             shared += edges[k] >= 2 ? 1 : 0;
-                        return ", " + std::to_string(shared) + " edges shared";
+                        return ", " + std::to_string(shared) + " edges shared"
+                            + (strictKept.count(r) ? ", strict kept it" : "");
                     };
                     ShowMissed(d, survivors, salvageOut, false, &o);
                     g_annotate = nullptr;
