@@ -123,6 +123,18 @@ Mesh TorusWithLines()
     return m;
 }
 
+// The normal as some exporters compute it: single precision throughout, divided
+// by the length.
+void SinglePrecisionNormal(Facet& f)
+{
+    const float e1[3] = {f.v2[0] - f.v1[0], f.v2[1] - f.v1[1], f.v2[2] - f.v1[2]};
+    const float e2[3] = {f.v3[0] - f.v1[0], f.v3[1] - f.v1[1], f.v3[2] - f.v1[2]};
+    const float c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    const float l = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    for (int i = 0; i < 3; ++i)
+        f.n[i] = c[i] / l;
+}
+
 // A nearly flat closed pillow (heights off by up to 1e-3, the rim at zero)
 // whose normals are computed the way some exporters do it: single precision
 // throughout, divided by the length. The engine's own computation gives other
@@ -145,13 +157,7 @@ Mesh SinglePrecisionPillow(int cells)
         std::copy(v[0], v[0] + 3, f.v1);
         std::copy(v[1], v[1] + 3, f.v2);
         std::copy(v[2], v[2] + 3, f.v3);
-        const float e1[3] = {v[1][0] - v[0][0], v[1][1] - v[0][1], v[1][2] - v[0][2]};
-        const float e2[3] = {v[2][0] - v[0][0], v[2][1] - v[0][1], v[2][2] - v[0][2]};
-        const float c[3]
-            = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
-        const float l = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-        for (int i = 0; i < 3; ++i)
-            f.n[i] = c[i] / l;
+        SinglePrecisionNormal(f);
         m.facets.push_back(f);
     };
     for (float side : {1.0f, -1.0f})
@@ -181,6 +187,41 @@ std::size_t OnlySinglePrecisionGives(const Bytes& file, std::size_t from)
     }
     ADD_FAILURE() << "no record from " << from << " on that only single precision gives";
     return from;
+}
+
+// The pillow with two needles on the same three vertices (one each way round,
+// so that every edge of both is shared) after facets k and k + 1: single
+// precision gives their normals bit for bit, but rounding their short edges
+// turned those normals far from the direction their vertices make, further
+// than any other normal of the file strays.
+Mesh PillowWithNeedles(std::size_t k)
+{
+    Mesh m = SinglePrecisionPillow(24);
+    const Facet base = m.facets[k];
+    const auto describe = [](const Facet& f) {
+        const Bytes r = RecordBytes(f);
+        kalvo::SalvageCandidate c;
+        kalvo::EvaluateCandidate(r.data(), 0, r.data() + 50, 0, true, c);
+        return c;
+    };
+    for (int step = 1; step < 4000; ++step) {
+        Facet one = base, other = base;
+        for (int i = 0; i < 3; ++i)  // near the middle of the edge v1 v3, a little above it
+            one.v2[i] = static_cast<float>(0.5 * (base.v1[i] + base.v3[i]) + (i == 2 ? 1e-6 * step : 0.0));
+        std::copy(base.v3, base.v3 + 3, other.v1);
+        std::copy(base.v1, base.v1 + 3, other.v3);
+        std::copy(one.v2, one.v2 + 3, other.v2);
+        SinglePrecisionNormal(one);
+        SinglePrecisionNormal(other);
+        const kalvo::SalvageCandidate a = describe(one), b = describe(other);
+        if ((a.exactWays & 2) && (b.exactWays & 2) && a.angle > 1e-4f && b.angle > 1e-4f) {
+            m.facets.insert(m.facets.begin() + static_cast<std::ptrdiff_t>(k + 2), other);
+            m.facets.insert(m.facets.begin() + static_cast<std::ptrdiff_t>(k + 1), one);
+            return m;
+        }
+    }
+    ADD_FAILURE() << "no needle whose rounded normal strays";
+    return m;
 }
 
 std::vector<Bytes> Records(const Bytes& fixed)
@@ -378,6 +419,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"SinglePrecisionNormalsWithGarbageAtARecordStart", [] { return SinglePrecisionPillow(24); },
                    [](const Bytes& f) { return Insert(f, kRec(OnlySinglePrecisionGives(f, 600)), Garbage(13, 4)); },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {}); }},
+        // A needle's normal strays far, and alone, but the file's way of computing
+        // normals gives it bit for bit: no splice makes that.
+        DamageCase{"NeedlesWhoseNormalsTheFilesWayGivesWithGarbageInserted", [] { return PillowWithNeedles(500); },
+                   [](const Bytes& f) { return Insert(f, kRec(900) + 17, Garbage(300, 4)); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {900}); }},
         DamageCase{"ReversedNormalsWithBytesDeleted", [] { return Torus(12, 8, Style::Reversed); },
                    [](const Bytes& f) { return Erase(f, kRec(30) + 20, kRec(31) + 5); },
                    [](const Bytes&, std::size_t n) {

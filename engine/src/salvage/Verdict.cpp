@@ -82,14 +82,18 @@ std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool closedFile, con
         return (d.what & kLonelyVertex) && std::binary_search(spliced.begin(), spliced.end(), d.at);
     };
     const auto unvouched = [&](const Doubt& d) {
-        return ((d.what & kAmidFirm) && closedFile) ||                                                // f
-            isSpliced(d) ||                                                                           // g
-            ((d.what & kAgainst) && alongOnly) ||                                                     // e
-            ((d.what & kAlong) && againstOnly) ||                                                     // e
-            ((d.what & kStrays) && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit)) ||  // a
-            ((d.what & kUnitStrays) && d.unitOff > unitLimit) ||                                      // b
-            ((d.what & kDegenerate) && file.degenerate <= 1) ||                                       // d
-            ((d.what & kInexact) && exactWay >= 0 && !(d.exactWays >> exactWay & 1));                 // c
+        // (A normal some way gives bit for bit from the vertices is theirs,
+        // however far float rounding turned or stretched it: a splice's normal
+        // comes out of no way. Rule 11 c still asks for the file's way.)
+        const bool computed = d.exactWays != 0;
+        return ((d.what & kAmidFirm) && closedFile) ||                                                             // f
+            isSpliced(d) ||                                                                                        // g
+            ((d.what & kAgainst) && alongOnly) ||                                                                  // e
+            ((d.what & kAlong) && againstOnly) ||                                                                  // e
+            ((d.what & kStrays) && !computed && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit)) ||  // a
+            ((d.what & kUnitStrays) && !computed && d.unitOff > unitLimit) ||                                      // b
+            ((d.what & kDegenerate) && file.degenerate <= 1) ||                                                    // d
+            ((d.what & kInexact) && exactWay >= 0 && !(d.exactWays >> exactWay & 1));                              // c
     };
     doubts.ForEach([&](const Doubt& d) {
         // (Rule 1: first bytes that zeroing may have written are proved only by
