@@ -55,6 +55,9 @@ int RunRepairCommand(const RepairOptions& options)
     }
 
     InstallStopHandlers();
+    // The census behind the salvage hint reads the whole source again: only
+    // where the hint is shown or reported.
+    const bool hintWanted = !options.salvage && (!options.quiet || options.json);
     const JobSettings jobSettings{*precision16, common::LanguageFromEnvironment(common::kEngineTextLanguages),
                                   options.salvage};
     bool someFailed = false;
@@ -69,7 +72,7 @@ int RunRepairCommand(const RepairOptions& options)
         PlannedJob run = job;
         run.target = staged.Path();
         run.target16 = common::Utf8ToUtf16Strict(run.target).value_or(job.target16);
-        CensusAhead census(reporter, job.source, job.sourceBytes, !options.salvage);
+        CensusAhead census(reporter, job.source, job.sourceBytes, hintWanted);
         JobOutcome outcome = RunRepair(run, jobSettings, census);
         outcome.targetExisted = staged.TargetExisted();
 
@@ -88,7 +91,7 @@ int RunRepairCommand(const RepairOptions& options)
             outcome.targetMissing = true;
             notes.push_back("the target " + Quoted(job.target) + " could not be put in place: " + reason);
         }
-        if (!options.salvage && !outcome.stoppedByRequest && outcome.errors.empty() && !outcome.targetMissing
+        if (hintWanted && !outcome.stoppedByRequest && outcome.errors.empty() && !outcome.targetMissing
             && SalvageMayRecoverMore(outcome.facetsWritten, job.sourceBytes)) {
             outcome.salvageLikely = SalvageWouldRecover(outcome.facetsWritten, census.Census());
         }

@@ -168,21 +168,29 @@ __attribute__((target("avx2"))) inline bool AnyInUnitRange512(const unsigned cha
 }
 
 // ExponentMaskAvx2 of the eight blocks of 64 candidates at at, at + 64, ...,
-// each top byte classified once; reads at most 547 bytes from at.
-__attribute__((target("avx2"))) inline void ExponentMasks512(const unsigned char* at, std::uint64_t (&masks)[8])
+// each top byte classified once, handed to visit(b, mask) in order until it
+// says stop; reads at most 547 bytes from at. Returns whether any mask was
+// not empty.
+template <class Visit>
+__attribute__((target("avx2"))) inline bool ExponentMasks512(const unsigned char* at, Visit&& visit)
 {
     TopBytes low;
     ClassifyTopBytes(at + 3, 0, low);
     ClassifyTopBytes(at + 35, 32, low);
+    std::uint64_t any = 0;
     for (unsigned b = 0; b < 8; ++b) {
         TopBytes high;
         ClassifyTopBytes(at + 64 * b + 67, 0, high);
         if (b < 7)
             ClassifyTopBytes(at + 64 * b + 99, 32, high);
-        masks[b] = AnyOfThree(low.in, high.in)
+        const std::uint64_t mask = AnyOfThree(low.in, high.in)
             & (~AnyOfThree(low.above, high.above) | AnyOfThree(low.special, high.special));
+        any |= mask;
+        if (mask != 0 && visit(b, mask))
+            break;
         low = high;
     }
+    return any != 0;
 }
 
 // Where the length test allows only stored normals within 0.2 % of unit
@@ -220,10 +228,12 @@ inline std::uint64_t Shifted(std::uint64_t low, std::uint64_t high, unsigned s)
     return low >> s | high << (64 - s);
 }
 
-// The test above for the eight blocks of 64 candidates at at, at + 64, ...;
-// reads the bytes at + 2 .. at + 546. Returns whether any top byte said "2^-5
-// or more" (zeros say none).
-__attribute__((target("avx2"))) inline bool NearOneMasks512(const unsigned char* at, std::uint64_t (&masks)[8])
+// The test above for the eight blocks of 64 candidates at at, at + 64, ...,
+// handed to visit(b, mask) in order until it says stop; reads the bytes
+// at + 2 .. at + 546. Returns whether any top byte said "2^-5 or more" (zeros
+// say none).
+template <class Visit>
+__attribute__((target("avx2"))) inline bool NearOneMasks512(const unsigned char* at, Visit&& visit)
 {
     TopPairs low;
     ClassifyTopPairs(at + 3, 0, low);
@@ -235,23 +245,24 @@ __attribute__((target("avx2"))) inline bool NearOneMasks512(const unsigned char*
         if (b < 7)
             ClassifyTopPairs(at + 64 * b + 99, 32, high);
         const std::uint64_t m0 = low.mid, m1 = Shifted(low.mid, high.mid, 4), m2 = Shifted(low.mid, high.mid, 8);
-        masks[b] = ~AnyOfThree(low.above, high.above)
+        const std::uint64_t mask = ~AnyOfThree(low.above, high.above)
             & (AnyOfThree(low.nearOne, high.nearOne) | (m0 & m1) | (m0 & m2) | (m1 & m2));
         anyMid |= high.mid;
+        if (mask != 0 && visit(b, mask))
+            break;
         low = high;
     }
     return anyMid != 0;
 }
 
-// The first of a chunk's exponent-byte survivors that may pass, or 512.
-inline unsigned FirstSurvivor(const unsigned char* at, const std::uint64_t (&masks)[8], const NormalPrefilter& f)
+// The first of a block's exponent-byte survivors (mask, block b of the chunk at
+// at) that may pass, or 512.
+inline unsigned FirstSurvivor(const unsigned char* at, unsigned b, std::uint64_t mask, const NormalPrefilter& f)
 {
-    for (unsigned b = 0; b < 8; ++b) {
-        for (std::uint64_t bits = masks[b]; bits != 0; bits &= bits - 1) {
-            const unsigned j = 64 * b + static_cast<unsigned>(__builtin_ctzll(bits));
-            if ((static_cast<unsigned>(f.LargestMayPass(at + j)) & static_cast<unsigned>(f.LengthMayPass(at + j))) != 0)
-                return j;
-        }
+    for (; mask != 0; mask &= mask - 1) {
+        const unsigned j = 64 * b + static_cast<unsigned>(__builtin_ctzll(mask));
+        if ((static_cast<unsigned>(f.LargestMayPass(at + j)) & static_cast<unsigned>(f.LengthMayPass(at + j))) != 0)
+            return j;
     }
     return 512;
 }
@@ -270,22 +281,15 @@ __attribute__((target("avx2"))) std::uint64_t FirstAvx2(const unsigned char* p, 
             const unsigned char* const at = p + k;
             if (askFirst && !AnyInUnitRange512(at))
                 continue;
-            std::uint64_t masks[8];
-            std::uint64_t any = 0;
-            if (nearOne) {
-                askFirst = !NearOneMasks512(at, masks);
-                for (const std::uint64_t m : masks)
-                    any |= m;
-            } else {
-                ExponentMasks512(at, masks);
-                for (const std::uint64_t m : masks)
-                    any |= m;
-                askFirst = any == 0;
-            }
-            if (any == 0)
-                continue;
-            if (const unsigned j = FirstSurvivor(at, masks, f); j < 512)
-                return k + j;
+            // Block by block: the next record is often a few offsets on.
+            unsigned first = 512;
+            const auto visit = [&](unsigned b, std::uint64_t mask) {
+                first = FirstSurvivor(at, b, mask, f);
+                return first < 512;
+            };
+            askFirst = nearOne ? !NearOneMasks512(at, visit) : !ExponentMasks512(at, visit);
+            if (first < 512)
+                return k + first;
         }
     }
     for (; k < n; k += 64) {

@@ -606,6 +606,29 @@ TEST(Repair, TheCensusReadDuringTheScanSaysWhatOneReadAfterItSays)
         << r;
 }
 
+// The census behind the salvage hint is read only where the hint is shown or
+// reported: --quiet shows no hint, but --quiet --json still reports it.
+TEST(Repair, QuietStrictRunReportsTheSalvageHintInJsonOnly)
+{
+    std::vector<Bytes> records;
+    for (Bytes r : RandomRecords(400, 29)) {
+        std::memset(r.data(), 0, 12);
+        records.push_back(r);
+    }
+    TempDir dir;
+    WriteFile(dir / "plate.stl", Stl(records));
+    const RunResult json
+        = RunProgram({"repair", "--quiet", "--json", "-o", "strict.stl", "plate.stl"}, dir.Path().string());
+    EXPECT_EQ(json.status, 1) << json;
+    const Json object = JsonLines(json.out).at(0);
+    EXPECT_TRUE(object["salvage_recommended"].Bool());
+    EXPECT_EQ(object["salvage_likely_facets"].Number(), 400);
+    const RunResult quiet = RunProgram({"repair", "--quiet", "-o", "strict2.stl", "plate.stl"}, dir.Path().string());
+    EXPECT_EQ(quiet.status, 1) << quiet;
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err.find("would likely recover"), std::string::npos) << quiet;
+}
+
 // salvage keeps every record, byte for byte.
 TEST(Repair, SalvageKeepsRecordsWhateverTheirStoredNormal)
 {

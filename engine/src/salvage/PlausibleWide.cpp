@@ -95,13 +95,12 @@ KALVO_WIDE unsigned PlausibleOnItsOwn8Avx2(const unsigned char* first)
                          _mm256_cmpeq_epi32(a[2], minusZero)));
     __m256i normalOrdinary = _mm256_set1_epi32(-1);
     for (unsigned i = 0; i < 3; ++i)
-        normalOrdinary
-            = _mm256_and_si256(normalOrdinary, OrdinaryUpTo(_mm256_and_si256(a[i], magnitude), 0x7F7FFFFF));
+        normalOrdinary = _mm256_and_si256(normalOrdinary, OrdinaryUpTo(_mm256_and_si256(a[i], magnitude), 0x7F7FFFFF));
     const __m256 nx = _mm256_castsi256_ps(a[0]), ny = _mm256_castsi256_ps(a[1]), nz = _mm256_castsi256_ps(a[2]);
     const unsigned nearUnit
         = NearUnit(SquaredLength(_mm256_castps256_ps128(nx), _mm256_castps256_ps128(ny), _mm256_castps256_ps128(nz)))
-        | NearUnit(SquaredLength(_mm256_extractf128_ps(nx, 1), _mm256_extractf128_ps(ny, 1),
-                                 _mm256_extractf128_ps(nz, 1)))
+        | NearUnit(
+              SquaredLength(_mm256_extractf128_ps(nx, 1), _mm256_extractf128_ps(ny, 1), _mm256_extractf128_ps(nz, 1)))
             << 4;
 
     // The nine coordinates: ordinary, within the limit, not all zero bytes.
