@@ -436,6 +436,16 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"ZeroedSectorInZeroNormalMesh", [] { return Torus(12, 8, Style::Zero); },
                    [](const Bytes& f) { return Zero(f, 4096, 8192); },
                    [](const Bytes& f, std::size_t n) { return Unchanged(f, n, 4096, 8192); }},
+        // Its neighbours zeroed, the first record after the zeros shares no
+        // edge; its exact normal right after them proves it (the stored count
+        // is gone too, so the layout proves nothing).
+        DamageCase{"ZeroedSectorsBeforeARecordWithNoSharedEdge", [] { return Torus(40, 30, Style::Exact); },
+                   [](const Bytes& f) {
+                       Bytes b = Zero(f, 4096, 12288);
+                       std::fill(b.begin() + 80, b.begin() + 84, 0);
+                       return b;
+                   },
+                   [](const Bytes& f, std::size_t n) { return Unchanged(f, n, 4096, 12288); }},
         DamageCase{"CutInsideTheLastRecord", [] { return Torus(12, 8, Style::Exact); },
                    [](const Bytes& f) { return Bytes(f.begin(), f.end() - 20); },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},

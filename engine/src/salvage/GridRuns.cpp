@@ -245,6 +245,23 @@ bool CGridRuns::GridBefore(const SalvageCandidate& c) const
     return !NormalNearby(around + 8, sizeof around - 8);
 }
 
+// Rule 5 f: a long zero run ends less than 50 bytes before c, whose normal is
+// its vertices' bit for bit, some way, and which the strict test keeps.
+// Zeroing shifts nothing, and junk bytes make no such normal; a plane's ghost
+// grid does, so as in 5 e no unit normal may read a float or two off.
+bool CGridRuns::ZeroHead(SalvageCandidate& c) const
+{
+    if (!c.zerosBefore || c.prefixZeroed || !c.haveBefore)
+        return false;
+    DescribeNormal(c);
+    if (!c.exact || !c.strictPasses)
+        return false;
+    unsigned char around[28];  // from 8 bytes before c
+    std::memcpy(around, c.before + sizeof c.before - 8, 8);
+    std::memcpy(around + 8, c.bytes, 20);
+    return !NormalNearby(around + 8, sizeof around - 8);
+}
+
 // Rule 6 c: after the normal NormalAfter proves, the 24 bytes after c hold a
 // vertex other candidates carry: the first bytes of a record of c's grid.
 // Read off their own grid, such bytes would have a vertex where the normal
@@ -375,7 +392,8 @@ void CGridRuns::Decide(std::uint64_t p)
     const bool gridBefore = !inRun && p != kFirstRecord && GridBefore(cur);  // rule 5 e
     if (!phase.open) {
         phase.open = true;
-        phase.anchored = p == kFirstRecord || (cur.zerosBefore && !cur.prefixZeroed && ZeroBorder(cur)) || gridBefore;
+        phase.anchored = p == kFirstRecord || (cur.zerosBefore && !cur.prefixZeroed && ZeroBorder(cur)) || gridBefore
+            || ZeroHead(cur);
     }
     if (p == kFirstRecord) {
         // The header ends here, whatever its bytes looked like on this grid.

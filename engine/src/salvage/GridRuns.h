@@ -76,6 +76,7 @@ private:
     Head HeadCheck(SalvageCandidate& cur, SalvageCandidate* next) const;
     Tail TailCheck(SalvageCandidate& cur) const;
     bool ZeroBorder(SalvageCandidate& cur) const;
+    bool ZeroHead(SalvageCandidate& c) const;
     bool GridBefore(const SalvageCandidate& c) const;
     bool VertexAfter(const SalvageCandidate& c) const;
     bool NormalAfter(const SalvageCandidate& c) const;
