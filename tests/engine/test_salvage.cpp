@@ -523,12 +523,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
                       // The last record's last bytes are the next one's: in the plane of a
                       // wall it still passes the strict test, but what follows it is no
-                      // record's start.
+                      // record's start. (The next one lost its first two bytes, but the two
+                      // before them are zero as they were: the low bytes of a wall's
+                      // coordinate and of its normal. It reads whole, 8 bytes early.)
                       DamageCase{"DataEndsAfterBytesDeletedInsideTheLastRecordsOfAWall", [] { return Strip(30, true); },
                                  [](const Bytes& f) { return Erase(f, kRec(28) + 42, kRec(29) + 2); },
-                                 [](const Bytes&, std::size_t n) {
-                                     return AllBut(n, {n - 2, n - 1});
-                                 }},
+                                 [](const Bytes&, std::size_t n) { return AllBut(n, {n - 2}); }},
                       DamageCase{"DataEndsPastTheFirstVertexOfTheLastRecordColoured",
                                  [] { return Coloured(Torus(12, 8, Style::Imprecise)); },
                                  [](const Bytes& f) { return Bytes(f.begin(), f.end() - 20); },
@@ -1667,6 +1667,37 @@ Bytes LoneRecords(const Mesh& mesh, int copies)
             source.insert(source.end(), junk.begin(), junk.end());
         }
     return source;
+}
+
+// Triangles that share no edge, each alone between junk bytes: every one is
+// weak, and its exact normal is what proves it, as strict mode keeps it. On a
+// unit sphere, a normal's and a vertex's floats read 4 or 8 bytes off are of
+// unit length too, but no record there has an exact normal.
+TEST_F(SalvageTest, WeakRecordsAloneBetweenJunkKeepTheirExactNormals)
+{
+    Mesh mesh;
+    for (int i = 0; i < 40; ++i) {
+        const auto at = [&](double u, double t) {
+            return std::array<float, 3>{float(std::cos(u) * std::cos(t)), float(std::sin(u) * std::cos(t)),
+                                        float(std::sin(t))};
+        };
+        const double u = 0.37 * i, t = -1.2 + 0.06 * i;
+        const std::array<float, 3> v[3] = {at(u, t), at(u + 0.05, t), at(u, t + 0.05)};
+        Facet f{};
+        std::copy(v[0].begin(), v[0].end(), f.v1);
+        std::copy(v[1].begin(), v[1].end(), f.v2);
+        std::copy(v[2].begin(), v[2].end(), f.v3);
+        ExactNormal(f);
+        mesh.facets.push_back(f);
+    }
+    const Bytes source = LoneRecords(mesh, 1);
+    WriteFile(src, source);
+    const std::string strictTarget = dir.File("strict.stl");
+    RunEx(src, strictTarget, KALVO_MODE_STRICT, nullptr);
+    const std::vector<Bytes> all = Records(mesh), strict = Records(ReadFile(strictTarget));
+    ASSERT_TRUE(strict == all) << "strict mode keeps every one, not " << strict.size() << " of " << all.size();
+    const std::vector<Bytes> kept = Records(Salvage(source));
+    EXPECT_TRUE(kept == all) << kept.size() << " of " << all.size() << " kept";
 }
 
 // Meshes with the damage that leaves disputes between grids (a plate's ghost

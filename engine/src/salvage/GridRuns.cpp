@@ -247,19 +247,38 @@ bool CGridRuns::GridBefore(const SalvageCandidate& c) const
 
 // Rule 5 f: a long zero run ends less than 50 bytes before c, whose normal is
 // its vertices' bit for bit, some way, and which the strict test keeps.
-// Zeroing shifts nothing, and junk bytes make no such normal; a plane's ghost
-// grid does, so as in 5 e no unit normal may read a float or two off.
+// Zeroing shifts nothing, and junk bytes make no such normal.
 bool CGridRuns::ZeroHead(SalvageCandidate& c) const
 {
-    if (!c.zerosBefore || c.prefixZeroed || !c.haveBefore)
+    return c.zerosBefore && !c.prefixZeroed && ExactWhole(c);
+}
+
+// The normal of c is exact and the strict test keeps it, and no record 4 or
+// 8 bytes either side has an exact normal too (a plane's ghost grid, rule 14):
+// rules 5 f and 8.
+bool CGridRuns::ExactWhole(SalvageCandidate& c) const
+{
+    if (!c.haveBefore)
         return false;
     DescribeNormal(c);
     if (!c.exact || !c.strictPasses)
         return false;
-    unsigned char around[28];  // from 8 bytes before c
+    unsigned char around[8 + kRecord + 8];
     std::memcpy(around, c.before + sizeof c.before - 8, 8);
-    std::memcpy(around + 8, c.bytes, 20);
-    return !NormalNearby(around + 8, sizeof around - 8);
+    std::memcpy(around + 8, c.bytes, kRecord);
+    std::memcpy(around + 8 + kRecord, c.after, std::min<std::size_t>(8, c.afterBytes));
+    for (const std::size_t at : {0, 4, 12, 16}) {
+        if (at > 8u + c.afterBytes)
+            break;  // (the data ends before such a record would)
+        SalvageCandidate ghost;
+        EvaluateCandidate(around + at, at, around + at + kRecord, sizeof around - at - kRecord, false, ghost);
+        if (ghost.plausible) {
+            DescribeNormal(ghost);
+            if (ghost.exact)
+                return false;
+        }
+    }
+    return true;
 }
 
 // Rule 6 c: after the normal NormalAfter proves, the 24 bytes after c hold a
@@ -419,7 +438,11 @@ void CGridRuns::Decide(std::uint64_t p)
     // record's normal, and its own normal is its vertices'.
     const bool cutOffEnd = normalAfter && !strong && cur.dataEndsAfter && phase.anchored && StrictPasses(cur);
 
-    if (!strong && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd) && phase.anchored)) {
+    // Rule 8: alone on its grid (what comes before it in its run is not
+    // kept), a weak record proves itself by an exact normal the strict test
+    // keeps.
+    const bool aloneExact = !strong && (!inRun || !phase.anchored) && !Firm(next) && ExactWhole(cur);
+    if (!strong && !aloneExact && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd) && phase.anchored)) {
         if (!last)
             DecideWeak(phase, p, cur, prev, next);
         else

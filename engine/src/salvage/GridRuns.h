@@ -77,6 +77,7 @@ private:
     Tail TailCheck(SalvageCandidate& cur) const;
     bool ZeroBorder(SalvageCandidate& cur) const;
     bool ZeroHead(SalvageCandidate& c) const;
+    bool ExactWhole(SalvageCandidate& c) const;
     bool GridBefore(const SalvageCandidate& c) const;
     bool VertexAfter(const SalvageCandidate& c) const;
     bool NormalAfter(const SalvageCandidate& c) const;
