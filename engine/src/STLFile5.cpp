@@ -314,7 +314,8 @@ std::uint32_t CSTLFile5::ScanFacets(CFileEx& source, CTargetWriter& target)
         while (q < runEnd) {
             const bool batched = batchLeft != 0 && q == batchAt;
             if (!batched) {
-                batchLeft = 0;
+                if (q > batchAt)
+                    batchLeft = 0;
                 // Candidates the prefilter rejects and whose step announces no
                 // new percent need nothing but their abort question: find the
                 // first one that needs more.
@@ -345,8 +346,21 @@ std::uint32_t CSTLFile5::ScanFacets(CFileEx& source, CTargetWriter& target)
                 batchBits >>= 1;
                 --batchLeft;
                 batchAt += kRecordSize;
+            } else if (!prefilter.MayPass(runBase + q)) {
+                pass = false;
+            } else if (!callback && q + 7 * kRecordSize < runEnd) {
+                // A record the test refuses is mostly followed by records on its
+                // grid: the next seven are tested with it, and their results used
+                // if the scan reaches them before anything else passes.
+                const unsigned passes = FacetPasses8(runBase + q, epsilon);
+                pass = passes & 1;
+                if (!pass) {
+                    batchAt = q + kRecordSize;
+                    batchBits = passes >> 1;
+                    batchLeft = 7;
+                }
             } else {
-                pass = prefilter.MayPass(runBase + q) && CandidatePasses(runBase + q, epsilon);
+                pass = CandidatePasses(runBase + q, epsilon);
             }
             if (!pass) {
                 ++q;
