@@ -1336,21 +1336,34 @@ INSTANTIATE_TEST_SUITE_P(
                       LoneCase{"NormalsWithinThePrecisionAfterASureRun", Style::Nudged, 0, 14 * 9 * 2 - 2, 20}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SalvageTest, TwoFilesJoinedGiveTheRecordsOfBoth)
+// Two files joined: the second file's header and count lie between them.
+struct JoinedCase {
+    const char* name;
+    std::uint32_t secondCount;  // as stored, 0: the true one
+    bool secondFirstKept;
+};
+class SalvageJoinedTest : public SalvageTest, public ::testing::WithParamInterface<JoinedCase> {};
+
+TEST_P(SalvageJoinedTest, TwoFilesJoinedGiveTheRecordsOfBoth)
 {
     const Mesh a = Torus(12, 8, Style::Exact), b = Torus(9, 7, Style::Zero, 0x1234);
-    const Bytes first = a.File(), second = b.File("second");
+    const Bytes first = a.File();
+    Bytes second = b.File("second");
+    if (GetParam().secondCount != 0)
+        std::memcpy(second.data() + 80, &GetParam().secondCount, 4);
     Bytes joined = first;
     joined.insert(joined.end(), second.begin(), second.end());
     // Not the first file's last record: what follows it could have overwritten
-    // its attribute word, and the two files do not write one attribute. Nor the
-    // second file's first: foreign zero bytes could have made its zero normal,
-    // and the file as a whole does not write zero normals.
+    // its attribute word, and the two files do not write one attribute. The
+    // second file's first record only where the count before it ends its
+    // records at the end of the data: otherwise foreign zero bytes could have
+    // made its zero normal, and the file as a whole does not write zero normals.
     std::vector<Bytes> expected = Records(a);
     expected.pop_back();
     for (const Bytes& r : Records(b))
         expected.push_back(r);
-    expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(a.facets.size() - 1));
+    if (!GetParam().secondFirstKept)
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(a.facets.size() - 1));
     const Bytes fixed = Salvage(joined);
     std::vector<Bytes> all = Records(a);
     for (const Bytes& r : Records(b))
@@ -1359,6 +1372,12 @@ TEST_F(SalvageTest, TwoFilesJoinedGiveTheRecordsOfBoth)
     EXPECT_EQ(Records(fixed), expected);
     EXPECT_TRUE(std::equal(first.begin(), first.begin() + 80, fixed.begin()));  // the first file's header
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, SalvageJoinedTest,
+                         ::testing::Values(JoinedCase{"CountAsWritten", 0, true},
+                                           JoinedCase{"CountOneShort", 9 * 7 * 2 - 1, false},
+                                           JoinedCase{"CountOneOver", 9 * 7 * 2 + 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Junk longer than one read, whose 4 KiB blocks hold no candidate, ending so that
 // the next mesh's first record starts at or just after a multiple of 4096:

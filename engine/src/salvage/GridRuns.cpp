@@ -109,6 +109,12 @@ std::uint32_t CGridRuns::AddRun()
 
 void CGridRuns::CloseRun(Phase& phase)
 {
+    // Rule 5 g: a count before the run's first record that ends the run exactly
+    // is a file's header, so nothing foreign reached that record's first bytes.
+    if (phase.countedEnd != 0 && phase.countedEnd == phase.start + kRecord * phase.weight.length
+        && phase.weight.length >= 2 && !phase.stretches.empty() && phase.stretches.front().start == phase.start
+        && phase.stretches.front().count == 1)
+        phase.stretches.front().needs &= ~(kBlocker | kStrictOnly | kAlone | kNeedsZeroNormalFile);
     // A run's weight is all that the later stages read of it; only a run that
     // keeps records without conditions needs more than its length.
     std::uint32_t weight = kNoWeight;
@@ -281,6 +287,17 @@ bool CGridRuns::ExactWhole(SalvageCandidate& c) const
     return true;
 }
 
+// Rule 5 g: where the 4 bytes before c read as a count of records, the end of
+// the data that many records from c on; 0 where there are no such bytes.
+std::uint64_t CGridRuns::CountedEnd(const SalvageCandidate& c)
+{
+    if (!c.haveBefore)
+        return 0;
+    std::uint32_t count;
+    std::memcpy(&count, c.before + sizeof c.before - 4, 4);
+    return count == 0 ? 0 : c.position + std::uint64_t(kRecord) * count;
+}
+
 // Rule 6 c: after the normal NormalAfter proves, the 24 bytes after c hold a
 // vertex other candidates carry: the first bytes of a record of c's grid.
 // Read off their own grid, such bytes would have a vertex where the normal
@@ -411,6 +428,8 @@ void CGridRuns::Decide(std::uint64_t p)
     const bool gridBefore = !inRun && p != kFirstRecord && GridBefore(cur);  // rule 5 e
     if (!phase.open) {
         phase.open = true;
+        phase.start = p;
+        phase.countedEnd = p != kFirstRecord ? CountedEnd(cur) : 0;
         phase.anchored = p == kFirstRecord || (cur.zerosBefore && !cur.prefixZeroed && ZeroBorder(cur)) || gridBefore
             || ZeroHead(cur);
     }

@@ -46,6 +46,9 @@ private:
     struct Phase {  // the run of plausible candidates on one 50-byte grid
         bool open = false;
         bool anchored = false;  // a strong record (or the file's first record slot) precedes the pending ones
+        // Where the 4 bytes before its first record, read as a file's record
+        // count, say its records end (rule 5 g); 0: no such count.
+        std::uint64_t start = 0, countedEnd = 0;
         // Its plausible records so far; of its strong records, zero and other
         // normals (but the first's) and attribute words (but the last's).
         RunWeight weight;
@@ -79,6 +82,7 @@ private:
     bool ZeroHead(SalvageCandidate& c) const;
     bool ExactWhole(SalvageCandidate& c) const;
     bool GridBefore(const SalvageCandidate& c) const;
+    static std::uint64_t CountedEnd(const SalvageCandidate& c);
     bool VertexAfter(const SalvageCandidate& c) const;
     bool NormalAfter(const SalvageCandidate& c) const;
     bool StrictPasses(SalvageCandidate& c) const;
