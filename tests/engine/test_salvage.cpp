@@ -516,6 +516,30 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const Bytes&, std::size_t n) {
                                      return AllBut(n, {70, 71, 72});
                                  }},
+                      // Damage that ended inside the record before: its last one or two
+                      // vertices are intact, after bytes that are neither a normal nor a
+                      // vertex.
+                      DamageCase{"CutEndsInsideTheSecondVertexBefore", [] { return Torus(12, 8, Style::Imprecise); },
+                                 [](const Bytes& f) { return Erase(f, kRec(95) + 7, kRec(99) + 30); },
+                                 [](const Bytes&, std::size_t n) {
+                                     return AllBut(n, {95, 96, 97, 98, 99});
+                                 }},
+                      DamageCase{"CutEndsInsideTheFirstVertexBefore", [] { return Torus(12, 8, Style::Imprecise); },
+                                 [](const Bytes& f) { return Erase(f, kRec(95) + 7, kRec(99) + 17); },
+                                 [](const Bytes&, std::size_t n) {
+                                     return AllBut(n, {95, 96, 97, 98, 99});
+                                 }},
+                      // Not where the vertices before are another record's first two, after
+                      // its normal: the record after them begins with that record's bytes.
+                      DamageCase{"CutLeavesTheFirstVerticesOfAnotherRecordBefore",
+                                 [] { return Torus(12, 8, Style::Imprecise); },
+                                 [](const Bytes& f) { return Erase(f, kRec(88) + 38, kRec(99) + 4); },
+                                 [](const Bytes&, std::size_t n) {
+                                     std::set<std::size_t> lost;
+                                     for (std::size_t i = 88; i <= 99; ++i)
+                                         lost.insert(i);
+                                     return AllBut(n, lost);
+                                 }},
                       // (Its one shared edge does not make it strong: only the bytes after it
                       // prove it, the first 15 bytes of the next record.)
                       DamageCase{"DataEndsInsideTheNextRecordOfAStrip", [] { return Strip(120); },
@@ -533,14 +557,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  [] { return Coloured(Torus(12, 8, Style::Imprecise)); },
                                  [](const Bytes& f) { return Bytes(f.begin(), f.end() - 20); },
                                  [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
-                      // (The record after the junk is proved by nothing: its normal is no
-                      // file's way and the bytes before it are junk.)
+                      // (The record after the junk is proved by the last vertex before it,
+                      // after the junk; the record the junk went into by nothing.)
                       DamageCase{"JunkPastTheFirstVertexOfARecordColoured",
                                  [] { return Coloured(Torus(12, 8, Style::Imprecise)); },
                                  [](const Bytes& f) { return Insert(f, kRec(40) + 30, Bytes(7, 0xFF)); },
-                                 [](const Bytes&, std::size_t n) {
-                                     return AllBut(n, {40, 41});
-                                 }}),
+                                 [](const Bytes&, std::size_t n) { return AllBut(n, {40}); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Bytes lost next to a record boundary inside a run of records with shared

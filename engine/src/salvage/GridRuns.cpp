@@ -220,6 +220,14 @@ bool UnitNormalAt(const unsigned char* b)
     return std::isfinite(length) && std::fabs(length - 1.0) <= 4e-3;
 }
 
+// Whether the 12 bytes at b read as a zero normal (of either sign).
+bool ZeroNormalAt(const unsigned char* b)
+{
+    std::uint32_t n[3];
+    std::memcpy(n, b, sizeof n);
+    return ((n[0] | n[1] | n[2]) & 0x7FFFFFFFu) == 0;
+}
+
 // Whether a unit normal reads 4 or 8 bytes either side of the 12 bytes at b
 // (8 bytes before b readable, and readable from b on): a grid a float or two
 // off, such as the ghost grid of a plane (rule 14), whose vertices the census
@@ -242,9 +250,21 @@ bool CGridRuns::GridBefore(const SalvageCandidate& c) const
     // (A full census does not know every vertex it never counted.)
     if (!c.haveBefore || m_vertexCensus.Full())
         return false;
-    for (int v = 0; v < 3; ++v)
-        if (m_vertexCensus.Count(VertexKey(c.before + 12 * v)) < 2)
+    // The vertices right before the attribute word that others carry: all
+    // three, or the last one or two after bytes that are neither a normal nor
+    // a vertex any candidate has (where damage ended inside that record).
+    // Bytes another record's first vertices are read as sit after its normal,
+    // or after a vertex.
+    int shown = 0;
+    while (shown < 3 && m_vertexCensus.Count(VertexKey(c.before + 12 * (2 - shown))) >= 2)
+        ++shown;
+    if (shown == 0)
+        return false;
+    if (shown < 3) {
+        const unsigned char* b = c.before + 12 * (2 - shown);
+        if (UnitNormalAt(b) || ZeroNormalAt(b) || m_vertexCensus.Count(VertexKey(b)) != 0)
             return false;
+    }
     unsigned char around[28];  // from 8 bytes before c
     std::memcpy(around, c.before + sizeof c.before - 8, 8);
     std::memcpy(around + 8, c.bytes, 20);
