@@ -319,8 +319,10 @@ std::uint32_t CSTLFile5::ScanFacets(CFileEx& source, CTargetWriter& target)
                 // Candidates the prefilter rejects and whose step announces no
                 // new percent need nothing but their abort question: find the
                 // first one that needs more.
-                const std::uint64_t quietLimit
-                    = percent.next == 0 ? q : std::min<std::uint64_t>(runEnd, percent.next - 1);
+                std::uint64_t quietLimit = percent.next == 0 ? q : std::min<std::uint64_t>(runEnd, percent.next - 1);
+                // (Up to a record whose result is known: the search is short then.)
+                if (batchLeft != 0 && batchAt > q)
+                    quietLimit = std::min(quietLimit, batchAt);
                 const std::uint64_t firstMaybe
                     = q < quietLimit ? q + prefilter.FirstMayPass(runBase + q, quietLimit - q) : q;
                 const std::uint64_t quietEnd = firstMaybe;
