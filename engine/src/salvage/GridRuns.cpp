@@ -192,8 +192,10 @@ CGridRuns::Head CGridRuns::HeadCheck(SalvageCandidate& cur, SalvageCandidate* ne
     if (cur.exact || cur.zerosBefore)
         return Head::Sound;  // rule 5 a, b
     if (cur.zeroNormal && Firm(&cur) && next && next->zeroNormal && next->proper)
-        return Head::IfZeroNormalFile;                             // rule 5 c
-    return cur.strictPasses ? Head::IfNoSureRun : Head::Doubtful;  // rule 5 d
+        return Head::IfZeroNormalFile;  // rule 5 c
+    if (cur.strictPasses)
+        return Head::IfNoSureRun;                                             // rule 5 d
+    return ByDirection(cur) ? Head::IfNoSureRunByDirection : Head::Doubtful;  // rule 8
 }
 
 // Whether a weak record next to a long zero run may end its run there as the
@@ -287,8 +289,21 @@ bool CGridRuns::ExactWhole(SalvageCandidate& c) const
     if (!c.haveBefore)
         return false;
     DescribeNormal(c);
-    if (!c.exact || !c.strictPasses)
-        return false;
+    return c.exact && c.strictPasses && !ProvedNear(c, false);
+}
+
+// Rule 8: shared vertices, and a normal along theirs with no plausible record
+// a float or two off (a plane's ghost grid).
+bool CGridRuns::ByDirection(const SalvageCandidate& c) const
+{
+    return c.direction && Firm(&c) && c.haveBefore && !ProvedNear(c, true);
+}
+
+// Whether a record 4 or 8 bytes either side of c has an exact normal (or, with
+// any, is plausible at all): c is then on a plane's ghost grid, or that record
+// is on c's.
+bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any) const
+{
     unsigned char around[8 + kRecord + 8];
     std::memcpy(around, c.before + sizeof c.before - 8, 8);
     std::memcpy(around + 8, c.bytes, kRecord);
@@ -296,15 +311,15 @@ bool CGridRuns::ExactWhole(SalvageCandidate& c) const
     for (const std::size_t at : {0, 4, 12, 16}) {
         if (at > 8u + c.afterBytes)
             break;  // (the data ends before such a record would)
-        SalvageCandidate ghost;
-        EvaluateCandidate(around + at, at, around + at + kRecord, sizeof around - at - kRecord, false, ghost);
-        if (ghost.plausible) {
-            DescribeNormal(ghost);
-            if (ghost.exact)
-                return false;
+        SalvageCandidate near;
+        EvaluateCandidate(around + at, at, around + at + kRecord, sizeof around - at - kRecord, false, near);
+        if (near.plausible) {
+            DescribeNormal(near);
+            if (any || near.exact)
+                return true;
         }
     }
-    return true;
+    return false;
 }
 
 // Rule 5 g: where the 4 bytes before c read as a count of records, the end of
@@ -510,8 +525,9 @@ void CGridRuns::Decide(std::uint64_t p)
     const bool alone = head == Head::IfNoSureRun && !Firm(next);
     const std::uint8_t needs = (head == Head::IfZeroNormalFile ? kNeedsZeroNormalFile : 0)
         | (head == Head::IfNoSureRun ? kStrictOnly : 0) | (alone ? kAlone : 0)
+        | (head == Head::IfNoSureRunByDirection ? kDirectionOnly : 0)
         | (tail == Tail::IfFileAttribute ? kNeedsFileAttribute : 0)
-        | (tail == Tail::IfFileAttribute && cur.strictPasses ? kPassesStrict : 0)
+        | (tail == Tail::IfFileAttribute && (cur.strictPasses || (cur.direction && Firm(&cur))) ? kPassesStrict : 0)
         | (tail == Tail::Doubtful ? kBlocker : 0);
     if (strong || tail != Tail::Doubtful) {
         Accept(phase, p, 1, needs, cur.Attribute());
@@ -519,7 +535,11 @@ void CGridRuns::Decide(std::uint64_t p)
         if (const std::uint16_t what
             = DoubtsLive() ? m_profile.Doubts(cur, prev, next) : (cur.needsFileWay ? kZeroedPrefix : 0)) {
             DescribeNormal(cur);
-            m_doubts.Add(DoubtOf(p, what, cur));
+            // (The header ends before the first record: there its direction
+            // is all that proves its normal where no run is sure.)
+            const bool byDirection
+                = head == Head::IfNoSureRunByDirection || (p == kFirstRecord && !cur.strictPasses && ByDirection(cur));
+            m_doubts.Add(DoubtOf(p, what | (byDirection ? kByDirection : 0), cur));
         }
     }
     phase.pendingCount = 0;

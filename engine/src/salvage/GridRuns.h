@@ -60,7 +60,7 @@ private:
         std::vector<Doubt> doubts;  // of the pending weak records
     };
     enum class Tail { Sound, IfFileAttribute, Doubtful };
-    enum class Head { Sound, IfZeroNormalFile, IfNoSureRun, Doubtful };
+    enum class Head { Sound, IfZeroNormalFile, IfNoSureRun, IfNoSureRunByDirection, Doubtful };
 
     SalvageCandidate* At(std::uint64_t p);
     // Whether anything can be in doubt (rule 11): not where the layout is intact.
@@ -81,6 +81,8 @@ private:
     bool ZeroBorder(SalvageCandidate& cur) const;
     bool ZeroHead(SalvageCandidate& c) const;
     bool ExactWhole(SalvageCandidate& c) const;
+    bool ProvedNear(const SalvageCandidate& c, bool any) const;
+    bool ByDirection(const SalvageCandidate& c) const;
     bool GridBefore(const SalvageCandidate& c) const;
     static std::uint64_t CountedEnd(const SalvageCandidate& c);
     bool VertexAfter(const SalvageCandidate& c) const;

@@ -86,14 +86,18 @@ std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool closedFile, con
         // however far float rounding turned or stretched it: a splice's normal
         // comes out of no way. Rule 11 c still asks for the file's way.)
         const bool computed = d.exactWays != 0;
-        return ((d.what & kAmidFirm) && closedFile) ||                                                             // f
-            isSpliced(d) ||                                                                                        // g
-            ((d.what & kAgainst) && alongOnly) ||                                                                  // e
-            ((d.what & kAlong) && againstOnly) ||                                                                  // e
-            ((d.what & kStrays) && !computed && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit)) ||  // a
-            ((d.what & kUnitStrays) && !computed && d.unitOff > unitLimit) ||                                      // b
-            ((d.what & kDegenerate) && file.degenerate <= 1) ||                                                    // d
-            ((d.what & kInexact) && exactWay >= 0 && !(d.exactWays >> exactWay & 1));                              // c
+        // (A record proved by its direction alone, in a file that shows no
+        // angle, length or way of computing normals, is not judged on them.)
+        const bool judged = shown || !(d.what & kByDirection);
+        return ((d.what & kAmidFirm) && closedFile) ||  // f
+            isSpliced(d) ||                             // g
+            ((d.what & kAgainst) && alongOnly) ||       // e
+            ((d.what & kAlong) && againstOnly) ||       // e
+            ((d.what & kStrays) && !computed && judged && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit))
+            ||                                                                                   // a
+            ((d.what & kUnitStrays) && !computed && judged && d.unitOff > unitLimit) ||          // b
+            ((d.what & kDegenerate) && file.degenerate <= 1) ||                                  // d
+            ((d.what & kInexact) && judged && exactWay >= 0 && !(d.exactWays >> exactWay & 1));  // c
     };
     doubts.ForEach([&](const Doubt& d) {
         // (Rule 1: first bytes that zeroing may have written are proved only by
@@ -165,7 +169,8 @@ bool CVerdict::Erased(const Stretch& x) const
         = (m_oneAttribute && x.attribute == m_attribute) || (m_noSureRun && (x.needs & kPassesStrict));
     return (x.needs & kBlocker) || ((x.needs & kNeedsFileAttribute) && !attributeVouched)
         || ((x.needs & kNeedsZeroNormalFile) && !m_zeroNormalFile)
-        || ((x.needs & kStrictOnly) && !m_noSureRun && !(x.needs & kAlone));
+        || ((x.needs & kStrictOnly) && !m_noSureRun && !(x.needs & kAlone))
+        || ((x.needs & kDirectionOnly) && !m_noSureRun);
 }
 
 }  // namespace kalvo::salvage
