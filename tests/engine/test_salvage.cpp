@@ -921,6 +921,57 @@ TEST_F(SalvageTest, WeakRecordsNextToZeroedSectorsOfAnIntactLayoutAreKept)
     }
 }
 
+// The same with normals of no way and off the default precision: neither an
+// exact normal nor the strict test shows the record, but one edge it shares
+// with a record the zeros missed shows it a mesh's record, and the zeros
+// shifted nothing on the file's own grid.
+TEST_F(SalvageTest, WeakRecordWithASharedEdgeNextToZeroedSectorsOfAnIntactLayoutIsKept)
+{
+    const std::size_t k = 100;
+    for (const bool zerosBefore : {true, false}) {
+        SCOPED_TRACE(zerosBefore ? "zeros before" : "zeros after");
+        const Mesh torus = Torus(12, 8, Style::Imprecise);
+        const Facet lone = torus.facets[k];
+        const auto corners = [](const Facet& f) {
+            return std::vector<std::array<float, 3>>{
+                {f.v1[0], f.v1[1], f.v1[2]}, {f.v2[0], f.v2[1], f.v2[2]}, {f.v3[0], f.v3[1], f.v3[2]}};
+        };
+        std::vector<Facet> neighbours, rest;
+        for (std::size_t i = 0; i < torus.facets.size(); ++i) {
+            int same = 0;
+            for (const auto& a : corners(torus.facets[i]))
+                for (const auto& b : corners(lone))
+                    same += a == b ? 1 : 0;
+            if (i != k)
+                (same == 2 ? neighbours : rest).push_back(torus.facets[i]);
+        }
+        ASSERT_EQ(neighbours.size(), 3u);
+        // Two neighbours and another record are zeroed; the third neighbour
+        // lies far off.
+        const std::vector<Facet> zeroed = {neighbours[0], neighbours[1], rest[k]};
+        Mesh mesh;
+        mesh.facets.assign(rest.begin(), rest.begin() + k);
+        if (zerosBefore)
+            mesh.facets.insert(mesh.facets.end(), zeroed.begin(), zeroed.end());
+        mesh.facets.push_back(lone);
+        if (!zerosBefore)
+            mesh.facets.insert(mesh.facets.end(), zeroed.begin(), zeroed.end());
+        mesh.facets.insert(mesh.facets.end(), rest.begin() + k + 1, rest.end());
+        mesh.facets.push_back(neighbours[2]);
+        const std::size_t at = zerosBefore ? k + 3 : k;  // the lone record's index
+        const std::size_t from = kRec(zerosBefore ? k : k + 1), to = from + 3 * 50;
+
+        const Bytes file = mesh.File();
+        const std::vector<Bytes> originals = Records(mesh);
+        std::vector<long> expected;
+        for (std::size_t i : Unchanged(file, originals.size(), from, to))
+            expected.push_back(static_cast<long>(i));
+        ASSERT_EQ(std::count(expected.begin(), expected.end(), static_cast<long>(at)), 1);
+        const std::vector<long> got = Which(Salvage(Zero(file, from, to)), originals);
+        EXPECT_EQ(got, expected) << Difference(got, expected);
+    }
+}
+
 // Where the layout is intact the scan tests the file's grid first, and every
 // offset only around a block where a grid slot holds no record. Damage that
 // keeps the length breaks the grid in a place or two, or shifts a whole stretch

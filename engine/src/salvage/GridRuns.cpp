@@ -198,19 +198,6 @@ CGridRuns::Head CGridRuns::HeadCheck(SalvageCandidate& cur, SalvageCandidate* ne
     return ByDirection(cur) ? Head::IfNoSureRunByDirection : Head::Doubtful;  // rule 8
 }
 
-// Whether a weak record next to a long zero run may end its run there as the
-// file's first record slot and the end of the data do (rule 4): where the
-// layout is intact, zeroing shifted nothing, so a record of the file's own grid
-// that the zeros did not reach is the file's, if the strict test or an exact
-// way shows it a record. (Whether the zeros reached it the caller asks.)
-bool CGridRuns::ZeroBorder(SalvageCandidate& cur) const
-{
-    if (!m_facts.intactLayout || cur.position < kFirstRecord || (cur.position - kFirstRecord) % kRecord != 0)
-        return false;
-    DescribeNormal(cur);
-    return cur.exact || cur.strictPasses;
-}
-
 namespace {
 
 // Whether the 12 bytes at b read as a normal of unit length.
@@ -241,6 +228,22 @@ bool NormalNearby(const unsigned char* b, std::size_t readable)
 }
 
 }  // namespace
+
+// Whether a weak record next to a long zero run may end its run there as the
+// file's first record slot and the end of the data do (rule 4): where the
+// layout is intact, zeroing shifted nothing, so a record of the file's own grid
+// that the zeros did not reach is the file's, if the strict test or an exact
+// way shows it a record, or an edge another candidate carries shows it a
+// mesh's (no unit normal a float or two after its start: a plane's ghost grid
+// carries edges too). (Whether the zeros reached it the caller asks.)
+bool CGridRuns::ZeroBorder(SalvageCandidate& cur) const
+{
+    if (!m_facts.intactLayout || cur.position < kFirstRecord || (cur.position - kFirstRecord) % kRecord != 0)
+        return false;
+    DescribeNormal(cur);
+    return cur.exact || cur.strictPasses
+        || (cur.shared >= 1 && !UnitNormalAt(cur.bytes + 4) && !UnitNormalAt(cur.bytes + 8));
+}
 
 // Rule 5 e: the 36 bytes that end 2 bytes before c are three vertices other
 // candidates carry, so a record of c's grid ended right before it. Bytes that
