@@ -1412,6 +1412,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Two files joined: the second file's header and count lie between them.
 struct JoinedCase {
     const char* name;
+    Style secondStyle;
     std::uint32_t secondCount;  // as stored, 0: the true one
     bool secondFirstKept;
 };
@@ -1419,7 +1420,7 @@ class SalvageJoinedTest : public SalvageTest, public ::testing::WithParamInterfa
 
 TEST_P(SalvageJoinedTest, TwoFilesJoinedGiveTheRecordsOfBoth)
 {
-    const Mesh a = Torus(12, 8, Style::Exact), b = Torus(9, 7, Style::Zero, 0x1234);
+    const Mesh a = Torus(12, 8, Style::Exact), b = Torus(9, 7, GetParam().secondStyle, 0x1234);
     const Bytes first = a.File();
     Bytes second = b.File("second");
     if (GetParam().secondCount != 0)
@@ -1430,7 +1431,8 @@ TEST_P(SalvageJoinedTest, TwoFilesJoinedGiveTheRecordsOfBoth)
     // its attribute word, and the two files do not write one attribute. The
     // second file's first record only where the count before it ends its
     // records at the end of the data: otherwise foreign zero bytes could have
-    // made its zero normal, and the file as a whole does not write zero normals.
+    // made its zero normal, and the file as a whole does not write zero normals
+    // (or, of normals no way gives, shifted its normal's first bytes).
     std::vector<Bytes> expected = Records(a);
     expected.pop_back();
     for (const Bytes& r : Records(b))
@@ -1447,9 +1449,12 @@ TEST_P(SalvageJoinedTest, TwoFilesJoinedGiveTheRecordsOfBoth)
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SalvageJoinedTest,
-                         ::testing::Values(JoinedCase{"CountAsWritten", 0, true},
-                                           JoinedCase{"CountOneShort", 9 * 7 * 2 - 1, false},
-                                           JoinedCase{"CountOneOver", 9 * 7 * 2 + 1, false}),
+                         ::testing::Values(JoinedCase{"CountAsWritten", Style::Zero, 0, true},
+                                           JoinedCase{"CountOneShort", Style::Zero, 9 * 7 * 2 - 1, false},
+                                           JoinedCase{"CountOneOver", Style::Zero, 9 * 7 * 2 + 1, false},
+                                           JoinedCase{"ImpreciseCountAsWritten", Style::Imprecise, 0, true},
+                                           JoinedCase{"ImpreciseCountOneShort", Style::Imprecise, 9 * 7 * 2 - 1,
+                                                      false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Junk longer than one read, whose 4 KiB blocks hold no candidate, ending so that

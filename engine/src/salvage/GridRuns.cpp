@@ -114,7 +114,7 @@ void CGridRuns::CloseRun(Phase& phase)
     if (phase.countedEnd != 0 && phase.countedEnd == phase.start + kRecord * phase.weight.length
         && phase.weight.length >= 2 && !phase.stretches.empty() && phase.stretches.front().start == phase.start
         && phase.stretches.front().count == 1)
-        phase.stretches.front().needs &= ~(kBlocker | kStrictOnly | kAlone | kNeedsZeroNormalFile);
+        phase.stretches.front().needs = 0;  // (not the run's last: all it needed was its first bytes')
     // A run's weight is all that the later stages read of it; only a run that
     // keeps records without conditions needs more than its length.
     std::uint32_t weight = kNoWeight;
