@@ -1798,25 +1798,31 @@ TEST_F(SalvageTest, WeakRecordsAloneBetweenJunkKeepTheirExactNormals)
 }
 
 // Every record alone between junk bytes, its normal off its vertices' by more
-// than the default precision: strict mode keeps none. Where no run of the
-// file vouches for anything, shared vertices and a normal along theirs prove a
-// record; where one does, its way of computing normals would have to.
+// than the default precision, or zero: strict mode keeps none. Where no run of
+// the file vouches for anything, shared vertices and a normal along theirs (or
+// zero) prove a record; where one does, the file's ways would have to.
 TEST_F(SalvageTest, RecordsAloneBetweenJunkAreProvedByTheirDirectionWhereNoRunIsSure)
 {
-    const Mesh mesh = Torus(30, 20, Style::Imprecise);
-    const Bytes source = LoneRecords(mesh, 1);
-    WriteFile(src, source);
-    const std::string strictTarget = dir.File("strict.stl");
-    RunEx(src, strictTarget, KALVO_MODE_STRICT, nullptr);
-    ASSERT_EQ(StoredCount(ReadFile(strictTarget)), 0u) << "strict mode keeps none";
-    const std::vector<Bytes> all = Records(mesh), kept = Records(Salvage(source));
-    EXPECT_TRUE(kept == all) << kept.size() << " of " << all.size() << " kept";
+    for (const Style style : {Style::Imprecise, Style::Zero}) {
+        SCOPED_TRACE(style == Style::Zero ? "zero normals" : "imprecise normals");
+        const Mesh mesh = Torus(30, 20, style);
+        const Bytes source = LoneRecords(mesh, 1);
+        WriteFile(src, source);
+        const std::string strictTarget = dir.File("strict.stl");
+        RunEx(src, strictTarget, KALVO_MODE_STRICT, nullptr);
+        ASSERT_EQ(StoredCount(ReadFile(strictTarget)), 0u) << "strict mode keeps none";
+        const std::vector<Bytes> all = Records(mesh), kept = Records(Salvage(source));
+        EXPECT_TRUE(kept == all) << kept.size() << " of " << all.size() << " kept";
 
-    // The same with a run of the file after them, which proves nothing of them.
-    Bytes withRun = source;
-    const Bytes file = mesh.File();
-    withRun.insert(withRun.end(), file.begin() + 84, file.end());
-    EXPECT_EQ(StoredCount(Salvage(withRun)), all.size()) << "only the run's records";
+        // The same with a run of the file after them, which proves nothing of
+        // them. (In a file of zero normals such a run vouches for zero normals.)
+        if (style == Style::Zero)
+            continue;
+        Bytes withRun = source;
+        const Bytes file = mesh.File();
+        withRun.insert(withRun.end(), file.begin() + 84, file.end());
+        EXPECT_EQ(StoredCount(Salvage(withRun)), all.size()) << "only the run's records";
+    }
 }
 
 // Meshes with the damage that leaves disputes between grids (a plate's ghost

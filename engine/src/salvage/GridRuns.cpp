@@ -295,11 +295,12 @@ bool CGridRuns::ExactWhole(SalvageCandidate& c) const
     return c.exact && c.strictPasses && !ProvedNear(c, false);
 }
 
-// Rule 8: shared vertices, and a normal along theirs with no plausible record
-// a float or two off (a plane's ghost grid).
+// Rule 8: shared vertices, and a normal along theirs (or zero, as some
+// exporters write every normal) with no plausible record a float or two off
+// (a plane's ghost grid).
 bool CGridRuns::ByDirection(const SalvageCandidate& c) const
 {
-    return c.direction && Firm(&c) && c.haveBefore && !ProvedNear(c, true);
+    return (c.direction || c.zeroNormal) && Firm(&c) && c.haveBefore && !ProvedNear(c, true);
 }
 
 // Whether a record 4 or 8 bytes either side of c has an exact normal (or, with
@@ -526,11 +527,17 @@ void CGridRuns::Decide(std::uint64_t p)
         AcceptPending(phase);
     // (A record alone between junk bytes: rule 8.)
     const bool alone = head == Head::IfNoSureRun && !Firm(next);
+    // (The header ends before the first record: there what proves its normal,
+    // where no run is sure, is its direction.)
+    const bool byDirection = head == Head::IfNoSureRunByDirection
+        || (p == kFirstRecord && strong && !cur.strictPasses && ByDirection(cur));
     const std::uint8_t needs = (head == Head::IfZeroNormalFile ? kNeedsZeroNormalFile : 0)
         | (head == Head::IfNoSureRun ? kStrictOnly : 0) | (alone ? kAlone : 0)
         | (head == Head::IfNoSureRunByDirection ? kDirectionOnly : 0)
         | (tail == Tail::IfFileAttribute ? kNeedsFileAttribute : 0)
-        | (tail == Tail::IfFileAttribute && (cur.strictPasses || (cur.direction && Firm(&cur))) ? kPassesStrict : 0)
+        | (tail == Tail::IfFileAttribute && (cur.strictPasses || (cur.direction && Firm(&cur)) || byDirection)
+               ? kPassesStrict
+               : 0)
         | (tail == Tail::Doubtful ? kBlocker : 0);
     if (strong || tail != Tail::Doubtful) {
         Accept(phase, p, 1, needs, cur.Attribute());
@@ -538,10 +545,6 @@ void CGridRuns::Decide(std::uint64_t p)
         if (const std::uint16_t what
             = DoubtsLive() ? m_profile.Doubts(cur, prev, next) : (cur.needsFileWay ? kZeroedPrefix : 0)) {
             DescribeNormal(cur);
-            // (The header ends before the first record: there its direction
-            // is all that proves its normal where no run is sure.)
-            const bool byDirection
-                = head == Head::IfNoSureRunByDirection || (p == kFirstRecord && !cur.strictPasses && ByDirection(cur));
             m_doubts.Add(DoubtOf(p, what | (byDirection ? kByDirection : 0), cur));
         }
     }
