@@ -535,9 +535,7 @@ void CGridRuns::Decide(std::uint64_t p)
         | (head == Head::IfNoSureRun ? kStrictOnly : 0) | (alone ? kAlone : 0)
         | (head == Head::IfNoSureRunByDirection ? kDirectionOnly : 0)
         | (tail == Tail::IfFileAttribute ? kNeedsFileAttribute : 0)
-        | (tail == Tail::IfFileAttribute && (cur.strictPasses || (cur.direction && Firm(&cur)) || byDirection)
-               ? kPassesStrict
-               : 0)
+        | (tail == Tail::IfFileAttribute && (cur.strictPasses || byDirection || ByDirection(cur)) ? kPassesStrict : 0)
         | (tail == Tail::Doubtful ? kBlocker : 0);
     if (strong || tail != Tail::Doubtful) {
         Accept(phase, p, 1, needs, cur.Attribute());
