@@ -1760,7 +1760,10 @@ Bytes LoneRecords(const Mesh& mesh, int copies)
         for (std::size_t at = 84; at + 50 <= file.size(); at += 50) {
             source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
                           file.begin() + static_cast<std::ptrdiff_t>(at + 50));
-            const Bytes junk = Garbage(1 + rng() % 13, static_cast<unsigned>(rng()));
+            // (Two calls in one argument list would run in an order each
+            // compiler picks: the fixture must not depend on it.)
+            const std::size_t length = 1 + rng() % 13;
+            const Bytes junk = Garbage(length, static_cast<unsigned>(rng()));
             source.insert(source.end(), junk.begin(), junk.end());
         }
     return source;
@@ -1806,7 +1809,16 @@ TEST_F(SalvageTest, RecordsAloneBetweenJunkAreProvedByTheirDirectionWhereNoRunIs
     for (const Style style : {Style::Imprecise, Style::Zero}) {
         SCOPED_TRACE(style == Style::Zero ? "zero normals" : "imprecise normals");
         const Mesh mesh = Torus(30, 20, style);
-        const Bytes source = LoneRecords(mesh, 1);
+        // Junk of 0xFF bytes: random junk can make a record a float or two off
+        // whose normal happens to be of unit length, which rightly leaves the
+        // real one unproved.
+        const Bytes file = mesh.File();
+        Bytes source(file.begin(), file.begin() + 84);
+        for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
+            source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                          file.begin() + static_cast<std::ptrdiff_t>(at + 50));
+            source.insert(source.end(), 1 + k % 13, 0xFF);
+        }
         WriteFile(src, source);
         const std::string strictTarget = dir.File("strict.stl");
         RunEx(src, strictTarget, KALVO_MODE_STRICT, nullptr);
@@ -1819,7 +1831,6 @@ TEST_F(SalvageTest, RecordsAloneBetweenJunkAreProvedByTheirDirectionWhereNoRunIs
         if (style == Style::Zero)
             continue;
         Bytes withRun = source;
-        const Bytes file = mesh.File();
         withRun.insert(withRun.end(), file.begin() + 84, file.end());
         EXPECT_EQ(StoredCount(Salvage(withRun)), all.size()) << "only the run's records";
     }
