@@ -606,15 +606,25 @@ TEST(Repair, TheCensusReadDuringTheScanSaysWhatOneReadAfterItSays)
         << r;
 }
 
+namespace {
+
+// Random records whose stored normals are zero, as some exporters write them:
+// strict mode keeps none.
+std::vector<Bytes> ZeroNormalRecords(std::size_t n, unsigned seed)
+{
+    std::vector<Bytes> records = RandomRecords(n, seed);
+    for (Bytes& r : records)
+        std::memset(r.data(), 0, 12);
+    return records;
+}
+
+}  // namespace
+
 // The census behind the salvage hint is read only where the hint is shown or
 // reported: --quiet shows no hint, but --quiet --json still reports it.
 TEST(Repair, QuietStrictRunReportsTheSalvageHintInJsonOnly)
 {
-    std::vector<Bytes> records;
-    for (Bytes r : RandomRecords(400, 29)) {
-        std::memset(r.data(), 0, 12);
-        records.push_back(r);
-    }
+    const std::vector<Bytes> records = ZeroNormalRecords(400, 29);
     TempDir dir;
     WriteFile(dir / "plate.stl", Stl(records));
     const RunResult json
@@ -632,11 +642,7 @@ TEST(Repair, QuietStrictRunReportsTheSalvageHintInJsonOnly)
 // salvage keeps every record, byte for byte.
 TEST(Repair, SalvageKeepsRecordsWhateverTheirStoredNormal)
 {
-    std::vector<Bytes> records;
-    for (Bytes r : RandomRecords(300, 23)) {
-        std::memset(r.data(), 0, 12);
-        records.push_back(r);
-    }
+    const std::vector<Bytes> records = ZeroNormalRecords(300, 23);
     TempDir dir;
     const Bytes source = Stl(records);
     WriteFile(dir / "plate.stl", source);

@@ -390,6 +390,15 @@ std::vector<std::size_t> Unchanged(const Bytes& file, std::size_t n, std::size_t
     return AllBut(n, lost);
 }
 
+// The same, as the indices Which gives.
+std::vector<long> UnchangedIndices(const Bytes& file, std::size_t n, std::size_t from, std::size_t to)
+{
+    std::vector<long> out;
+    for (std::size_t i : Unchanged(file, n, from, to))
+        out.push_back(static_cast<long>(i));
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SalvageDamageTest,
     ::testing::Values(
@@ -907,9 +916,7 @@ TEST_F(SalvageTest, WeakRecordsNextToZeroedSectorsOfAnIntactLayoutAreKept)
 
         const Bytes file = mesh.File();
         const std::vector<Bytes> originals = Records(mesh);
-        std::vector<long> expected;
-        for (std::size_t i : Unchanged(file, originals.size(), from, to))
-            expected.push_back(static_cast<long>(i));
+        const std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
         ASSERT_EQ(std::count(expected.begin(), expected.end(), static_cast<long>(at)), 1);
         const Bytes source = Zero(file, from, to);
         WriteFile(src, source);
@@ -963,9 +970,7 @@ TEST_F(SalvageTest, WeakRecordWithASharedEdgeNextToZeroedSectorsOfAnIntactLayout
 
         const Bytes file = mesh.File();
         const std::vector<Bytes> originals = Records(mesh);
-        std::vector<long> expected;
-        for (std::size_t i : Unchanged(file, originals.size(), from, to))
-            expected.push_back(static_cast<long>(i));
+        const std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
         ASSERT_EQ(std::count(expected.begin(), expected.end(), static_cast<long>(at)), 1);
         const std::vector<long> got = Which(Salvage(Zero(file, from, to)), originals);
         EXPECT_EQ(got, expected) << Difference(got, expected);
@@ -1165,9 +1170,7 @@ TEST_F(SalvageTest, ZerosThatEndInsideANormalKeepNoRecordTheyChanged)
     Bytes source = mesh.File();
     std::fill(source.begin() + static_cast<std::ptrdiff_t>(kRec(k) - 200),
               source.begin() + static_cast<std::ptrdiff_t>(kRec(k) + 4), 0);
-    std::vector<long> unchanged;
-    for (std::size_t i : Unchanged(mesh.File(), originals.size(), kRec(k) - 200, kRec(k) + 4))
-        unchanged.push_back(static_cast<long>(i));
+    const std::vector<long> unchanged = UnchangedIndices(mesh.File(), originals.size(), kRec(k) - 200, kRec(k) + 4);
     ASSERT_EQ(std::count(unchanged.begin(), unchanged.end(), static_cast<long>(k)), 0);
     const std::vector<long> got = Which(Salvage(source), originals);
     EXPECT_EQ(got, unchanged) << Difference(got, unchanged);

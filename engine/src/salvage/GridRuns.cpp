@@ -276,14 +276,6 @@ bool CGridRuns::GridBefore(const SalvageCandidate& c) const
     return !NormalNearby(around + 8, sizeof around - 8);
 }
 
-// Rule 5 f: a long zero run ends less than 50 bytes before c, whose normal is
-// its vertices' bit for bit, some way, and which the strict test keeps.
-// Zeroing shifts nothing, and junk bytes make no such normal.
-bool CGridRuns::ZeroHead(SalvageCandidate& c) const
-{
-    return c.zerosBefore && !c.prefixZeroed && ExactWhole(c);
-}
-
 // The normal of c is exact and the strict test keeps it, and no record 4 or
 // 8 bytes either side has an exact normal too (a plane's ghost grid, rule 14):
 // rules 5 f and 8.
@@ -469,8 +461,10 @@ void CGridRuns::Decide(std::uint64_t p)
         phase.open = true;
         phase.start = p;
         phase.countedEnd = p != kFirstRecord ? CountedEnd(cur) : 0;
-        phase.anchored = p == kFirstRecord || (cur.zerosBefore && !cur.prefixZeroed && ZeroBorder(cur)) || gridBefore
-            || ZeroHead(cur);
+        // (Rule 5 f: after zeros, which shift nothing, an exact normal proves the
+        // whole record; junk bytes make no such normal.)
+        phase.anchored = p == kFirstRecord
+            || (cur.zerosBefore && !cur.prefixZeroed && (ZeroBorder(cur) || ExactWhole(cur))) || gridBefore;
     }
     if (p == kFirstRecord) {
         // The header ends here, whatever its bytes looked like on this grid.

@@ -79,7 +79,6 @@ private:
     Head HeadCheck(SalvageCandidate& cur, SalvageCandidate* next) const;
     Tail TailCheck(SalvageCandidate& cur) const;
     bool ZeroBorder(SalvageCandidate& cur) const;
-    bool ZeroHead(SalvageCandidate& c) const;
     bool ExactWhole(SalvageCandidate& c) const;
     bool ProvedNear(const SalvageCandidate& c, bool any) const;
     bool ByDirection(const SalvageCandidate& c) const;

@@ -52,6 +52,7 @@ private:
     bool Write(CSourceWindow& window, const CStretchList& stretches, const CVerdict& verdict);
     bool WriteStretch(CSourceWindow& window, const Stretch& s, bool& going);
     std::uint64_t Piece(std::uint64_t at, std::uint64_t n) const;
+    void Told(std::uint64_t at, std::uint64_t n);
     enum class Grid { Broken, Whole, Stopped };
     Grid WholeGrid(CSourceWindow& window, std::uint64_t& records, std::uint64_t& written);
     bool TellWritten(std::uint64_t records);
@@ -439,13 +440,20 @@ bool CSalvageScanner::WriteStretch(CSourceWindow& window, const Stretch& s, bool
             return false;
         const std::uint64_t n = Piece(at, std::min<std::uint64_t>(s.count - k, available / kRecord));
         m_target.Write(record, kRecord * n);
-        m_count += static_cast<std::uint32_t>(n);
+        Told(at, n);
         k += n;
-        if (m_count % 1000 == 0)
-            m_comm.SendText(EM_LOG, IDS_PROCESSED_FACETS, {m_count});
-        Progress(ScanPass::WriteKept, at + kRecord * n);
     }
     return true;
+}
+
+// The host is told of the n records written from at on: the count line where
+// they make it a multiple of 1000, and the percent.
+void CSalvageScanner::Told(std::uint64_t at, std::uint64_t n)
+{
+    m_count += static_cast<std::uint32_t>(n);
+    if (m_count % 1000 == 0)
+        m_comm.SendText(EM_LOG, IDS_PROCESSED_FACETS, {m_count});
+    Progress(ScanPass::WriteKept, at + kRecord * n);
 }
 
 // Of the n records from at on, how many go out before the host is told of one:
@@ -553,11 +561,8 @@ bool CSalvageScanner::TellWritten(std::uint64_t records)
             return false;
         const std::uint64_t at = kFirstRecord + kRecord * k;
         const std::uint64_t n = Piece(at, records - k);
-        m_count += static_cast<std::uint32_t>(n);
+        Told(at, n);
         k += n;
-        if (m_count % 1000 == 0)
-            m_comm.SendText(EM_LOG, IDS_PROCESSED_FACETS, {m_count});
-        Progress(ScanPass::WriteKept, at + kRecord * n);
     }
     return true;
 }
