@@ -134,7 +134,9 @@ bool TMainForm::RunRepair(const QString& SrcFile, const QString& DstFile)
     thread->wait();
     FLastRun.Facets = thread->FacetCount();
     FLastRun.Source = thread->SourceFacts();
-    return thread->IsSuccessful();
+    // The engine still says facets were written when only their count could
+    // not be written back: that target is no repaired file.
+    return thread->IsSuccessful() && !thread->EngineError();
 }
 
 QString TMainForm::GetSuccessMessage(const QString& SrcFile, const QString& DstFile)

@@ -12,6 +12,8 @@
 
 #include "stl_fixture.h"
 
+#include "common/JobBlock.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,9 +27,44 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+
+// An engine whose job writes its facets and then fails to write their count
+// back at the header: it reports the error and, as it must once facets were
+// counted, still returns a result that says facets were written.
+inline int32_t CountWriteFailsEntry(const void* block)
+{
+    const RepairJob job = common::UnscrambleJobBlock<RepairJob>(block, RepairJobKey);
+    const auto send = [&job](uint32_t msg, const void* value) {
+        job.Callback(msg, reinterpret_cast<uintptr_t>(value), job.Context);
+    };
+    uint8_t percent = 0;
+    send(EM_PROGRESS, &percent);
+    send(EM_SOURCE_FILE, job.SourcePath);
+    static const char16_t error[] = u"Error in file: No space left on device.";
+    send(EM_ERROR, error);
+    send(EM_SHOW_MESSAGE, error);
+    const uint32_t count = 10;
+    send(EM_FACET_COUNT, &count);
+    percent = 100;
+    send(EM_PROGRESS, &percent);
+    return 1;
+}
+
+// Puts an entry in place of the engine's own for one scope.
+class TEngineEntryOverride {
+public:
+    explicit TEngineEntryOverride(TRunRepairJobEntry entry) : FPrevious(SetRunRepairJobEntry(entry)) {}
+    ~TEngineEntryOverride() { SetRunRepairJobEntry(FPrevious); }
+    TEngineEntryOverride(const TEngineEntryOverride&) = delete;
+    TEngineEntryOverride& operator=(const TEngineEntryOverride&) = delete;
+
+private:
+    TRunRepairJobEntry FPrevious;
+};
 
 // The product window with two seams tests need: whether a target exists, and
 // the update step of the deferred start.

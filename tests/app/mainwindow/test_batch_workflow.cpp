@@ -432,6 +432,18 @@ TEST_F(BatchTest, AFolderThatCannotBeCreatedSkipsItsEntryAndTheBatchGoesOn)
     log.End();
 }
 
+TEST_F(BatchTest, AnEngineErrorAfterFacetsWereCountedMarksItsEntryFailed)
+{
+    const QStringList src = AddModels({QStringLiteral("a.stl")});
+    const TEngineEntryOverride entry(CountWriteFailsEntry);
+
+    RunBatch();
+
+    EXPECT_EQ(Statuses(), (QStringList{QStringLiteral("Failed")}));
+    EXPECT_FALSE(AskedTexts().join(u'\n').contains(QStringLiteral("1 file(s) repaired successfully.")))
+        << AskedTexts().join(u'\n').toStdString();
+}
+
 TEST_F(BatchTest, AnEngineFailureMarksItsEntryFailedAndTheBatchGoesOn)
 {
     const QString noise = File(QStringLiteral("noise.stl"));

@@ -384,6 +384,28 @@ TEST_F(MainWindowTest, AnEngineErrorMessageIsShownBeforeTheFailure)
     ExpectIdle(*Form);
 }
 
+// Facets written but their count not: the target is not a repaired file, so
+// the run is a failure, whatever the engine's result says.
+TEST_F(MainWindowTest, AnEngineErrorAfterFacetsWereCountedIsAFailure)
+{
+    Start();
+    const QString src = WriteModel(QStringLiteral("model.stl"), 10);
+    Form->txtSrcFile->setText(src);
+    ASSERT_TRUE(Form->chkOpenFixed->isChecked());
+    const TEngineEntryOverride entry(CountWriteFailsEntry);
+
+    Form->btnRepair->click();
+
+    ASSERT_EQ(Messages.Asked.size(), 2) << AskedTexts().join(u'\n').toStdString();
+    EXPECT_EQ(Messages.Asked[0].Text, QStringLiteral("Error in file: No space left on device."));
+    EXPECT_EQ(Messages.Asked[1].Text, QStringLiteral("Fail to repair file '%1'!").arg(src));
+    EXPECT_EQ(Log().last(), QStringLiteral("Fail to repair file '%1'!").arg(src));
+    EXPECT_FALSE(Log().join(u'\n').contains(QStringLiteral("successfully")));
+    EXPECT_TRUE(ModalTexts.isEmpty()) << ModalTexts.join(u'\n').toStdString();
+    EXPECT_TRUE(Shell.Requests.isEmpty());  // no half-written target is opened
+    ExpectIdle(*Form);
+}
+
 TEST_F(MainWindowTest, ChecksBeforeARepairChangeNothing)
 {
     Start();
