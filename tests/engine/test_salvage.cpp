@@ -3,6 +3,7 @@
 #include "engine_test_support.h"
 #include "salvage/EdgeCensus.h"
 #include "salvage/SalvageScan.h"
+#include "salvage/ScanStages.h"
 
 #include <gtest/gtest.h>
 
@@ -1987,6 +1988,68 @@ TEST_F(SalvageTest, DisputesOfARepeatedPlateHoldOnlyTheirNeighbourhood)
     ASSERT_GT(one, 0u) << "the plate's ghost grid is disputed";
     // (Settled all at once, 64 copies would hold 64 times as many.)
     EXPECT_LT(many, 8 * one) << one << " pieces held for one copy, " << many << " for 64";
+}
+
+// Settling the disputes of a large source takes seconds: the host is asked
+// along the way (about once for every 1024 records read or claimed), and once
+// it says stop, the settling ends without asking again.
+TEST_F(SalvageTest, SettlingTheDisputesAsksTheHostAndStopsWhenTold)
+{
+    using namespace kalvo;
+    using namespace kalvo::salvage;
+    const Mesh plate = Plate(12, false);
+    const Bytes records = plate.File();
+    Bytes source = StlHeader(0);
+    constexpr int kCopies = 32;
+    for (int i = 0; i < kCopies; ++i)
+        source.insert(source.end(), records.begin() + 84, records.end());
+    WriteFile(src, source);
+    const std::uint64_t facets = kCopies * plate.facets.size();
+
+    struct Host {
+        std::uint64_t asked = 0, stopAt = 0;  // 0: never stop
+        static std::int32_t Callback(std::uint32_t message, std::uintptr_t, void* context)
+        {
+            auto* self = static_cast<Host*>(context);
+            return message == EM_QUERY_ABORT && ++self->asked == self->stopAt ? 1 : 0;
+        }
+    };
+    // Two grids 4 bytes apart over the whole source, in stretches of 8 records.
+    const auto settle = [&](Host& host, CStretchList& kept) {
+        CFileEx file;
+        EXPECT_TRUE(file.Open(U16(src).c_str(), CFile::modeRead | CFile::shareDenyWrite));
+        CSourceWindow window(file);
+        CEdgeCensus census, vertexCensus;
+        CFileProfile profile;
+        SourceFacts facts;
+        CGridRuns runs(vertexCensus, profile, facts);
+        CCountedOffsets counted;
+        const ScanEvidence evidence{census, vertexCensus, profile, runs, counted, false};
+        CStretchSorter all;
+        for (std::uint64_t k = 0; k + 8 <= facets; k += 8)
+            for (std::uint64_t shift : {0, 4})
+                if (84 + shift + kRec(k + 8) <= source.size())
+                    all.Add(Stretch{84 + shift + kRec(k), 8, facets});
+        CCommunicator comm(&Host::Callback, &host);
+        return SettleDisputes(all, window, evidence, comm, kept);
+    };
+
+    Host whole;
+    CStretchList wholeKept;
+    ASSERT_TRUE(settle(whole, wholeKept));
+    std::uint64_t keptRecords = 0;
+    wholeKept.ForEach([&](const Stretch& s) {
+        keptRecords += s.count;
+        return true;
+    });
+    EXPECT_GT(keptRecords, facets / 2) << "each disputed record goes to one grid";
+    EXPECT_GE(whole.asked, 2 * facets / 1024) << "both grids' records are read and claimed";
+
+    Host stopped;
+    stopped.stopAt = whole.asked / 2;
+    CStretchList stoppedKept;
+    EXPECT_FALSE(settle(stopped, stoppedKept));
+    EXPECT_EQ(stopped.asked, stopped.stopAt);
 }
 
 // A census that grows (giving back the old table's slots as it moves them)
