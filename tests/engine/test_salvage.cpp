@@ -575,6 +575,33 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const Bytes&, std::size_t n) { return AllBut(n, {40}); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The torus with a facet of ring 12 written among ring 4's: cut off at ring
+// 12, the file keeps it with two vertices no other record has, between firm
+// records, as a splice of a closed mesh looks.
+Mesh TorusWithAFacetOfItsTailEarly()
+{
+    Mesh m = Torus(16, 10, Style::Imprecise);
+    const Facet moved = m.facets[246];  // ring 12, cell 3
+    m.facets.erase(m.facets.begin() + 246);
+    m.facets.insert(m.facets.begin() + 90, moved);
+    return m;  // ring 12 now starts at 241
+}
+
+// A file cut off inside a record: what it lost opened its mesh, so a weak
+// record whose neighbours were in the lost tail is no splice suspect there.
+// Where the data ends on a record boundary, nothing shows a cut (a deletion
+// of 50 x n bytes leaves the same), and it stays one.
+INSTANTIATE_TEST_SUITE_P(
+    CutOff, SalvageDamageTest,
+    ::testing::Values(DamageCase{"InsideARecordKeepsAWeakRecordWhoseNeighboursWereInTheTail",
+                                 [] { return TorusWithAFacetOfItsTailEarly(); },
+                                 [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(241) + 20); },
+                                 [](const Bytes&, std::size_t) { return AllBut(241, {}); }},
+                      DamageCase{"OnARecordBoundaryDropsIt", [] { return TorusWithAFacetOfItsTailEarly(); },
+                                 [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(241)); },
+                                 [](const Bytes&, std::size_t) { return AllBut(241, {90}); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Bytes lost next to a record boundary inside a run of records with shared
 // vertices. The record on the far side of the break then reads a few bytes of
 // its neighbour as its own (its first normal bytes, or its attribute word) and

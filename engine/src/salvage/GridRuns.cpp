@@ -489,6 +489,9 @@ void CGridRuns::Decide(std::uint64_t p)
     // Rule 6 d: the data ends inside the next record of its grid, past that
     // record's normal, and its own normal is its vertices'.
     const bool cutOffEnd = normalAfter && !strong && cur.dataEndsAfter && phase.anchored && StrictPasses(cur);
+    // (A run that reaches the end of the data shows where the file was cut off,
+    // past the last whole record.)
+    m_cutShown = m_cutShown || (runEnds && cur.dataEndsAfter && inRun && phase.anchored);
 
     // Rule 8: alone on its grid (what comes before it in its run is not
     // kept), a weak record proves itself by an exact normal the strict test

@@ -41,6 +41,9 @@ public:
     bool OpenFile() const { return m_openFile; }
     // The file has shown many weak doubts: no more are kept aside (rule 11 f).
     bool ManyWeakDoubts() const { return m_manyWeakDoubts; }
+    // A run of the file ends where the data ends inside its next record: the
+    // file was cut off, and what it lost opened its mesh (rule 11 f).
+    bool CutShown() const { return m_cutShown; }
 
 private:
     struct Phase {  // the run of plausible candidates on one 50-byte grid
@@ -108,6 +111,7 @@ private:
     bool m_manyWeakDoubts = false;
     std::uint64_t m_amidFirmAll = 0;  // weak records between firm ones kept aside, on every grid
     bool m_openFile = false;
+    bool m_cutShown = false;
     std::uint64_t m_waysLooked = 0;  // firm records whose ways might have been counted, where the layout is intact
 };
 

@@ -50,11 +50,13 @@ int FileWay(const Tally& file)
 
 // A closed, welded mesh has hardly any weak records and none with a vertex of
 // its own: there, those are the splices (rule 11 f). (An open mesh's corners
-// have such vertices, and so have meshes with unwelded or T-shaped seams.)
+// have such vertices, and so have meshes with unwelded or T-shaped seams. A
+// file cut off inside a record lost the neighbours of the records on the cut's
+// border in the mesh: what is left is open.)
 bool ClosedFile(const Tally& file, const CGridRuns& runs)
 {
-    return !runs.OpenFile() && !runs.ManyWeakDoubts() && Rare(file.weak, file.strong, kClosedPerMille)
-        && Rare(file.amidFirm, file.strong, kAmidFirmPerMille);
+    return !runs.OpenFile() && !runs.CutShown() && !runs.ManyWeakDoubts()
+        && Rare(file.weak, file.strong, kClosedPerMille) && Rare(file.amidFirm, file.strong, kAmidFirmPerMille);
 }
 
 // The records in doubt that the file does not vouch for (rule 11), sorted.
