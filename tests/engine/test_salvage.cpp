@@ -555,6 +555,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"DataEndsInsideTheNextRecordOfAStrip", [] { return Strip(120); },
                                  [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 15); },
                                  [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+                      // The next record's normal (1, 0, 0) also reads as a unit normal a
+                      // float or two early, after a subnormal made of the zero attribute
+                      // and the high bytes of a coordinate: no exporter writes that.
+                      DamageCase{"DataEndsInsideTheNextRecordOfAWall", [] { return Strip(30, true); },
+                                 [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(29) + 15); },
+                                 [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
                       // The last record's last bytes are the next one's: in the plane of a
                       // wall it still passes the strict test, but what follows it is no
                       // record's start. (The next one lost its first two bytes, but the two

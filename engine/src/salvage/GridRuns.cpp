@@ -220,11 +220,20 @@ bool ZeroNormalAt(const unsigned char* b)
 // Whether a unit normal reads 4 or 8 bytes either side of the 12 bytes at b
 // (8 bytes before b readable, and readable from b on): a grid a float or two
 // off, such as the ghost grid of a plane (rule 14), whose vertices the census
-// counts too.
+// counts too. A reading with a subnormal component is no exporter's normal: a
+// zero attribute word and a coordinate's high bytes make one a float before
+// every normal with a component near zero.
 bool NormalNearby(const unsigned char* b, std::size_t readable)
 {
-    return UnitNormalAt(b - 8) || UnitNormalAt(b - 4) || (readable >= 16 && UnitNormalAt(b + 4))
-        || (readable >= 20 && UnitNormalAt(b + 8));
+    const auto normal = [](const unsigned char* at) {
+        std::uint32_t n[3];
+        std::memcpy(n, at, sizeof n);
+        for (const std::uint32_t x : n)
+            if ((x & 0x7F800000u) == 0 && (x & 0x007FFFFFu) != 0)
+                return false;  // (subnormal)
+        return UnitNormalAt(at);
+    };
+    return normal(b - 8) || normal(b - 4) || (readable >= 16 && normal(b + 4)) || (readable >= 20 && normal(b + 8));
 }
 
 }  // namespace
