@@ -1870,6 +1870,36 @@ TEST_F(SalvageTest, RecordsAloneBetweenJunkAreProvedByTheirDirectionWhereNoRunIs
         Bytes withRun = source;
         withRun.insert(withRun.end(), file.begin() + 84, file.end());
         EXPECT_EQ(StoredCount(Salvage(withRun)), all.size()) << "only the run's records";
+
+        // One record that its own bytes prove, alone (an exact normal, and its
+        // grid going on right after it: the next record's normal and first
+        // vertex), shows nothing of the file: the others are still proved by
+        // their direction. (Record 7 moves to the end with its exact normal.)
+        const Bytes exact = Torus(30, 20, Style::Exact).File();
+        Bytes withOne(file.begin(), file.begin() + 84);
+        std::vector<Bytes> expected;
+        for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
+            if (k == 7)
+                continue;
+            withOne.insert(withOne.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                           file.begin() + static_cast<std::ptrdiff_t>(at + 50));
+            withOne.insert(withOne.end(), 1 + k % 13, 0xFF);
+            expected.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(at),
+                                  file.begin() + static_cast<std::ptrdiff_t>(at + 50));
+        }
+        // Before it on its grid, a record of no mesh (what it shows is not
+        // asked here).
+        std::mt19937 rng(5);
+        Bytes stray;
+        AppendRecord(stray, RandomFacet(rng));
+        withOne.insert(withOne.end(), stray.begin(), stray.end());
+        withOne.insert(withOne.end(), exact.begin() + kRec(7), exact.begin() + kRec(8));
+        withOne.insert(withOne.end(), file.begin() + kRec(8), file.begin() + kRec(8) + 24);
+        withOne.insert(withOne.end(), 5, 0xFF);
+        expected.emplace_back(exact.begin() + kRec(7), exact.begin() + kRec(8));
+        std::vector<Bytes> keptWithOne = Records(Salvage(withOne));
+        std::erase(keptWithOne, stray);
+        EXPECT_TRUE(keptWithOne == expected) << keptWithOne.size() << " of " << expected.size() << " kept";
     }
 }
 

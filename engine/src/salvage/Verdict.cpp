@@ -62,7 +62,7 @@ bool ClosedFile(const Tally& file, const CGridRuns& runs)
 // The records in doubt that the file does not vouch for (rule 11), sorted.
 // Nothing was spliced where the layout is intact: there only zeroed first bytes
 // are in doubt (rule 1).
-std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool closedFile, const ScanEvidence& evidence,
+std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool shown, bool closedFile, const ScanEvidence& evidence,
                                          const std::vector<std::uint64_t>& spliced)
 {
     const CSpillArray<Doubt>& doubts = evidence.runs.Doubts();
@@ -74,9 +74,8 @@ std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool closedFile, con
     const float unitLimit = profile.UnitLimit(kUnitMargin);
     const int exactWay = profile.ExactWay(1);
     // A file whose normals all point one way (but one in a thousand) wrote none
-    // the other way. (A file with no strong record in a run of its own, every
-    // record alone between junk, shows no way at all: rule 8.)
-    const bool shown = file.strong != 0;
+    // the other way. (A file with no sure run, every record alone between junk,
+    // shows no way at all: rule 8.)
     const bool alongOnly = shown && Rare(file.against, file.along + file.against, 1);
     const bool againstOnly = shown && Rare(file.along, file.along + file.against, 1);
     const int fileWay = FileWay(file);
@@ -122,21 +121,29 @@ bool CVerdict::Decide(const CStretchList& list, CSourceWindow& window, const Sca
     const CGridRuns& runs = evidence.runs;
     // What the sure runs hold. (Ghost grids turn a plane's normals round.)
     Tally file;
+    std::uint64_t strongInSureRuns = 0;
     std::vector<bool> counted(runs.WeightCount());
     list.ForEach([&](const Stretch& x) {
-        if (NewSureRun(x, counted))
-            AddTally(file, runs.Weight(x.run).tally);
+        if (NewSureRun(x, counted)) {
+            const Tally& t = runs.Weight(x.run).tally;
+            AddTally(file, t);
+            if (t.strong >= 2)
+                strongInSureRuns += t.strong;
+        }
         return true;
     });
     // A file of records each alone between junk has no strong record in a run
     // that vouches for anything: there the strict test's word is taken, as
-    // strict mode takes it (rule 8).
+    // strict mode takes it (rule 8). Nor does a run of one strong record show
+    // the file's angles, lengths, ways or pointing (its own bytes proved it):
+    // one such record must not cost the records their direction proves.
     m_noSureRun = file.strong == 0;
+    m_nothingShown = strongInSureRuns == 0;
     const bool closedFile = ClosedFile(file, runs);
     std::vector<std::uint64_t> spliced;
     if (!evidence.intactLayout && !FindSplicedVertices(window, list, closedFile, evidence, comm, spliced))
         return false;
-    m_dropped = DroppedDoubts(file, closedFile, evidence, spliced);
+    m_dropped = DroppedDoubts(file, !m_nothingShown, closedFile, evidence, spliced);
     // What the sure runs are like once the records in doubt are dropped.
     bool haveAttribute = false, mixedAttributes = false;
     std::uint16_t attribute = 0;
@@ -158,6 +165,7 @@ bool CVerdict::Decide(const CStretchList& list, CSourceWindow& window, const Sca
         return true;
     });
     m_oneAttribute = haveAttribute && !mixedAttributes;  // rule 6 b
+    m_attributeShown = haveAttribute;
     m_attribute = attribute;
     // Rule 5 c. (Ghost grids of a zero-normal plate have unit normals: a few per
     // cent.)
@@ -167,12 +175,12 @@ bool CVerdict::Decide(const CStretchList& list, CSourceWindow& window, const Sca
 
 bool CVerdict::Erased(const Stretch& x) const
 {
-    const bool attributeVouched
-        = (m_oneAttribute && x.attribute == m_attribute) || (m_noSureRun && (x.needs & kPassesStrict));
+    const bool attributeVouched = (m_oneAttribute && x.attribute == m_attribute)
+        || ((m_noSureRun || (m_nothingShown && !m_attributeShown)) && (x.needs & kPassesStrict));
     return (x.needs & kBlocker) || ((x.needs & kNeedsFileAttribute) && !attributeVouched)
         || ((x.needs & kNeedsZeroNormalFile) && !m_zeroNormalFile)
         || ((x.needs & kStrictOnly) && !m_noSureRun && !(x.needs & kAlone))
-        || ((x.needs & kDirectionOnly) && !m_noSureRun);
+        || ((x.needs & kDirectionOnly) && !m_nothingShown);
 }
 
 }  // namespace kalvo::salvage
