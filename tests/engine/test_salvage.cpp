@@ -593,6 +593,34 @@ Mesh TorusWithAFacetOfItsTailEarly()
     return m;  // ring 12 now starts at 241
 }
 
+// The torus with a record written at 90 whose first vertex is the first
+// vertex of facet 100 but for its lowest byte, which is that of another vertex
+// (not zero): with facet 100's other two vertices, swapped, it shares that
+// facet's edge and passes the strict test. Its first vertex reads as the
+// first byte of one real vertex and the rest of another joined to the record's
+// other two, as a splice cut in its first vertex does.
+Mesh TorusWithANearTwinOfAVertex()
+{
+    Mesh m = Torus(16, 10, Style::Exact);
+    const Facet f = m.facets[100];
+    Facet t = f;
+    const auto lowByte = [](const float* v) {
+        unsigned char b;
+        std::memcpy(&b, v, 1);
+        return b;
+    };
+    const auto other = std::find_if(m.facets.begin(), m.facets.end(), [&](const Facet& g) {
+        return lowByte(g.v1) != 0 && lowByte(g.v1) != lowByte(f.v1);
+    });
+    const unsigned char low = lowByte(other->v1);
+    std::memcpy(t.v1, &low, 1);
+    std::copy(f.v3, f.v3 + 3, t.v2);
+    std::copy(f.v2, f.v2 + 3, t.v3);
+    ExactNormal(t);
+    m.facets.insert(m.facets.begin() + 90, t);
+    return m;
+}
+
 // A file cut off inside a record: what it lost opened its mesh, so a weak
 // record whose neighbours were in the lost tail is no splice suspect there.
 // Where the data ends on a record boundary, nothing shows a cut (a deletion
@@ -605,7 +633,18 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const Bytes&, std::size_t) { return AllBut(241, {}); }},
                       DamageCase{"OnARecordBoundaryDropsIt", [] { return TorusWithAFacetOfItsTailEarly(); },
                                  [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(241)); },
-                                 [](const Bytes&, std::size_t) { return AllBut(241, {90}); }}),
+                                 [](const Bytes&, std::size_t) { return AllBut(241, {90}); }},
+                      // A chance match of a few bytes on one side of a first vertex is no
+                      // showing against a record strict mode keeps, where the cut explains
+                      // its vertex of its own; elsewhere it stays a splice suspect.
+                      DamageCase{"InsideARecordKeepsAStrictRecordWithAOneSidedSpliceMatch",
+                                 [] { return TorusWithANearTwinOfAVertex(); },
+                                 [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(300) + 20); },
+                                 [](const Bytes&, std::size_t) { return AllBut(300, {}); }},
+                      DamageCase{"OnARecordBoundaryDropsAStrictRecordWithAOneSidedSpliceMatch",
+                                 [] { return TorusWithANearTwinOfAVertex(); },
+                                 [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(300)); },
+                                 [](const Bytes&, std::size_t) { return AllBut(300, {90}); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Bytes lost next to a record boundary inside a run of records with shared

@@ -62,16 +62,20 @@ inline __attribute__((always_inline)) std::uint64_t CutKey(const VertexWords& w,
 bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool closedFile, const ScanEvidence& evidence,
                          CCommunicator& comm, std::vector<std::uint64_t>& spliced)
 {
-    std::vector<std::uint64_t> lonely;
+    std::vector<std::uint64_t> lonely, strict;
     evidence.runs.Doubts().ForEach([&](const Doubt& d) {
-        if ((d.what & kLonelyVertex) && (d.strictPasses || !((d.what & kAmidFirm) && closedFile)))
+        if ((d.what & kLonelyVertex) && (d.strictPasses || !((d.what & kAmidFirm) && closedFile))) {
             lonely.push_back(d.at);
+            if (d.strictPasses)
+                strict.push_back(d.at);
+        }
         return true;
     });
     if (lonely.empty())
         return true;
     std::sort(lonely.begin(), lonely.end());
     lonely.erase(std::unique(lonely.begin(), lonely.end()), lonely.end());
+    std::sort(strict.begin(), strict.end());
 
     struct Vertex {
         unsigned char bytes[12];
@@ -198,8 +202,16 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
     });
     if (!done || !going)
         return false;
+    // (Where the first or last vertex is cut, the side with no vertex to be
+    // joined to matches by its few bytes alone. In a file cut off inside a
+    // record, the records the lost tail left without neighbours have vertices
+    // of their own, and such a chance match is no showing against a record
+    // strict mode keeps.)
+    const bool cutShown = evidence.runs.CutShown();
     for (const Vertex& m : vertices) {
-        if (m.cuts[0] & m.cuts[1])
+        const bool oneSided = m.index != 1;
+        if ((m.cuts[0] & m.cuts[1])
+            && !(oneSided && cutShown && std::binary_search(strict.begin(), strict.end(), m.at)))
             spliced.push_back(m.at);
     }
     std::sort(spliced.begin(), spliced.end());
