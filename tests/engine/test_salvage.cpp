@@ -508,6 +508,19 @@ Mesh Strip(int facets, bool wall = false)
     return m;
 }
 
+// The mesh with every normal off its vertices' by about 3.7e-4 radians, as
+// the imprecise torus writes them.
+Mesh ImpreciseNormals(Mesh m)
+{
+    for (Facet& f : m.facets) {
+        const double d[3] = {f.n[0] + 3e-4, f.n[1] - 2e-4, f.n[2] + 1e-4};
+        const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (int i = 0; i < 3; ++i)
+            f.n[i] = static_cast<float>(d[i] / l);
+    }
+    return m;
+}
+
 // A run's end next to damage whose bytes line up with its grid on the far
 // side: damage that ended inside a record's normal leaves that record's three
 // vertices right before the next one, and damage that began past a record's
@@ -516,69 +529,90 @@ Mesh Strip(int facets, bool wall = false)
 // their normals and attributes; nothing else of the damaged records is.
 INSTANTIATE_TEST_SUITE_P(
     GridGoesOn, SalvageDamageTest,
-    ::testing::Values(DamageCase{"CutEndsInsideANormalWithinThePrecision", [] { return Torus(12, 8, Style::Nudged); },
-                                 [](const Bytes& f) { return Erase(f, kRec(40) + 30, kRec(47) + 5); },
-                                 [](const Bytes&, std::size_t n) {
-                                     return AllBut(n, {40, 41, 42, 43, 44, 45, 46, 47});
-                                 }},
-                      DamageCase{"CutEndsInsideANormalOffThePrecision", [] { return Torus(12, 8, Style::Imprecise); },
-                                 [](const Bytes& f) { return Erase(f, kRec(70) + 33, kRec(72) + 11); },
-                                 [](const Bytes&, std::size_t n) {
-                                     return AllBut(n, {70, 71, 72});
-                                 }},
-                      // Damage that ended inside the record before: its last one or two
-                      // vertices are intact, after bytes that are neither a normal nor a
-                      // vertex.
-                      DamageCase{"CutEndsInsideTheSecondVertexBefore", [] { return Torus(12, 8, Style::Imprecise); },
-                                 [](const Bytes& f) { return Erase(f, kRec(95) + 7, kRec(99) + 30); },
-                                 [](const Bytes&, std::size_t n) {
-                                     return AllBut(n, {95, 96, 97, 98, 99});
-                                 }},
-                      DamageCase{"CutEndsInsideTheFirstVertexBefore", [] { return Torus(12, 8, Style::Imprecise); },
-                                 [](const Bytes& f) { return Erase(f, kRec(95) + 7, kRec(99) + 17); },
-                                 [](const Bytes&, std::size_t n) {
-                                     return AllBut(n, {95, 96, 97, 98, 99});
-                                 }},
-                      // Not where the vertices before are another record's first two, after
-                      // its normal: the record after them begins with that record's bytes.
-                      DamageCase{"CutLeavesTheFirstVerticesOfAnotherRecordBefore",
-                                 [] { return Torus(12, 8, Style::Imprecise); },
-                                 [](const Bytes& f) { return Erase(f, kRec(88) + 38, kRec(99) + 4); },
-                                 [](const Bytes&, std::size_t n) {
-                                     std::set<std::size_t> lost;
-                                     for (std::size_t i = 88; i <= 99; ++i)
-                                         lost.insert(i);
-                                     return AllBut(n, lost);
-                                 }},
-                      // (Its one shared edge does not make it strong: only the bytes after it
-                      // prove it, the first 15 bytes of the next record.)
-                      DamageCase{"DataEndsInsideTheNextRecordOfAStrip", [] { return Strip(120); },
-                                 [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 15); },
-                                 [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
-                      // The next record's normal (1, 0, 0) also reads as a unit normal a
-                      // float or two early, after a subnormal made of the zero attribute
-                      // and the high bytes of a coordinate: no exporter writes that.
-                      DamageCase{"DataEndsInsideTheNextRecordOfAWall", [] { return Strip(30, true); },
-                                 [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(29) + 15); },
-                                 [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
-                      // The last record's last bytes are the next one's: in the plane of a
-                      // wall it still passes the strict test, but what follows it is no
-                      // record's start. (The next one lost its first two bytes, but the two
-                      // before them are zero as they were: the low bytes of a wall's
-                      // coordinate and of its normal. It reads whole, 8 bytes early.)
-                      DamageCase{"DataEndsAfterBytesDeletedInsideTheLastRecordsOfAWall", [] { return Strip(30, true); },
-                                 [](const Bytes& f) { return Erase(f, kRec(28) + 42, kRec(29) + 2); },
-                                 [](const Bytes&, std::size_t n) { return AllBut(n, {n - 2}); }},
-                      DamageCase{"DataEndsPastTheFirstVertexOfTheLastRecordColoured",
-                                 [] { return Coloured(Torus(12, 8, Style::Imprecise)); },
-                                 [](const Bytes& f) { return Bytes(f.begin(), f.end() - 20); },
-                                 [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
-                      // (The record after the junk is proved by the last vertex before it,
-                      // after the junk; the record the junk went into by nothing.)
-                      DamageCase{"JunkPastTheFirstVertexOfARecordColoured",
-                                 [] { return Coloured(Torus(12, 8, Style::Imprecise)); },
-                                 [](const Bytes& f) { return Insert(f, kRec(40) + 30, Bytes(7, 0xFF)); },
-                                 [](const Bytes&, std::size_t n) { return AllBut(n, {40}); }}),
+    ::testing::Values(
+        DamageCase{"CutEndsInsideANormalWithinThePrecision", [] { return Torus(12, 8, Style::Nudged); },
+                   [](const Bytes& f) { return Erase(f, kRec(40) + 30, kRec(47) + 5); },
+                   [](const Bytes&, std::size_t n) {
+                       return AllBut(n, {40, 41, 42, 43, 44, 45, 46, 47});
+                   }},
+        DamageCase{"CutEndsInsideANormalOffThePrecision", [] { return Torus(12, 8, Style::Imprecise); },
+                   [](const Bytes& f) { return Erase(f, kRec(70) + 33, kRec(72) + 11); },
+                   [](const Bytes&, std::size_t n) {
+                       return AllBut(n, {70, 71, 72});
+                   }},
+        // Damage that ended inside the record before: its last one or two
+        // vertices are intact, after bytes that are neither a normal nor a
+        // vertex.
+        DamageCase{"CutEndsInsideTheSecondVertexBefore", [] { return Torus(12, 8, Style::Imprecise); },
+                   [](const Bytes& f) { return Erase(f, kRec(95) + 7, kRec(99) + 30); },
+                   [](const Bytes&, std::size_t n) {
+                       return AllBut(n, {95, 96, 97, 98, 99});
+                   }},
+        DamageCase{"CutEndsInsideTheFirstVertexBefore", [] { return Torus(12, 8, Style::Imprecise); },
+                   [](const Bytes& f) { return Erase(f, kRec(95) + 7, kRec(99) + 17); },
+                   [](const Bytes&, std::size_t n) {
+                       return AllBut(n, {95, 96, 97, 98, 99});
+                   }},
+        // Not where the vertices before are another record's first two, after
+        // its normal: the record after them begins with that record's bytes.
+        DamageCase{"CutLeavesTheFirstVerticesOfAnotherRecordBefore", [] { return Torus(12, 8, Style::Imprecise); },
+                   [](const Bytes& f) { return Erase(f, kRec(88) + 38, kRec(99) + 4); },
+                   [](const Bytes&, std::size_t n) {
+                       std::set<std::size_t> lost;
+                       for (std::size_t i = 88; i <= 99; ++i)
+                           lost.insert(i);
+                       return AllBut(n, lost);
+                   }},
+        // (Its one shared edge does not make it strong: only the bytes after it
+        // prove it, the first 15 bytes of the next record.)
+        DamageCase{"DataEndsInsideTheNextRecordOfAStrip", [] { return Strip(120); },
+                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 15); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        // A weak last record is judged as a record inside its run is: its
+        // normal strays as far as the file's do.
+        DamageCase{"DataEndsInsideTheNextRecordOfAnImpreciseStrip", [] { return ImpreciseNormals(Strip(120)); },
+                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 15); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        // Too few bytes to show the next normal, but they may begin one, and
+        // the strict test keeps the last record.
+        DamageCase{"DataEndsAFewBytesIntoTheNextRecordOfAStrip", [] { return Strip(120); },
+                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 8); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        // Not where those bytes begin with a coordinate, as the last bytes of a
+        // record that a deletion near the end left there do.
+        DamageCase{"FewBytesOfACoordinateAfterTheLastRecordOfAStrip", [] { return Strip(120); },
+                   [](const Bytes& f) {
+                       Bytes b(f.begin(), f.begin() + kRec(119) + 8);
+                       const float coordinates[2] = {12.5f, 0.75f};
+                       std::memcpy(b.data() + kRec(119), coordinates, 8);
+                       return b;
+                   },
+                   [](const Bytes&, std::size_t n) {
+                       return AllBut(n, {n - 2, n - 1});
+                   }},
+        // The next record's normal (1, 0, 0) also reads as a unit normal a
+        // float or two early, after a subnormal made of the zero attribute
+        // and the high bytes of a coordinate: no exporter writes that.
+        DamageCase{"DataEndsInsideTheNextRecordOfAWall", [] { return Strip(30, true); },
+                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(29) + 15); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        // The last record's last bytes are the next one's: in the plane of a
+        // wall it still passes the strict test, but what follows it is no
+        // record's start. (The next one lost its first two bytes, but the two
+        // before them are zero as they were: the low bytes of a wall's
+        // coordinate and of its normal. It reads whole, 8 bytes early.)
+        DamageCase{"DataEndsAfterBytesDeletedInsideTheLastRecordsOfAWall", [] { return Strip(30, true); },
+                   [](const Bytes& f) { return Erase(f, kRec(28) + 42, kRec(29) + 2); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 2}); }},
+        DamageCase{"DataEndsPastTheFirstVertexOfTheLastRecordColoured",
+                   [] { return Coloured(Torus(12, 8, Style::Imprecise)); },
+                   [](const Bytes& f) { return Bytes(f.begin(), f.end() - 20); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        // (The record after the junk is proved by the last vertex before it,
+        // after the junk; the record the junk went into by nothing.)
+        DamageCase{"JunkPastTheFirstVertexOfARecordColoured", [] { return Coloured(Torus(12, 8, Style::Imprecise)); },
+                   [](const Bytes& f) { return Insert(f, kRec(40) + 30, Bytes(7, 0xFF)); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {40}); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The torus with a facet of ring 12 written among ring 4's: cut off at ring

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <iterator>
 
 namespace kalvo::salvage {
@@ -363,6 +364,27 @@ bool CGridRuns::NormalAfter(const SalvageCandidate& c) const
         && m_vertexCensus.Count(VertexKey(c.after)) == 0;
 }
 
+// Rule 6 e: the fewer than 12 bytes after c, where the data ends, read as the
+// first components of a normal: each whole float zero or of at most unit size
+// (not subnormal), their squares' sum at most 1. The last bytes of a record,
+// which a deletion near the end leaves there, are mostly a coordinate.
+bool CGridRuns::NormalBegins(const SalvageCandidate& c)
+{
+    double sum = 0;
+    for (std::size_t at = 0; at + 4 <= c.afterBytes; at += 4) {
+        std::uint32_t bits;
+        float x;
+        std::memcpy(&bits, c.after + at, 4);
+        std::memcpy(&x, c.after + at, 4);
+        if ((bits & 0x7FFFFFFFu) == 0)
+            continue;
+        if ((bits & 0x7F800000u) == 0 || !(std::fabs(x) <= 1.0f))
+            return false;
+        sum += double(x) * x;
+    }
+    return sum <= 1.0 + 4e-3;
+}
+
 // Whether the strict test at the default precision keeps c.
 bool CGridRuns::StrictPasses(SalvageCandidate& c) const
 {
@@ -496,8 +518,11 @@ void CGridRuns::Decide(std::uint64_t p)
     const bool normalAfter = runEnds && NormalAfter(cur);
     const bool gridAfter = normalAfter && VertexAfter(cur);
     // Rule 6 d: the data ends inside the next record of its grid, past that
-    // record's normal, and its own normal is its vertices'.
-    const bool cutOffEnd = normalAfter && !strong && cur.dataEndsAfter && phase.anchored && StrictPasses(cur);
+    // record's normal. (Weak, its normal is judged as inside a run, rule 11.)
+    // Rule 6 e: too few bytes after it to show that normal, but what there is
+    // may begin one, and its own normal is its vertices'.
+    const bool shortTail = cur.dataEndsAfter && cur.afterBytes < 12 && NormalBegins(cur) && StrictPasses(cur);
+    const bool cutOffEnd = !strong && cur.dataEndsAfter && phase.anchored && (normalAfter || shortTail);
     // (A run that reaches the end of the data shows where the file was cut off,
     // past the last whole record.)
     m_cutShown = m_cutShown || (runEnds && cur.dataEndsAfter && inRun && phase.anchored);

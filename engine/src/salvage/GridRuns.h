@@ -89,6 +89,7 @@ private:
     static std::uint64_t CountedEnd(const SalvageCandidate& c);
     bool VertexAfter(const SalvageCandidate& c) const;
     bool NormalAfter(const SalvageCandidate& c) const;
+    static bool NormalBegins(const SalvageCandidate& c);
     bool StrictPasses(SalvageCandidate& c) const;
     bool Lonely(const SalvageCandidate& c) const;
     void CloseRun(Phase& phase);
