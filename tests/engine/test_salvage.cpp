@@ -11,6 +11,7 @@
 #include <bit>
 #include <limits>
 #include <malloc.h>
+#include <map>
 #include <numeric>
 #include <set>
 #include <tuple>
@@ -1927,7 +1928,8 @@ TEST_F(SalvageTest, RecordsAloneBetweenJunkAreProvedByTheirDirectionWhereNoRunIs
         for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
             source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
                           file.begin() + static_cast<std::ptrdiff_t>(at + 50));
-            source.insert(source.end(), 1 + k % 13, 0xFF);
+            const Bytes before = Garbage(1 + k % 13, static_cast<unsigned>(k));
+            source.insert(source.end(), before.begin(), before.end());
         }
         WriteFile(src, source);
         const std::string strictTarget = dir.File("strict.stl");
@@ -1974,6 +1976,69 @@ TEST_F(SalvageTest, RecordsAloneBetweenJunkAreProvedByTheirDirectionWhereNoRunIs
         std::erase(keptWithOne, stray);
         EXPECT_TRUE(keptWithOne == expected) << keptWithOne.size() << " of " << expected.size() << " kept";
     }
+}
+
+// A wall at x = 2 whose normals carry the other sign of zero than any way of
+// computing gives (so none is exact), each record alone after 8 junk bytes
+// that end in two tiny floats. 8 bytes before each record a ghost reads the
+// junk and the normal's 1 as a normal, and the record's vertices turned as a
+// wall at z = 2: shared edges, a direction that fits and the strict test all
+// alike. Its tiny components are what tells it: vertices that share a
+// coordinate make the other two components zero. (Junk of 0xFF bytes before
+// those 8: no record of the grid before goes on into a ghost.)
+TEST_F(SalvageTest, GhostWhoseNormalHasComponentsItsVerticesMakeZeroLosesItsBytes)
+{
+    Mesh mesh;
+    for (const Facet& f : Plate(6, false).facets) {
+        Facet w{};
+        for (int i = 0; i < 3; ++i) {
+            const float* from[3] = {f.v1, f.v2, f.v3};
+            float* to[3] = {w.v1, w.v2, w.v3};
+            to[i][0] = from[i][2] + 2.0f;
+            to[i][1] = from[i][0];
+            to[i][2] = from[i][1];
+        }
+        ExactNormal(w);
+        for (float& x : w.n)
+            if (x == 0.0f)
+                x = std::signbit(x) ? 0.0f : -0.0f;
+        mesh.facets.push_back(w);
+    }
+    const Bytes file = mesh.File();
+    Bytes source(file.begin(), file.begin() + 84);
+    const float junk[2] = {1.5e-23f, -2.5e-9f};
+    for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
+        const Bytes before = Garbage(1 + k % 13, static_cast<unsigned>(k));
+        source.insert(source.end(), before.begin(), before.end());
+        source.insert(source.end(), reinterpret_cast<const unsigned char*>(junk),
+                      reinterpret_cast<const unsigned char*>(junk) + sizeof junk);
+        source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                      file.begin() + static_cast<std::ptrdiff_t>(at + 50));
+    }
+    const std::vector<Bytes> all = Records(mesh);
+    const std::vector<long> kept = Which(Salvage(source), all);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "ghosts written";
+    // Every record whose edges other records all carry (the plate's border
+    // ones may be weak).
+    const auto vertex = [](const float* v) { return std::array<float, 3>{v[0], v[1], v[2]}; };
+    std::map<std::pair<std::array<float, 3>, std::array<float, 3>>, int> edges;
+    const auto edgeOf = [&](const float* a, const float* b) {
+        return std::make_pair(std::min(vertex(a), vertex(b)), std::max(vertex(a), vertex(b)));
+    };
+    for (const Facet& f : mesh.facets)
+        for (const auto& e : {edgeOf(f.v1, f.v2), edgeOf(f.v2, f.v3), edgeOf(f.v3, f.v1)})
+            ++edges[e];
+    std::vector<long> firm;
+    for (std::size_t i = 0; i < mesh.facets.size(); ++i) {
+        const Facet& f = mesh.facets[i];
+        if (edges[edgeOf(f.v1, f.v2)] + edges[edgeOf(f.v2, f.v3)] + edges[edgeOf(f.v3, f.v1)] == 6)
+            firm.push_back(static_cast<long>(i));
+    }
+    ASSERT_GT(firm.size(), all.size() / 2);
+    std::vector<long> firmKept;
+    std::copy_if(kept.begin(), kept.end(), std::back_inserter(firmKept),
+                 [&](long i) { return std::binary_search(firm.begin(), firm.end(), i); });
+    EXPECT_EQ(firmKept, firm) << Difference(firmKept, firm);
 }
 
 // Meshes with the damage that leaves disputes between grids (a plate's ghost

@@ -209,6 +209,7 @@ void DescribeBytes(const unsigned char* bytes, const unsigned char* after, std::
     out.detailed = false;
 
     out.direction = false;
+    out.strayComponent = false;
     out.angle = -1.0f;
     out.unitOff = -1.0f;
     out.against = false;
@@ -220,6 +221,11 @@ void DescribeBytes(const unsigned char* bytes, const unsigned char* after, std::
         if (cl > 0.0 && std::isfinite(cl)) {
             const double cosine = (c[0] * n.x + c[1] * n.y + c[2] * n.z) / (cl * nl);
             out.direction = std::fabs(cosine) >= kDirectionCos;
+            // (Vertices that share a coordinate make the other two components
+            // zero whatever the way of computing; a float or two of other
+            // bytes in front of such a record's normal read as tiny ones.)
+            out.strayComponent
+                = (c[0] == 0.0 && n.x != 0.0f) || (c[1] == 0.0 && n.y != 0.0f) || (c[2] == 0.0 && n.z != 0.0f);
             // (The chord 2 sin(angle / 2): within 4 % of the angle up to a radian, and no arc cosine.)
             out.angle = static_cast<float>(std::sqrt(2.0 * std::max(0.0, 1.0 - std::fabs(cosine))));
             out.against = cosine < 0.0;

@@ -191,9 +191,9 @@ private:
                         const unsigned overlapping = SameBytesCounted(m_evidence.census, c, at, bytes, behind,
                                                                       available, m_window.AtEnd(), m_evidence.counted);
                         m_weight = SharedEdges(m_evidence.census, c, overlapping)
-                            + (c.exact           ? 2
-                                   : c.direction ? 1
-                                                 : 0)
+                            + (c.exact                                ? 2
+                                   : c.direction && !c.strayComponent ? 1
+                                                                      : 0)
                             + (m_sizes.Usual(c.bytes) ? 1 : 0);
                     }
                 }

@@ -55,6 +55,7 @@ struct SalvageCandidate {
     bool prefixZeroed = false;     // its first bytes continue a long zero run
     bool attributeZeroed = false;  // its last byte or two (its attribute's) continue into a long zero run
     bool direction = false;        // unit normal along (or against) the vertices' normal
+    bool strayComponent = false;   // (with direction) not zero where the vertices' normal is exactly zero
     bool exact = false;            // normal bit for bit the vertices' unit normal, or its negation, some way
     std::uint8_t exactWays = 0;    // (bit i: computed the i-th way; see ExactWays)
     bool crlf = false;             // holds a CR LF byte pair
