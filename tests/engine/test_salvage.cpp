@@ -1978,15 +1978,20 @@ TEST_F(SalvageTest, RecordsAloneBetweenJunkAreProvedByTheirDirectionWhereNoRunIs
     }
 }
 
-// A wall at x = 2 whose normals carry the other sign of zero than any way of
-// computing gives (so none is exact), each record alone after 8 junk bytes
-// that end in two tiny floats. 8 bytes before each record a ghost reads the
-// junk and the normal's 1 as a normal, and the record's vertices turned as a
-// wall at z = 2: shared edges, a direction that fits and the strict test all
-// alike. Its tiny components are what tells it: vertices that share a
-// coordinate make the other two components zero. (Junk of 0xFF bytes before
-// those 8: no record of the grid before goes on into a ghost.)
-TEST_F(SalvageTest, GhostWhoseNormalHasComponentsItsVerticesMakeZeroLosesItsBytes)
+// A wall at x = 2, each record alone after junk that ends in tiny floats. A
+// float or two before each record a ghost reads them and the normal's 1 as a
+// normal, and the record's vertices turned as a wall: shared edges, a
+// direction that fits and the strict test alike. (Normals with the other sign
+// of zero than any way of computing gives are exact on neither.)
+struct GhostCase {
+    const char* name;
+    std::size_t filler;  // junk bytes before the tiny floats: none, or 1 to 13 by turns
+    std::vector<float> tiny;
+    bool exact;  // the normals as computed, not with the other sign of zero
+};
+class SalvageGhostTest : public SalvageTest, public ::testing::WithParamInterface<GhostCase> {};
+
+TEST_P(SalvageGhostTest, RecordKeepsItsBytesAgainstItsGhost)
 {
     Mesh mesh;
     for (const Facet& f : Plate(6, false).facets) {
@@ -2000,18 +2005,20 @@ TEST_F(SalvageTest, GhostWhoseNormalHasComponentsItsVerticesMakeZeroLosesItsByte
         }
         ExactNormal(w);
         for (float& x : w.n)
-            if (x == 0.0f)
+            if (x == 0.0f && !GetParam().exact)
                 x = std::signbit(x) ? 0.0f : -0.0f;
         mesh.facets.push_back(w);
     }
     const Bytes file = mesh.File();
     Bytes source(file.begin(), file.begin() + 84);
-    const float junk[2] = {1.5e-23f, -2.5e-9f};
+    const std::vector<float>& tiny = GetParam().tiny;
     for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
-        const Bytes before = Garbage(1 + k % 13, static_cast<unsigned>(k));
-        source.insert(source.end(), before.begin(), before.end());
-        source.insert(source.end(), reinterpret_cast<const unsigned char*>(junk),
-                      reinterpret_cast<const unsigned char*>(junk) + sizeof junk);
+        if (GetParam().filler != 0) {
+            const Bytes before = Garbage(1 + k % GetParam().filler, static_cast<unsigned>(k));
+            source.insert(source.end(), before.begin(), before.end());
+        }
+        source.insert(source.end(), reinterpret_cast<const unsigned char*>(tiny.data()),
+                      reinterpret_cast<const unsigned char*>(tiny.data() + tiny.size()));
         source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
                       file.begin() + static_cast<std::ptrdiff_t>(at + 50));
     }
@@ -2040,6 +2047,15 @@ TEST_F(SalvageTest, GhostWhoseNormalHasComponentsItsVerticesMakeZeroLosesItsByte
                  [&](long i) { return std::binary_search(firm.begin(), firm.end(), i); });
     EXPECT_EQ(firmKept, firm) << Difference(firmKept, firm);
 }
+
+INSTANTIATE_TEST_SUITE_P(Junk, SalvageGhostTest,
+                         ::testing::Values(
+                             // 8 bytes before: only its normal's tiny components tell the ghost.
+                             GhostCase{"TwoTinyFloatsAfterOthers", 13, {1.5e-23f, -2.5e-9f}, false},
+                             // 4 bytes before, and nothing else: the ghost also goes on from the
+                             // record before it on its grid, as if its first bytes were proved.
+                             GhostCase{"OneTinyFloatRightAfterTheRecordBefore", 0, {1.5e-23f}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Meshes with the damage that leaves disputes between grids (a plate's ghost
 // grids), doubts (splices of 50 x n byte deletions) and runs of every length.

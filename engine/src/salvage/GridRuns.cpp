@@ -328,6 +328,21 @@ bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any) const
     return false;
 }
 
+// Rule 15 b: a firm record whose normal is along its vertices' starts a run of
+// its own 4 or 8 bytes after p, so the record at p may be its ghost: a float
+// or two of junk right after the record before p put that record's first
+// bytes where p's grid goes on, and the record before p proves nothing of
+// p's first bytes.
+bool CGridRuns::GhostOfRunAhead(std::uint64_t p)
+{
+    for (const std::uint64_t ahead : {p + 4, p + 8}) {
+        const SalvageCandidate* c = At(ahead);
+        if (c && Firm(c) && c->direction && !At(ahead - kRecord))
+            return true;
+    }
+    return false;
+}
+
 // Rule 5 g: where the 4 bytes before c read as a count of records, the end of
 // the data that many records from c on; 0 where there are no such bytes.
 std::uint64_t CGridRuns::CountedEnd(const SalvageCandidate& c)
@@ -509,6 +524,10 @@ void CGridRuns::Decide(std::uint64_t p)
 
     const bool strong = Firm(&cur) || (Soup(&cur) && ((inRun && Soup(prev)) || Soup(next)));  // rules 2, 3
     const bool headExposed = !inRun && p != kFirstRecord;
+    // (Rule 15 b: after a run's first record alone, the record before proves
+    // nothing of the first bytes. What it shows of the file is learnt as
+    // before.)
+    const bool headUnproved = headExposed || (inRun && phase.start + kRecord == p && GhostOfRunAhead(p));
     // At the end of the data nothing followed that could have overwritten the
     // record, unless zeroing reached the end (an intact layout is kept as it is).
     const bool tailExposed = runEnds || (atDataEnd && cur.bytes[kRecord - 1] == 0 && !m_facts.intactLayout);
@@ -540,7 +559,7 @@ void CGridRuns::Decide(std::uint64_t p)
     }
     if (strong)
         Learn(phase, cur, headExposed, tailExposed);
-    const Head head = strong && headExposed && !gridBefore ? HeadCheck(cur, next) : Head::Sound;
+    const Head head = strong && headUnproved && !gridBefore ? HeadCheck(cur, next) : Head::Sound;
     if (head == Head::Doubtful) {
         // Its shared vertices still prove the grid; only its first bytes are in
         // doubt (rule 9).
