@@ -579,6 +579,12 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"DataEndsAFewBytesIntoTheNextRecordOfAStrip", [] { return Strip(120); },
                    [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 8); },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        // Bytes lost inside the next record's normal: the last record before them
+        // is weak (its edge with that record went with it), but its last vertex
+        // is the first of the record after that, and the strict test keeps it.
+        DamageCase{"BytesLostInsideTheNextNormalOfAStrip", [] { return Strip(120); },
+                   [](const Bytes& f) { return Erase(f, kRec(61) + 2, kRec(61) + 12); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {61}); }},
         // Not where those bytes begin with a coordinate, as the last bytes of a
         // record that a deletion near the end left there do.
         DamageCase{"FewBytesOfACoordinateAfterTheLastRecordOfAStrip", [] { return Strip(120); },

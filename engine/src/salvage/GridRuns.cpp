@@ -400,6 +400,13 @@ bool CGridRuns::NormalBegins(const SalvageCandidate& c)
     return sum <= 1.0 + 4e-3;
 }
 
+// Rule 6 f: the last vertex of c is one other candidates carry (counted
+// twice): its bytes are the file's.
+bool CGridRuns::LastVertexCarried(const SalvageCandidate& c) const
+{
+    return m_vertexCensus.Count(VertexKey(c.bytes + 36)) >= 2;
+}
+
 // Whether the strict test at the default precision keeps c.
 bool CGridRuns::StrictPasses(SalvageCandidate& c) const
 {
@@ -542,6 +549,9 @@ void CGridRuns::Decide(std::uint64_t p)
     // may begin one, and its own normal is its vertices'.
     const bool shortTail = cur.dataEndsAfter && cur.afterBytes < 12 && NormalBegins(cur) && StrictPasses(cur);
     const bool cutOffEnd = !strong && cur.dataEndsAfter && phase.anchored && (normalAfter || shortTail);
+    // Rule 6 f: its last vertex is one other records carry, so only its
+    // attribute may be the damage's, and its normal is its vertices'.
+    const bool lastVertexShown = runEnds && !strong && LastVertexCarried(cur) && StrictPasses(cur);
     // (A run that reaches the end of the data shows where the file was cut off,
     // past the last whole record.)
     m_cutShown = m_cutShown || (runEnds && cur.dataEndsAfter && inRun && phase.anchored);
@@ -550,7 +560,8 @@ void CGridRuns::Decide(std::uint64_t p)
     // kept), a weak record proves itself by an exact normal the strict test
     // keeps.
     const bool aloneExact = !strong && (!inRun || !phase.anchored) && !Firm(next) && ExactWhole(cur);
-    if (!strong && !aloneExact && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd) && phase.anchored)) {
+    if (!strong && !aloneExact
+        && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown) && phase.anchored)) {
         if (!last)
             DecideWeak(phase, p, cur, prev, next);
         else
@@ -571,7 +582,7 @@ void CGridRuns::Decide(std::uint64_t p)
         return;
     }
     Tail tail = tailExposed && !gridAfter ? TailCheck(cur) : Tail::Sound;
-    if ((zerosEndRun || cutOffEnd) && tail == Tail::Doubtful)
+    if ((zerosEndRun || cutOffEnd || lastVertexShown) && tail == Tail::Doubtful)
         tail = Tail::IfFileAttribute;  // (only the attribute may be zeroing's, or the cut's)
     if (phase.anchored && phase.pendingCount != 0)
         AcceptPending(phase);

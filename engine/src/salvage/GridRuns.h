@@ -91,6 +91,7 @@ private:
     bool VertexAfter(const SalvageCandidate& c) const;
     bool NormalAfter(const SalvageCandidate& c) const;
     static bool NormalBegins(const SalvageCandidate& c);
+    bool LastVertexCarried(const SalvageCandidate& c) const;
     bool StrictPasses(SalvageCandidate& c) const;
     bool Lonely(const SalvageCandidate& c) const;
     void CloseRun(Phase& phase);
