@@ -550,8 +550,10 @@ void CGridRuns::Decide(std::uint64_t p)
     const bool shortTail = cur.dataEndsAfter && cur.afterBytes < 12 && NormalBegins(cur) && StrictPasses(cur);
     const bool cutOffEnd = !strong && cur.dataEndsAfter && phase.anchored && (normalAfter || shortTail);
     // Rule 6 f: its last vertex is one other records carry, so only its
-    // attribute may be the damage's, and its normal is its vertices'.
-    const bool lastVertexShown = runEnds && !strong && LastVertexCarried(cur) && StrictPasses(cur);
+    // attribute may be the damage's, and its normal is its vertices'. (A
+    // plane's ghosts carry each other's vertices too.)
+    const bool lastVertexShown
+        = runEnds && !strong && LastVertexCarried(cur) && StrictPasses(cur) && cur.haveBefore && !ProvedNear(cur, true);
     // (A run that reaches the end of the data shows where the file was cut off,
     // past the last whole record.)
     m_cutShown = m_cutShown || (runEnds && cur.dataEndsAfter && inRun && phase.anchored);
