@@ -2063,6 +2063,69 @@ INSTANTIATE_TEST_SUITE_P(Junk, SalvageGhostTest,
                              GhostCase{"OneTinyFloatRightAfterTheRecordBefore", 0, {1.5e-23f}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The wall of a closed tube: every facet upright (its normal's last component
+// exactly zero), each normal turned about 0.01 degrees off its vertices' in the
+// wall's plane, so that strict mode keeps none.
+Mesh TubeWall(int sides, int rings)
+{
+    Mesh m;
+    auto at = [&](int i, int k) {
+        const double a = 2 * M_PI * i / sides;
+        // (Each side's own heights, none zero: a reading a float early, which
+        // puts the normal's zero before a vertex's two first floats, seldom
+        // repeats.)
+        return std::array<float, 3>{static_cast<float>(30.0 + 12.5 * std::cos(a)),
+                                    static_cast<float>(-8.0 + 12.5 * std::sin(a)),
+                                    static_cast<float>(0.11 + 2.5 * k + 0.37 * (i % sides))};
+    };
+    auto add = [&](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c) {
+        Facet f{};
+        std::copy(a.begin(), a.end(), f.v1);
+        std::copy(b.begin(), b.end(), f.v2);
+        std::copy(c.begin(), c.end(), f.v3);
+        ExactNormal(f);
+        const double turn = 2e-4, nx = f.n[0] * std::cos(turn) - f.n[1] * std::sin(turn),
+                     ny = f.n[0] * std::sin(turn) + f.n[1] * std::cos(turn);
+        f.n[0] = static_cast<float>(nx);
+        f.n[1] = static_cast<float>(ny);
+        f.n[2] = 0.0f;
+        m.facets.push_back(f);
+    };
+    for (int i = 0; i < sides; ++i)
+        for (int k = 0; k < rings; ++k) {
+            add(at(i, k), at(i + 1, k), at(i + 1, k + 1));
+            add(at(i + 1, k + 1), at(i, k + 1), at(i, k));
+        }
+    return m;
+}
+
+// Records alone between junk whose last bytes read as a tiny float: before an
+// upright facet (a normal whose last component is zero), the junk's last float
+// and the first two of the normal read as a unit normal 4 bytes early. Such a
+// reading is no plane's ghost grid, nor a record of the mesh, unless other
+// candidates carry an edge of it too; here none does, and every record is
+// proved by its direction.
+TEST_F(SalvageTest, AReadingAFloatEarlyWhoseVerticesNoOtherCarriesLeavesTheDirectionProof)
+{
+    const Mesh mesh = TubeWall(24, 6);
+    const Bytes file = mesh.File();
+    Bytes source(file.begin(), file.begin() + 84);
+    for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
+        source.insert(source.end(), 1 + k % 9, 0xFF);
+        const unsigned char tiny[] = {0x01, 0x02, 0x03, 0x04};  // about 1.5e-36
+        source.insert(source.end(), std::begin(tiny), std::end(tiny));
+        source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                      file.begin() + static_cast<std::ptrdiff_t>(at + 50));
+    }
+    source.insert(source.end(), 3, 0xFF);
+    WriteFile(src, source);
+    const std::string strictTarget = dir.File("strict.stl");
+    RunEx(src, strictTarget, KALVO_MODE_STRICT, nullptr);
+    ASSERT_EQ(StoredCount(ReadFile(strictTarget)), 0u) << "strict mode keeps none";
+    const std::vector<Bytes> all = Records(mesh), kept = Records(Salvage(source));
+    EXPECT_TRUE(kept == all) << kept.size() << " of " << all.size() << " kept";
+}
+
 // Meshes with the damage that leaves disputes between grids (a plate's ghost
 // grids), doubts (splices of 50 x n byte deletions) and runs of every length.
 Bytes DamagedMeshes()
@@ -2245,7 +2308,7 @@ TEST_F(SalvageTest, SettlingTheDisputesAsksTheHostAndStopsWhenTold)
         CEdgeCensus census, vertexCensus;
         CFileProfile profile;
         SourceFacts facts;
-        CGridRuns runs(vertexCensus, profile, facts);
+        CGridRuns runs(census, vertexCensus, profile, facts);
         CCountedOffsets counted;
         const ScanEvidence evidence{census, vertexCensus, profile, runs, counted, false};
         CStretchSorter all;

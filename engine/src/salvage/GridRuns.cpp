@@ -57,8 +57,9 @@ double LongestEdge(const SalvageCandidate& c)
 
 }  // namespace
 
-CGridRuns::CGridRuns(const CEdgeCensus& vertexCensus, CFileProfile& profile, const SourceFacts& facts)
-    : m_vertexCensus(vertexCensus), m_profile(profile), m_facts(facts), m_ring(kRingSize)
+CGridRuns::CGridRuns(const CEdgeCensus& edgeCensus, const CEdgeCensus& vertexCensus, CFileProfile& profile,
+                     const SourceFacts& facts)
+    : m_edgeCensus(edgeCensus), m_vertexCensus(vertexCensus), m_profile(profile), m_facts(facts), m_ring(kRingSize)
 {
 }
 
@@ -299,15 +300,17 @@ bool CGridRuns::ExactWhole(SalvageCandidate& c) const
 
 // Rule 8: shared vertices, and a normal along theirs (or zero, as some
 // exporters write every normal) with no plausible record a float or two off
-// (a plane's ghost grid).
+// that shares edges too (a plane's ghost grid).
 bool CGridRuns::ByDirection(const SalvageCandidate& c) const
 {
     return (c.direction || c.zeroNormal) && Firm(&c) && c.haveBefore && !ProvedNear(c, true);
 }
 
 // Whether a record 4 or 8 bytes either side of c has an exact normal (or, with
-// any, is plausible at all): c is then on a plane's ghost grid, or that record
-// is on c's.
+// any, is plausible and carries an edge another candidate carries too): c is
+// then on a plane's ghost grid, or that record is on c's. (A reading a float
+// off whose edges nothing else carries is no grid at all, nor a real record of
+// a mesh.)
 bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any) const
 {
     unsigned char around[8 + kRecord + 8];
@@ -319,11 +322,16 @@ bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any) const
             break;  // (the data ends before such a record would)
         SalvageCandidate near;
         EvaluateCandidate(around + at, at, around + at + kRecord, sizeof around - at - kRecord, false, near);
-        if (near.plausible) {
-            DescribeNormal(near);
-            if (any || near.exact)
+        if (!near.plausible)
+            continue;
+        if (any) {
+            if (SharedEdgesToTwo(m_edgeCensus, near) != 0)
                 return true;
+            continue;
         }
+        DescribeNormal(near);
+        if (near.exact)
+            return true;
     }
     return false;
 }

@@ -15,7 +15,8 @@ namespace kalvo::salvage {
 
 class CGridRuns {
 public:
-    CGridRuns(const CEdgeCensus& vertexCensus, CFileProfile& profile, const SourceFacts& facts);
+    CGridRuns(const CEdgeCensus& edgeCensus, const CEdgeCensus& vertexCensus, CFileProfile& profile,
+              const SourceFacts& facts);
 
     // The candidate c (plausible, its shared edges counted) joins the ring;
     // every waiting one whose grid successor is now known is decided, in the
@@ -99,6 +100,7 @@ private:
                 std::uint16_t attribute = 0);
     void AcceptPending(Phase& phase);
 
+    const CEdgeCensus& m_edgeCensus;    // how many candidates carry each edge
     const CEdgeCensus& m_vertexCensus;  // how many candidates carry each vertex
     CFileProfile& m_profile;
     const SourceFacts& m_facts;

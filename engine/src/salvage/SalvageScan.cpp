@@ -95,7 +95,7 @@ private:
 
 CSalvageScanner::CSalvageScanner(CFileEx& source, CTargetWriter& target, CCommunicator& communicator)
     : m_source(source), m_target(target), m_comm(communicator), m_total(source.GetLength()), m_census(kMaxEdgeSlots),
-      m_vertexCensus(), m_runs(m_vertexCensus, m_profile, m_facts)
+      m_vertexCensus(), m_runs(m_census, m_vertexCensus, m_profile, m_facts)
 {
 }
 
