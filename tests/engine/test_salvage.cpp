@@ -2065,8 +2065,9 @@ INSTANTIATE_TEST_SUITE_P(Junk, SalvageGhostTest,
 
 // The wall of a closed tube: every facet upright (its normal's last component
 // exactly zero), each normal turned about 0.01 degrees off its vertices' in the
-// wall's plane, so that strict mode keeps none.
-Mesh TubeWall(int sides, int rings)
+// wall's plane, so that strict mode keeps none. With sameStart, both facets of
+// a quad start at its lower left corner; else the second starts across.
+Mesh TubeWall(int sides, int rings, bool sameStart)
 {
     Mesh m;
     auto at = [&](int i, int k) {
@@ -2094,26 +2095,37 @@ Mesh TubeWall(int sides, int rings)
     for (int i = 0; i < sides; ++i)
         for (int k = 0; k < rings; ++k) {
             add(at(i, k), at(i + 1, k), at(i + 1, k + 1));
-            add(at(i + 1, k + 1), at(i, k + 1), at(i, k));
+            if (sameStart)
+                add(at(i, k), at(i + 1, k + 1), at(i, k + 1));
+            else
+                add(at(i + 1, k + 1), at(i, k + 1), at(i, k));
         }
     return m;
 }
 
-// Records alone between junk whose last bytes read as a tiny float: before an
-// upright facet (a normal whose last component is zero), the junk's last float
-// and the first two of the normal read as a unit normal 4 bytes early. Such a
-// reading is no plane's ghost grid, nor a record of the mesh, unless other
-// candidates carry an edge of it too; here none does, and every record is
-// proved by its direction.
-TEST_F(SalvageTest, AReadingAFloatEarlyWhoseVerticesNoOtherCarriesLeavesTheDirectionProof)
+// Records alone between junk: before an upright facet (a normal whose last
+// component is zero), the junk's last float and the first two of the normal
+// read as a unit normal 4 bytes early. That reading is no plane's ghost grid
+// (nor a record of the mesh) where no other candidate carries an edge of it,
+// or where its normal is not zero where its vertices' normal is exactly zero
+// (the junk's float in front of a wall's reading, whose first two vertices
+// share their last two coordinates). Either way every record is proved by its
+// direction.
+struct FloatEarlyCase {
+    const char* name;
+    std::array<unsigned char, 4> tail;  // the junk's last four bytes
+    bool sameStart;                     // the reading a float early shares an edge
+};
+class SalvageFloatEarlyTest : public SalvageTest, public ::testing::WithParamInterface<FloatEarlyCase> {};
+
+TEST_P(SalvageFloatEarlyTest, AReadingAFloatEarlyLeavesTheDirectionProof)
 {
-    const Mesh mesh = TubeWall(24, 6);
+    const Mesh mesh = TubeWall(24, 6, GetParam().sameStart);
     const Bytes file = mesh.File();
     Bytes source(file.begin(), file.begin() + 84);
     for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
         source.insert(source.end(), 1 + k % 9, 0xFF);
-        const unsigned char tiny[] = {0x01, 0x02, 0x03, 0x04};  // about 1.5e-36
-        source.insert(source.end(), std::begin(tiny), std::end(tiny));
+        source.insert(source.end(), GetParam().tail.begin(), GetParam().tail.end());
         source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
                       file.begin() + static_cast<std::ptrdiff_t>(at + 50));
     }
@@ -2125,6 +2137,13 @@ TEST_F(SalvageTest, AReadingAFloatEarlyWhoseVerticesNoOtherCarriesLeavesTheDirec
     const std::vector<Bytes> all = Records(mesh), kept = Records(Salvage(source));
     EXPECT_TRUE(kept == all) << kept.size() << " of " << all.size() << " kept";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Junk, SalvageFloatEarlyTest,
+    ::testing::Values(FloatEarlyCase{"ZeroFloatNoSharedEdge", {0x00, 0x00, 0x00, 0x00}, false},
+                      FloatEarlyCase{"TinyFloatNoSharedEdge", {0x01, 0x02, 0x03, 0x04}, false},  // about 1.5e-36
+                      FloatEarlyCase{"TinyFloatSharedEdge", {0x01, 0x02, 0x03, 0x04}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Meshes with the damage that leaves disputes between grids (a plate's ghost
 // grids), doubts (splices of 50 x n byte deletions) and runs of every length.

@@ -307,10 +307,10 @@ bool CGridRuns::ByDirection(const SalvageCandidate& c) const
 }
 
 // Whether a record 4 or 8 bytes either side of c has an exact normal (or, with
-// any, is plausible and carries an edge another candidate carries too): c is
-// then on a plane's ghost grid, or that record is on c's. (A reading a float
-// off whose edges nothing else carries is no grid at all, nor a real record of
-// a mesh.)
+// any, is plausible, carries an edge another candidate carries too and has a
+// normal zero wherever its vertices' is, rule 15 a): c is then on a plane's
+// ghost grid, or that record is on c's. (A reading a float off whose edges
+// nothing else carries is no grid at all, nor a real record of a mesh.)
 bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any) const
 {
     unsigned char around[8 + kRecord + 8];
@@ -325,7 +325,7 @@ bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any) const
         if (!near.plausible)
             continue;
         if (any) {
-            if (SharedEdgesToTwo(m_edgeCensus, near) != 0)
+            if (!near.strayComponent && SharedEdgesToTwo(m_edgeCensus, near) != 0)
                 return true;
             continue;
         }
