@@ -2145,6 +2145,35 @@ INSTANTIATE_TEST_SUITE_P(
                       FloatEarlyCase{"TinyFloatSharedEdge", {0x01, 0x02, 0x03, 0x04}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Bytes deleted from a closed mesh with exact normals, as many as put the grid
+// a float off: the first whole record after the deletion has lost two of its
+// mesh neighbours (every other one when it is the second of its quad), so
+// one edge of it is shared. Its exact normal, which the strict test keeps,
+// proves it, and with it its run's claim on its bytes: a grid a float before
+// it would read them otherwise.
+TEST_F(SalvageTest, WeakFirstRecordAfterADeletionIsProvedByItsExactNormal)
+{
+    const Mesh mesh = Torus(40, 30, Style::Exact);
+    const Bytes file = mesh.File();
+    const std::vector<Bytes> all = Records(mesh);
+    for (std::size_t first = 400; first < 404; ++first) {
+        SCOPED_TRACE("deleted from record " + std::to_string(first) + "'s attribute on");
+        const std::size_t at = 84 + 50 * first + 48;
+        const Bytes source = Erase(file, at, at + 50 * 70 + 46);  // 70 records and 46 bytes
+        const std::vector<long> kept = Which(Salvage(source), all);
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "foreign records written";
+        // (The deletion cuts through the records first and first + 71.)
+        std::vector<long> untouched;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (i < first || i >= first + 72)
+                untouched.push_back(static_cast<long>(i));
+        std::vector<long> keptUntouched;
+        std::copy_if(kept.begin(), kept.end(), std::back_inserter(keptUntouched),
+                     [&](long i) { return std::binary_search(untouched.begin(), untouched.end(), i); });
+        EXPECT_EQ(keptUntouched, untouched) << Difference(keptUntouched, untouched);
+    }
+}
+
 // Meshes with the damage that leaves disputes between grids (a plate's ghost
 // grids), doubts (splices of 50 x n byte deletions) and runs of every length.
 Bytes DamagedMeshes()

@@ -523,9 +523,11 @@ void CGridRuns::Decide(std::uint64_t p)
         phase.start = p;
         phase.countedEnd = p != kFirstRecord ? CountedEnd(cur) : 0;
         // (Rule 5 f: after zeros, which shift nothing, an exact normal proves the
-        // whole record; junk bytes make no such normal.)
+        // whole record; junk bytes make no such normal. Rule 15 c: so it does
+        // before a firm record, where a deletion took its neighbours.)
         phase.anchored = p == kFirstRecord
-            || (cur.zerosBefore && !cur.prefixZeroed && (ZeroBorder(cur) || ExactWhole(cur))) || gridBefore;
+            || (cur.zerosBefore && !cur.prefixZeroed && (ZeroBorder(cur) || ExactWhole(cur))) || gridBefore
+            || (!cur.prefixZeroed && Firm(next) && ExactWhole(cur));
     }
     if (p == kFirstRecord) {
         // The header ends here, whatever its bytes looked like on this grid.
