@@ -2063,6 +2063,32 @@ INSTANTIATE_TEST_SUITE_P(Junk, SalvageGhostTest,
                              GhostCase{"OneTinyFloatRightAfterTheRecordBefore", 0, {1.5e-23f}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Records alone between junk, with a few pairs that follow each other on one
+// grid: those are the file's sure runs, and one of them carries another
+// attribute (junk that happened to follow a record). The file's attribute is
+// still the one all the others carry, and every record alone keeps its own.
+TEST_F(SalvageTest, OneSureRunWithAnotherAttributeLeavesTheFileItsAttribute)
+{
+    const Mesh mesh = Torus(30, 20, Style::Exact);
+    const Bytes file = mesh.File();
+    Bytes source(file.begin(), file.begin() + 84);
+    std::vector<Bytes> expected;
+    for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
+        Bytes record(file.begin() + static_cast<std::ptrdiff_t>(at),
+                     file.begin() + static_cast<std::ptrdiff_t>(at + 50));
+        if (k == 400)
+            record[48] = 0x0D, record[49] = 0x5C;  // (the first of the pair 400, 401)
+        source.insert(source.end(), record.begin(), record.end());
+        if (k % 100 != 0)  // (pairs 100-101, 200-201, 300-301, 400-401)
+            source.insert(source.end(), 1 + k % 13, 0xFF);
+        if (k != 400)
+            expected.push_back(record);
+    }
+    std::vector<Bytes> kept = Records(Salvage(source));
+    std::erase_if(kept, [](const Bytes& r) { return r[48] == 0x0D && r[49] == 0x5C; });
+    EXPECT_TRUE(kept == expected) << kept.size() << " of " << expected.size() << " kept";
+}
+
 // The wall of a closed tube: every facet upright (its normal's last component
 // exactly zero), each normal turned about 0.01 degrees off its vertices' in the
 // wall's plane, so that strict mode keeps none. With sameStart, both facets of

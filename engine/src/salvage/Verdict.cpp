@@ -4,6 +4,7 @@
 #include "salvage/ScanStages.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace kalvo::salvage {
 namespace {
@@ -145,8 +146,8 @@ bool CVerdict::Decide(const CStretchList& list, CSourceWindow& window, const Sca
         return false;
     m_dropped = DroppedDoubts(file, !m_nothingShown, closedFile, evidence, spliced);
     // What the sure runs are like once the records in doubt are dropped.
-    bool haveAttribute = false, mixedAttributes = false;
-    std::uint16_t attribute = 0;
+    // Strong records of the sure runs by their one attribute (0x10000: several).
+    std::unordered_map<std::uint32_t, std::uint64_t> byAttribute;
     std::uint64_t zeroNormals = 0, otherNormals = 0;
     counted.assign(counted.size(), false);
     list.ForEach([&](const Stretch& x) {
@@ -156,17 +157,26 @@ bool CVerdict::Decide(const CStretchList& list, CSourceWindow& window, const Sca
             const RunWeight r = runs.Weight(x.run);
             zeroNormals += r.zeroNormals;
             otherNormals += r.otherNormals;
-            if (r.haveAttribute) {
-                mixedAttributes |= r.mixedAttributes || (haveAttribute && r.attribute != attribute);
-                haveAttribute = true;
-                attribute = r.attribute;
-            }
+            if (r.haveAttribute)
+                byAttribute[r.mixedAttributes ? 0x10000u : r.attribute] += std::max<std::uint64_t>(r.tally.strong, 1);
         }
         return true;
     });
-    m_oneAttribute = haveAttribute && !mixedAttributes;  // rule 6 b
-    m_attributeShown = haveAttribute;
-    m_attribute = attribute;
+    // Rule 6 b. (Where every record is alone between junk, two records that
+    // happen to follow each other on one grid make a sure run whose attribute
+    // is junk: the file's is the one all but one in a thousand carry.)
+    std::uint64_t total = 0, most = 0;
+    std::uint32_t attribute = 0x10000u;
+    for (const auto& [a, n] : byAttribute) {
+        total += n;
+        if (n > most || (n == most && a < attribute)) {
+            most = n;
+            attribute = a;
+        }
+    }
+    m_oneAttribute = attribute < 0x10000u && Rare(total - most, total, 1);
+    m_attributeShown = total != 0;
+    m_attribute = static_cast<std::uint16_t>(attribute);
     // Rule 5 c. (Ghost grids of a zero-normal plate have unit normals: a few per
     // cent.)
     m_zeroNormalFile = zeroNormals != 0 && otherNormals * 3 <= zeroNormals;
