@@ -2089,6 +2089,27 @@ TEST_F(SalvageTest, OneSureRunWithAnotherAttributeLeavesTheFileItsAttribute)
     EXPECT_TRUE(kept == expected) << kept.size() << " of " << expected.size() << " kept";
 }
 
+// A file with colour attributes, its records alone between junk but for one
+// run of three that chance put on one grid: that run shows nothing of a file of
+// a thousand records alone, and each record keeps its own attribute as strict
+// mode keeps it.
+TEST_F(SalvageTest, OneChanceRunAmongRecordsAloneLeavesThemTheirColours)
+{
+    Mesh mesh = Torus(30, 20, Style::Exact);
+    for (std::size_t i = 0; i < mesh.facets.size(); ++i)
+        mesh.facets[i].attribute = static_cast<std::uint16_t>(0x8000 | (i * 2654435761u >> 17));
+    const Bytes file = mesh.File();
+    Bytes source(file.begin(), file.begin() + 84);
+    for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
+        source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                      file.begin() + static_cast<std::ptrdiff_t>(at + 50));
+        if (k != 500 && k != 501)  // (the run 500, 501, 502)
+            source.insert(source.end(), 1 + k % 13, 0xFF);
+    }
+    const std::vector<Bytes> all = Records(mesh), kept = Records(Salvage(source));
+    EXPECT_TRUE(kept == all) << kept.size() << " of " << all.size() << " kept";
+}
+
 // The wall of a closed tube: every facet upright (its normal's last component
 // exactly zero), each normal turned about 0.01 degrees off its vertices' in the
 // wall's plane, so that strict mode keeps none. With sameStart, both facets of

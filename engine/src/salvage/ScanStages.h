@@ -78,7 +78,7 @@ private:
     }
 
     std::vector<std::uint64_t> m_dropped;  // records in doubt the file does not vouch for, sorted
-    bool m_noSureRun = false, m_nothingShown = false, m_oneAttribute = false, m_attributeShown = false;
+    bool m_noSureRun = false, m_nothingShown = false, m_oneAttribute = false;
     bool m_zeroNormalFile = false;
     std::uint16_t m_attribute = 0;
 };

@@ -122,9 +122,10 @@ bool CVerdict::Decide(const CStretchList& list, CSourceWindow& window, const Sca
     const CGridRuns& runs = evidence.runs;
     // What the sure runs hold. (Ghost grids turn a plane's normals round.)
     Tally file;
-    std::uint64_t strongInSureRuns = 0;
+    std::uint64_t strongInSureRuns = 0, stretches = 0;
     std::vector<bool> counted(runs.WeightCount());
     list.ForEach([&](const Stretch& x) {
+        ++stretches;
         if (NewSureRun(x, counted)) {
             const Tally& t = runs.Weight(x.run).tally;
             AddTally(file, t);
@@ -139,7 +140,10 @@ bool CVerdict::Decide(const CStretchList& list, CSourceWindow& window, const Sca
     // the file's angles, lengths, ways or pointing (its own bytes proved it):
     // one such record must not cost the records their direction proves.
     m_noSureRun = file.strong == 0;
-    m_nothingShown = strongInSureRuns == 0;
+    // (Nor do a few such runs that chance made among thousands of records
+    // each alone: they hold fewer strong records than one in a hundred of the
+    // stretches kept.)
+    m_nothingShown = strongInSureRuns == 0 || strongInSureRuns * 100 < stretches;
     const bool closedFile = ClosedFile(file, runs);
     std::vector<std::uint64_t> spliced;
     if (!evidence.intactLayout && !FindSplicedVertices(window, list, closedFile, evidence, comm, spliced))
@@ -175,7 +179,6 @@ bool CVerdict::Decide(const CStretchList& list, CSourceWindow& window, const Sca
         }
     }
     m_oneAttribute = attribute < 0x10000u && Rare(total - most, total, 1);
-    m_attributeShown = total != 0;
     m_attribute = static_cast<std::uint16_t>(attribute);
     // Rule 5 c. (Ghost grids of a zero-normal plate have unit normals: a few per
     // cent.)
@@ -186,7 +189,7 @@ bool CVerdict::Decide(const CStretchList& list, CSourceWindow& window, const Sca
 bool CVerdict::Erased(const Stretch& x) const
 {
     const bool attributeVouched = (m_oneAttribute && x.attribute == m_attribute)
-        || ((m_noSureRun || (m_nothingShown && !m_attributeShown)) && (x.needs & kPassesStrict));
+        || ((m_noSureRun || (m_nothingShown && !m_oneAttribute)) && (x.needs & kPassesStrict));
     return (x.needs & kBlocker) || ((x.needs & kNeedsFileAttribute) && !attributeVouched)
         || ((x.needs & kNeedsZeroNormalFile) && !m_zeroNormalFile)
         || ((x.needs & kStrictOnly) && !m_noSureRun && !(x.needs & kAlone))
