@@ -305,6 +305,17 @@ protected:
         RunEx(src, dst, KALVO_MODE_SALVAGE, recorder ? recorder : &local);
         return ReadFile(dst);
     }
+
+    // Strict mode keeps no record of source; salvage keeps every record of mesh.
+    void ExpectOnlySalvageKeepsThem(const Bytes& source, const Mesh& mesh)
+    {
+        WriteFile(src, source);
+        const std::string strictTarget = dir.File("strict.stl");
+        RunEx(src, strictTarget, KALVO_MODE_STRICT, nullptr);
+        ASSERT_EQ(StoredCount(ReadFile(strictTarget)), 0u) << "strict mode keeps none";
+        const std::vector<Bytes> all = Records(mesh), kept = Records(Salvage(source));
+        EXPECT_TRUE(kept == all) << kept.size() << " of " << all.size() << " kept";
+    }
 };
 
 // Intact files of every normal style real exporters write come out byte-identical.
@@ -1937,12 +1948,8 @@ TEST_F(SalvageTest, RecordsAloneBetweenJunkAreProvedByTheirDirectionWhereNoRunIs
             const Bytes before = Garbage(1 + k % 13, static_cast<unsigned>(k));
             source.insert(source.end(), before.begin(), before.end());
         }
-        WriteFile(src, source);
-        const std::string strictTarget = dir.File("strict.stl");
-        RunEx(src, strictTarget, KALVO_MODE_STRICT, nullptr);
-        ASSERT_EQ(StoredCount(ReadFile(strictTarget)), 0u) << "strict mode keeps none";
-        const std::vector<Bytes> all = Records(mesh), kept = Records(Salvage(source));
-        EXPECT_TRUE(kept == all) << kept.size() << " of " << all.size() << " kept";
+        ExpectOnlySalvageKeepsThem(source, mesh);
+        const std::vector<Bytes> all = Records(mesh);
 
         // The same with a run of the file after them, which proves nothing of
         // them. (In a file of zero normals such a run vouches for zero normals.)
@@ -2177,12 +2184,7 @@ TEST_P(SalvageFloatEarlyTest, AReadingAFloatEarlyLeavesTheDirectionProof)
                       file.begin() + static_cast<std::ptrdiff_t>(at + 50));
     }
     source.insert(source.end(), 3, 0xFF);
-    WriteFile(src, source);
-    const std::string strictTarget = dir.File("strict.stl");
-    RunEx(src, strictTarget, KALVO_MODE_STRICT, nullptr);
-    ASSERT_EQ(StoredCount(ReadFile(strictTarget)), 0u) << "strict mode keeps none";
-    const std::vector<Bytes> all = Records(mesh), kept = Records(Salvage(source));
-    EXPECT_TRUE(kept == all) << kept.size() << " of " << all.size() << " kept";
+    ExpectOnlySalvageKeepsThem(source, mesh);
 }
 
 INSTANTIATE_TEST_SUITE_P(
