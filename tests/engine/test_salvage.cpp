@@ -1929,13 +1929,16 @@ TEST_F(SalvageTest, WeakRecordsAloneBetweenJunkKeepTheirExactNormals)
 }
 
 // Every record alone between junk bytes, its normal off its vertices' by more
-// than the default precision, or zero: strict mode keeps none. Where no run of
-// the file vouches for anything, shared vertices and a normal along theirs (or
-// zero) prove a record; where one does, the file's ways would have to.
-TEST_F(SalvageTest, RecordsAloneBetweenJunkAreProvedByTheirDirectionWhereNoRunIsSure)
+// than the default precision (a little, or by tens of degrees as smoothed ones
+// are), or zero: strict mode keeps none. Where no run of the file vouches for
+// anything, shared vertices and a unit or zero normal prove a record; where
+// one does, the file's ways would have to.
+TEST_F(SalvageTest, RecordsAloneBetweenJunkAreProvedByTheirSharedVerticesWhereNoRunIsSure)
 {
-    for (const Style style : {Style::Imprecise, Style::Zero}) {
-        SCOPED_TRACE(style == Style::Zero ? "zero normals" : "imprecise normals");
+    for (const Style style : {Style::Imprecise, Style::Zero, Style::Smoothed}) {
+        SCOPED_TRACE(style == Style::Zero           ? "zero normals"
+                         : style == Style::Smoothed ? "smoothed"
+                                                    : "imprecise normals");
         const Mesh mesh = Torus(30, 20, style);
         // Junk of 0xFF bytes: random junk can make a record a float or two off
         // whose normal happens to be of unit length, which rightly leaves the
@@ -2000,7 +2003,8 @@ struct GhostCase {
     const char* name;
     std::size_t filler;  // junk bytes before the tiny floats: none, or 1 to 13 by turns
     std::vector<float> tiny;
-    bool exact;  // the normals as computed, not with the other sign of zero
+    bool exact;         // the normals as computed, not with the other sign of zero
+    double turn = 0.0;  // radians the normals are turned in the plane z = 0 (as smoothing leaves them)
 };
 class SalvageGhostTest : public SalvageTest, public ::testing::WithParamInterface<GhostCase> {};
 
@@ -2020,6 +2024,10 @@ TEST_P(SalvageGhostTest, RecordKeepsItsBytesAgainstItsGhost)
         for (float& x : w.n)
             if (x == 0.0f && !GetParam().exact)
                 x = std::signbit(x) ? 0.0f : -0.0f;
+        if (GetParam().turn != 0.0) {
+            w.n[1] = static_cast<float>(std::sin(GetParam().turn));
+            w.n[0] = static_cast<float>(std::copysign(std::cos(GetParam().turn), w.n[0]));
+        }
         mesh.facets.push_back(w);
     }
     const Bytes file = mesh.File();
@@ -2038,6 +2046,9 @@ TEST_P(SalvageGhostTest, RecordKeepsItsBytesAgainstItsGhost)
     const std::vector<Bytes> all = Records(mesh);
     const std::vector<long> kept = Which(Salvage(source), all);
     EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "ghosts written";
+    // (Where the normals are turned, a record and its ghost look alike.)
+    if (GetParam().turn != 0.0)
+        return;
     // Every record whose edges other records all carry (the plate's border
     // ones may be weak).
     const auto vertex = [](const float* v) { return std::array<float, 3>{v[0], v[1], v[2]}; };
@@ -2067,7 +2078,10 @@ INSTANTIATE_TEST_SUITE_P(Junk, SalvageGhostTest,
                              GhostCase{"TwoTinyFloatsAfterOthers", 13, {1.5e-23f, -2.5e-9f}, false},
                              // 4 bytes before, and nothing else: the ghost also goes on from the
                              // record before it on its grid, as if its first bytes were proved.
-                             GhostCase{"OneTinyFloatRightAfterTheRecordBefore", 0, {1.5e-23f}, true}),
+                             GhostCase{"OneTinyFloatRightAfterTheRecordBefore", 0, {1.5e-23f}, true},
+                             // Normals turned 20 degrees: neither reading points along its
+                             // vertices', and each has a component its vertices' normal lacks.
+                             GhostCase{"OneTinyFloatBeforeTurnedNormals", 13, {1.5e-23f}, true, 0.35}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Records alone between junk, with a few pairs that follow each other on one

@@ -196,8 +196,8 @@ CGridRuns::Head CGridRuns::HeadCheck(SalvageCandidate& cur, SalvageCandidate* ne
     if (cur.zeroNormal && Firm(&cur) && next && next->zeroNormal && next->proper)
         return Head::IfZeroNormalFile;  // rule 5 c
     if (cur.strictPasses)
-        return Head::IfNoSureRun;                                             // rule 5 d
-    return ByDirection(cur) ? Head::IfNoSureRunByDirection : Head::Doubtful;  // rule 8
+        return Head::IfNoSureRun;                                           // rule 5 d
+    return ByVertices(cur) ? Head::IfNoSureRunByVertices : Head::Doubtful;  // rule 8
 }
 
 namespace {
@@ -298,12 +298,18 @@ bool CGridRuns::ExactWhole(SalvageCandidate& c) const
     return c.exact && c.strictPasses && !ProvedNear(c, false);
 }
 
-// Rule 8: shared vertices, and a normal along theirs (or zero, as some
-// exporters write every normal) with no plausible record a float or two off
-// that shares edges too (a plane's ghost grid).
-bool CGridRuns::ByDirection(const SalvageCandidate& c) const
+// Rule 8: shared vertices, and a normal that is zero (as some exporters write
+// every normal) or of unit length, pointing anywhere, with no plausible record
+// a float or two off that shares edges too (a plane's ghost grid).
+bool CGridRuns::ByVertices(const SalvageCandidate& c) const
 {
-    return (c.direction || c.zeroNormal) && Firm(&c) && c.haveBefore && !ProvedNear(c, true);
+    if (!Firm(&c) || !c.haveBefore)
+        return false;
+    // A normal that points elsewhere (smoothed normals point anywhere) tells
+    // nothing of where the record starts, so a reading a float off whose
+    // normal strays from its vertices' (as a smoothed one does) is a rival too:
+    // a wall's record is then a real record's ghost as likely as the other way.
+    return !ProvedNear(c, true, !(c.direction || c.zeroNormal));
 }
 
 // Whether a record 4 or 8 bytes either side of c has an exact normal (or, with
@@ -311,7 +317,7 @@ bool CGridRuns::ByDirection(const SalvageCandidate& c) const
 // normal zero wherever its vertices' is, rule 15 a): c is then on a plane's
 // ghost grid, or that record is on c's. (A reading a float off whose edges
 // nothing else carries is no grid at all, nor a real record of a mesh.)
-bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any) const
+bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any, bool strayToo) const
 {
     unsigned char around[8 + kRecord + 8];
     std::memcpy(around, c.before + sizeof c.before - 8, 8);
@@ -325,7 +331,7 @@ bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any) const
         if (!near.plausible)
             continue;
         if (any) {
-            if (!near.strayComponent && SharedEdgesToTwo(m_edgeCensus, near) != 0)
+            if ((strayToo || !near.strayComponent) && SharedEdgesToTwo(m_edgeCensus, near) != 0)
                 return true;
             continue;
         }
@@ -602,13 +608,13 @@ void CGridRuns::Decide(std::uint64_t p)
     const bool alone = head == Head::IfNoSureRun && !Firm(next);
     // (The header ends before the first record: there what proves its normal,
     // where no run is sure, is its direction.)
-    const bool byDirection = head == Head::IfNoSureRunByDirection
-        || (p == kFirstRecord && strong && !cur.strictPasses && ByDirection(cur));
+    const bool byVertices
+        = head == Head::IfNoSureRunByVertices || (p == kFirstRecord && strong && !cur.strictPasses && ByVertices(cur));
     const std::uint8_t needs = (head == Head::IfZeroNormalFile ? kNeedsZeroNormalFile : 0)
         | (head == Head::IfNoSureRun ? kStrictOnly : 0) | (alone ? kAlone : 0)
-        | (head == Head::IfNoSureRunByDirection ? kDirectionOnly : 0)
+        | (head == Head::IfNoSureRunByVertices ? kVerticesOnly : 0)
         | (tail == Tail::IfFileAttribute ? kNeedsFileAttribute : 0)
-        | (tail == Tail::IfFileAttribute && (cur.strictPasses || byDirection || ByDirection(cur)) ? kPassesStrict : 0)
+        | (tail == Tail::IfFileAttribute && (cur.strictPasses || byVertices || ByVertices(cur)) ? kPassesStrict : 0)
         | (tail == Tail::Doubtful ? kBlocker : 0);
     if (strong || tail != Tail::Doubtful) {
         Accept(phase, p, 1, needs, cur.Attribute());
@@ -616,7 +622,7 @@ void CGridRuns::Decide(std::uint64_t p)
         if (const std::uint16_t what
             = DoubtsLive() ? m_profile.Doubts(cur, prev, next) : (cur.needsFileWay ? kZeroedPrefix : 0)) {
             DescribeNormal(cur);
-            m_doubts.Add(DoubtOf(p, what | (byDirection ? kByDirection : 0), cur));
+            m_doubts.Add(DoubtOf(p, what | (byVertices ? kByVertices : 0), cur));
         }
     }
     phase.pendingCount = 0;

@@ -64,7 +64,7 @@ private:
         std::vector<Doubt> doubts;  // of the pending weak records
     };
     enum class Tail { Sound, IfFileAttribute, Doubtful };
-    enum class Head { Sound, IfZeroNormalFile, IfNoSureRun, IfNoSureRunByDirection, Doubtful };
+    enum class Head { Sound, IfZeroNormalFile, IfNoSureRun, IfNoSureRunByVertices, Doubtful };
 
     SalvageCandidate* At(std::uint64_t p);
     // Whether anything can be in doubt (rule 11): not where the layout is intact.
@@ -84,8 +84,8 @@ private:
     Tail TailCheck(SalvageCandidate& cur) const;
     bool ZeroBorder(SalvageCandidate& cur) const;
     bool ExactWhole(SalvageCandidate& c) const;
-    bool ProvedNear(const SalvageCandidate& c, bool any) const;
-    bool ByDirection(const SalvageCandidate& c) const;
+    bool ProvedNear(const SalvageCandidate& c, bool any, bool strayToo = false) const;
+    bool ByVertices(const SalvageCandidate& c) const;
     bool GridBefore(const SalvageCandidate& c) const;
     static std::uint64_t CountedEnd(const SalvageCandidate& c);
     bool GhostOfRunAhead(std::uint64_t p);

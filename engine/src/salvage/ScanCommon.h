@@ -121,7 +121,7 @@ enum DoubtKind : std::uint16_t {
     kDegenerate = 128,    // (d) a unit normal on vertices that make none
     kInexact = 256,       // (c) its normal is not bit for bit what the file's way of computing them gives
     kZeroedPrefix = 512,  // (rule 1) its first bytes continue a long zero run: only the file's way proves them
-    kByDirection = 1024,  // (rule 8) its first bytes are proved by their direction alone
+    kByVertices = 1024,   // (rule 8) its first bytes are proved by its shared vertices and its normal's form alone
 };
 struct Doubt {
     std::uint64_t at;
@@ -138,10 +138,11 @@ enum StretchNeeds : std::uint8_t {
     kNeedsZeroNormalFile = 2,  // its zero normal: only a file of zero normals vouches for it (rule 5 c)
     kBlocker = 4,              // never written: a real record in doubt, whose bytes no other grid may take (rule 9)
     // Where no run of the file keeps its records without conditions (rule 8):
-    kStrictOnly = 8,      // its first bytes are proved by the strict test alone (rule 5 d)
-    kPassesStrict = 16,   // (with kNeedsFileAttribute) the strict test keeps it, or its direction proves it (rule 8)
-    kAlone = 32,          // (with kStrictOnly) no firm record follows it on its grid (rule 8)
-    kDirectionOnly = 64,  // its first bytes are proved by their direction alone, its vertices being shared (rule 8)
+    kStrictOnly = 8,  // its first bytes are proved by the strict test alone (rule 5 d)
+    kPassesStrict
+    = 16,         // (with kNeedsFileAttribute) the strict test keeps it, or its shared vertices prove it (rule 8)
+    kAlone = 32,  // (with kStrictOnly) no firm record follows it on its grid (rule 8)
+    kVerticesOnly = 64,  // its first bytes are proved by its shared vertices and its normal's form alone (rule 8)
 };
 // A run's weight is kept only where one of its stretches keeps its records
 // without conditions: only such runs speak for the file (rule 7).

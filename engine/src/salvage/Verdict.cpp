@@ -88,9 +88,9 @@ std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool shown, bool clo
         // however far float rounding turned or stretched it: a splice's normal
         // comes out of no way. Rule 11 c still asks for the file's way.)
         const bool computed = d.exactWays != 0;
-        // (A record proved by its direction alone, in a file that shows no
+        // (A record proved by its shared vertices alone, in a file that shows no
         // angle, length or way of computing normals, is not judged on them.)
-        const bool judged = shown || !(d.what & kByDirection);
+        const bool judged = shown || !(d.what & kByVertices);
         return ((d.what & kAmidFirm) && closedFile) ||  // f
             isSpliced(d) ||                             // g
             ((d.what & kAgainst) && alongOnly) ||       // e
@@ -193,7 +193,7 @@ bool CVerdict::Erased(const Stretch& x) const
     return (x.needs & kBlocker) || ((x.needs & kNeedsFileAttribute) && !attributeVouched)
         || ((x.needs & kNeedsZeroNormalFile) && !m_zeroNormalFile)
         || ((x.needs & kStrictOnly) && !m_noSureRun && !(x.needs & kAlone))
-        || ((x.needs & kDirectionOnly) && !m_nothingShown);
+        || ((x.needs & kVerticesOnly) && !m_nothingShown);
 }
 
 }  // namespace kalvo::salvage
