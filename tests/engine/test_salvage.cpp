@@ -1994,6 +1994,91 @@ TEST_F(SalvageTest, RecordsAloneBetweenJunkAreProvedByTheirSharedVerticesWhereNo
     }
 }
 
+// Records alone between junk, their normals reversed (strict mode keeps none)
+// and computed in single precision, as some exporters do, but for two that the
+// engine's first way gives and single precision does not. A file of records
+// alone shows no way of computing normals: those two are kept with the rest.
+TEST_F(SalvageTest, RecordsAloneBetweenJunkAreNotJudgedOnAWayTheFileDoesNotShow)
+{
+    Mesh mesh = Torus(40, 30, Style::Exact);
+    std::size_t otherWay = 0;
+    for (std::size_t i = 0; i < mesh.facets.size(); ++i) {
+        Facet& f = mesh.facets[i];
+        Facet single = f;
+        SinglePrecisionNormal(single);
+        if (otherWay < 2 && i > 700 * (otherWay + 1) && std::memcmp(single.n, f.n, sizeof f.n) != 0)
+            ++otherWay;
+        else
+            f = single;
+        for (float& x : f.n)
+            x = -x;
+    }
+    ASSERT_EQ(otherWay, 2u);
+    ExpectOnlySalvageKeepsThem(LoneRecords(mesh, 1), mesh);
+}
+
+// A flat sheet at z = 7 of irregular triangles, whose every normal reads
+// (0, 1, tiny), far off its vertices' (as smoothing or a careless exporter
+// leaves them), each record alone after junk that ends in a tiny float. A
+// float before each record a ghost reads that float and the normal's 0 and 1
+// as a unit normal, and vertices that put 7 before two coordinates of a
+// record vertex: where two records share an edge between their second and
+// third vertices, their ghosts share one too, now and then (the normal's own
+// tiny last component makes each ghost's first vertex its own). Every record
+// that shares all its edges is kept, and no ghost.
+TEST_F(SalvageTest, RecordAloneKeepsItsBytesAgainstAGhostThatSharesFewerEdges)
+{
+    constexpr int kCells = 14;
+    const auto corner = [](int i, int j) {
+        return std::array<float, 3>{static_cast<float>(3 * i + 1.1 * std::sin(0.9 * j + i)),
+                                    static_cast<float>(3 * j + 0.9 * std::cos(1.3 * i - j)), 7.0f};
+    };
+    Mesh mesh;
+    std::mt19937 rng(17);
+    const auto add = [&](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c) {
+        const std::array<float, 3> v[3] = {a, b, c};
+        const unsigned first = rng() % 3;  // (each record's vertices start anywhere round it)
+        Facet f{};
+        std::copy(v[first].begin(), v[first].end(), f.v1);
+        std::copy(v[(first + 1) % 3].begin(), v[(first + 1) % 3].end(), f.v2);
+        std::copy(v[(first + 2) % 3].begin(), v[(first + 2) % 3].end(), f.v3);
+        f.n[1] = 1.0f;
+        f.n[2] = 1e-6f * static_cast<float>(mesh.facets.size() + 1);
+        mesh.facets.push_back(f);
+    };
+    for (int i = 0; i < kCells; ++i)
+        for (int j = 0; j < kCells; ++j) {
+            add(corner(i, j), corner(i + 1, j), corner(i + 1, j + 1));
+            add(corner(i, j), corner(i + 1, j + 1), corner(i, j + 1));
+        }
+    const Bytes file = mesh.File();
+    Bytes source(file.begin(), file.begin() + 84);
+    const float tiny = 1.5e-23f;
+    for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
+        const Bytes before = Garbage(1 + k % 13, static_cast<unsigned>(k));
+        source.insert(source.end(), before.begin(), before.end());
+        source.insert(source.end(), reinterpret_cast<const unsigned char*>(&tiny),
+                      reinterpret_cast<const unsigned char*>(&tiny + 1));
+        source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                      file.begin() + static_cast<std::ptrdiff_t>(at + 50));
+    }
+    const std::vector<Bytes> all = Records(mesh);
+    const std::vector<long> kept = Which(Salvage(source), all);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "ghosts written";
+    // The sheet's inner records share all three edges; those on its rim, fewer.
+    std::vector<long> inner;
+    for (int i = 0; i < kCells; ++i)
+        for (int j = 0; j < kCells; ++j)
+            if (i > 0 && j > 0 && i + 1 < kCells && j + 1 < kCells) {
+                inner.push_back(2 * (i * kCells + j));
+                inner.push_back(2 * (i * kCells + j) + 1);
+            }
+    std::vector<long> innerKept;
+    std::copy_if(kept.begin(), kept.end(), std::back_inserter(innerKept),
+                 [&](long i) { return std::binary_search(inner.begin(), inner.end(), i); });
+    EXPECT_EQ(innerKept, inner) << Difference(innerKept, inner);
+}
+
 // A wall at x = 2, each record alone after junk that ends in tiny floats. A
 // float or two before each record a ghost reads them and the normal's 1 as a
 // normal, and the record's vertices turned as a wall: shared edges, a

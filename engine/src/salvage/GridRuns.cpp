@@ -323,6 +323,9 @@ bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any, bool strayToo) c
     std::memcpy(around, c.before + sizeof c.before - 8, 8);
     std::memcpy(around + 8, c.bytes, kRecord);
     std::memcpy(around + 8 + kRecord, c.after, std::min<std::size_t>(8, c.afterBytes));
+    // (Where c's normal does not point along its vertices', a reading that
+    // shares fewer edges than c is the ghost: the mesh's records carry c's.)
+    const unsigned shared = strayToo ? std::max(1u, SharedEdgesToTwo(m_edgeCensus, c)) : 1u;
     for (const std::size_t at : {0, 4, 12, 16}) {
         if (at > 8u + c.afterBytes)
             break;  // (the data ends before such a record would)
@@ -331,7 +334,7 @@ bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any, bool strayToo) c
         if (!near.plausible)
             continue;
         if (any) {
-            if ((strayToo || !near.strayComponent) && SharedEdgesToTwo(m_edgeCensus, near) != 0)
+            if ((strayToo || !near.strayComponent) && SharedEdgesToTwo(m_edgeCensus, near) >= shared)
                 return true;
             continue;
         }
@@ -622,7 +625,7 @@ void CGridRuns::Decide(std::uint64_t p)
         if (const std::uint16_t what
             = DoubtsLive() ? m_profile.Doubts(cur, prev, next) : (cur.needsFileWay ? kZeroedPrefix : 0)) {
             DescribeNormal(cur);
-            m_doubts.Add(DoubtOf(p, what | (byVertices ? kByVertices : 0), cur));
+            m_doubts.Add(DoubtOf(p, what, cur));
         }
     }
     phase.pendingCount = 0;

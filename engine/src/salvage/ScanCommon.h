@@ -121,7 +121,6 @@ enum DoubtKind : std::uint16_t {
     kDegenerate = 128,    // (d) a unit normal on vertices that make none
     kInexact = 256,       // (c) its normal is not bit for bit what the file's way of computing them gives
     kZeroedPrefix = 512,  // (rule 1) its first bytes continue a long zero run: only the file's way proves them
-    kByVertices = 1024,   // (rule 8) its first bytes are proved by its shared vertices and its normal's form alone
 };
 struct Doubt {
     std::uint64_t at;

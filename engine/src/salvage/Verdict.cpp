@@ -88,9 +88,10 @@ std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool shown, bool clo
         // however far float rounding turned or stretched it: a splice's normal
         // comes out of no way. Rule 11 c still asks for the file's way.)
         const bool computed = d.exactWays != 0;
-        // (A record proved by its shared vertices alone, in a file that shows no
-        // angle, length or way of computing normals, is not judged on them.)
-        const bool judged = shown || !(d.what & kByVertices);
+        // (A file that shows no angle, length or way of computing normals judges
+        // no record on them: what its few sure runs hold is chance, and a record
+        // whose exact normal proved it is computed some other way than they were.)
+        const bool judged = shown;
         return ((d.what & kAmidFirm) && closedFile) ||  // f
             isSpliced(d) ||                             // g
             ((d.what & kAgainst) && alongOnly) ||       // e
