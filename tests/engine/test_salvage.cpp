@@ -2079,6 +2079,53 @@ TEST_F(SalvageTest, RecordAloneKeepsItsBytesAgainstAGhostThatSharesFewerEdges)
     EXPECT_EQ(innerKept, inner) << Difference(innerKept, inner);
 }
 
+// The wall of a tube standing on z = 0, its normals turned 0.01 degrees off
+// their vertices' in the plane z = 0 (strict mode keeps none), each record
+// alone after junk that ends in a tiny float. A float before a record whose first
+// and last vertices stand one above the other, and whose second is on the
+// ground, a ghost reads the float and the normal's first two components as a
+// unit normal, and two vertices only: (0, x, y) of the first vertex twice, and
+// the second one's. The ghosts of two records of a quad carry that one edge,
+// so each ghost shares all its edges; the records share two each.
+TEST_F(SalvageTest, UprightRecordAloneKeepsItsBytesAgainstADegenerateGhost)
+{
+    constexpr int kSides = 40;
+    const auto at = [](int i, float z) {
+        const double a = 2 * M_PI * i / kSides;
+        return std::array<float, 3>{static_cast<float>(30.0 + 12.5 * std::cos(a)),
+                                    static_cast<float>(-8.0 + 12.5 * std::sin(a)), z};
+    };
+    Mesh mesh;
+    const auto add = [&](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c) {
+        Facet f{};
+        std::copy(a.begin(), a.end(), f.v1);
+        std::copy(b.begin(), b.end(), f.v2);
+        std::copy(c.begin(), c.end(), f.v3);
+        ExactNormal(f);
+        const double turn = 2e-4, nx = f.n[0] * std::cos(turn) - f.n[1] * std::sin(turn),
+                     ny = f.n[0] * std::sin(turn) + f.n[1] * std::cos(turn);
+        f.n[0] = static_cast<float>(nx);
+        f.n[1] = static_cast<float>(ny);
+        mesh.facets.push_back(f);
+    };
+    for (int i = 0; i < kSides; ++i) {
+        add(at(i, 4.5f), at(i + 1, 0.0f), at(i, 0.0f));
+        add(at(i, 4.5f), at(i + 1, 4.5f), at(i + 1, 0.0f));
+    }
+    const Bytes file = mesh.File();
+    Bytes source(file.begin(), file.begin() + 84);
+    const float tiny = 1.5e-23f;
+    for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
+        const Bytes before = Garbage(1 + k % 13, static_cast<unsigned>(k));
+        source.insert(source.end(), before.begin(), before.end());
+        source.insert(source.end(), reinterpret_cast<const unsigned char*>(&tiny),
+                      reinterpret_cast<const unsigned char*>(&tiny + 1));
+        source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                      file.begin() + static_cast<std::ptrdiff_t>(at + 50));
+    }
+    ExpectOnlySalvageKeepsThem(source, mesh);
+}
+
 // A wall at x = 2, each record alone after junk that ends in tiny floats. A
 // float or two before each record a ghost reads them and the normal's 1 as a
 // normal, and the record's vertices turned as a wall: shared edges, a

@@ -309,23 +309,25 @@ bool CGridRuns::ByVertices(const SalvageCandidate& c) const
     // nothing of where the record starts, so a reading a float off whose
     // normal strays from its vertices' (as a smoothed one does) is a rival too:
     // a wall's record is then a real record's ghost as likely as the other way.
-    return !ProvedNear(c, true, !(c.direction || c.zeroNormal));
+    // A reading that shares fewer edges than c is c's ghost: on a plane, a
+    // reading a float off turns the plane's coordinate and a vertex's two
+    // others into vertices that other such readings carry now and then, where
+    // the mesh's records carry every edge of c's.
+    return !ProvedNear(c, true, !(c.direction || c.zeroNormal), SharedEdges(m_edgeCensus, c));
 }
 
 // Whether a record 4 or 8 bytes either side of c has an exact normal (or, with
-// any, is plausible, carries an edge another candidate carries too and has a
-// normal zero wherever its vertices' is, rule 15 a): c is then on a plane's
+// any, is plausible, carries sharing edges (one at least) that another
+// candidate carries too and, unless strayToo, has a normal zero wherever its
+// vertices' is, rule 15 a): c is then on a plane's
 // ghost grid, or that record is on c's. (A reading a float off whose edges
 // nothing else carries is no grid at all, nor a real record of a mesh.)
-bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any, bool strayToo) const
+bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any, bool strayToo, unsigned sharing) const
 {
     unsigned char around[8 + kRecord + 8];
     std::memcpy(around, c.before + sizeof c.before - 8, 8);
     std::memcpy(around + 8, c.bytes, kRecord);
     std::memcpy(around + 8 + kRecord, c.after, std::min<std::size_t>(8, c.afterBytes));
-    // (Where c's normal does not point along its vertices', a reading that
-    // shares fewer edges than c is the ghost: the mesh's records carry c's.)
-    const unsigned shared = strayToo ? std::max(1u, SharedEdgesToTwo(m_edgeCensus, c)) : 1u;
     for (const std::size_t at : {0, 4, 12, 16}) {
         if (at > 8u + c.afterBytes)
             break;  // (the data ends before such a record would)
@@ -334,7 +336,13 @@ bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any, bool strayToo) c
         if (!near.plausible)
             continue;
         if (any) {
-            if ((strayToo || !near.strayComponent) && SharedEdgesToTwo(m_edgeCensus, near) >= shared)
+            // (Beside a normal that points along its vertices', one that is
+            // zero or does too is a rival whatever it shares: a plane's ghost
+            // grid is a grid too. Beside one that points elsewhere, only the
+            // edges tell.)
+            const unsigned shared = SharedEdges(m_edgeCensus, near);
+            if ((strayToo || !near.strayComponent) && shared != 0
+                && (shared >= sharing || (!strayToo && (near.direction || near.zeroNormal))))
                 return true;
             continue;
         }

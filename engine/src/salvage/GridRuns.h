@@ -84,7 +84,7 @@ private:
     Tail TailCheck(SalvageCandidate& cur) const;
     bool ZeroBorder(SalvageCandidate& cur) const;
     bool ExactWhole(SalvageCandidate& c) const;
-    bool ProvedNear(const SalvageCandidate& c, bool any, bool strayToo = false) const;
+    bool ProvedNear(const SalvageCandidate& c, bool any, bool strayToo = false, unsigned sharing = 1) const;
     bool ByVertices(const SalvageCandidate& c) const;
     bool GridBefore(const SalvageCandidate& c) const;
     static std::uint64_t CountedEnd(const SalvageCandidate& c);
