@@ -2126,6 +2126,114 @@ TEST_F(SalvageTest, UprightRecordAloneKeepsItsBytesAgainstADegenerateGhost)
     ExpectOnlySalvageKeepsThem(source, mesh);
 }
 
+// Quads on a torus's surface that touch at their corners only, as the black
+// squares of a chessboard, each split along a diagonal: every record shares
+// that one edge, and its other two vertices are corners of the quads beside
+// it, but where the rings end (border: two of its corners no other quad has).
+// Normals off their vertices' by more than the default precision but little,
+// or zero.
+Mesh Chessboard(Style style, std::vector<bool>& border)
+{
+    constexpr int kRings = 24, kSides = 16;
+    const auto at = [](int i, int j) {
+        const double u = 2 * M_PI * i / kRings, t = 2 * M_PI * j / kSides;
+        return std::array<float, 3>{static_cast<float>(20.5 + (11.0 + 4.0 * std::cos(t)) * std::cos(u)),
+                                    static_cast<float>(-3.25 + (11.0 + 4.0 * std::cos(t)) * std::sin(u)),
+                                    static_cast<float>(7.0 + 4.0 * std::sin(t))};
+    };
+    Mesh mesh;
+    const auto add = [&](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c,
+                         bool onBorder) {
+        Facet f{};
+        std::copy(a.begin(), a.end(), f.v1);
+        std::copy(b.begin(), b.end(), f.v2);
+        std::copy(c.begin(), c.end(), f.v3);
+        ExactNormal(f);
+        if (style == Style::Zero) {
+            f.n[0] = f.n[1] = f.n[2] = 0.0f;
+        } else {
+            const double d[3] = {f.n[0] + 3e-4, f.n[1] - 2e-4, f.n[2] + 1e-4};
+            const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            for (int k = 0; k < 3; ++k)
+                f.n[k] = static_cast<float>(d[k] / l);
+        }
+        mesh.facets.push_back(f);
+        border.push_back(onBorder);
+    };
+    // (The rings do not close: the first and last quads of a side have
+    // corners no other quad has.)
+    for (int i = 0; i + 1 < kRings; ++i)
+        for (int j = 0; j < kSides; ++j)
+            if ((i + j) % 2 == 0) {
+                const bool onBorder = i == 0 || i + 2 >= kRings;
+                add(at(i, j), at(i + 1, j), at(i + 1, j + 1), onBorder);
+                add(at(i, j), at(i + 1, j + 1), at(i, j + 1), onBorder);
+            }
+    return mesh;
+}
+
+// Each record of the chessboard alone between junk: strict mode keeps none.
+// Where the file shows nothing, one shared edge and the normal prove a record
+// (a zero normal, where every vertex of it is carried by another record).
+struct WeakAloneCase {
+    const char* name;
+    Style style;
+    bool borderKept;
+};
+class SalvageWeakAloneTest : public SalvageTest, public ::testing::WithParamInterface<WeakAloneCase> {};
+
+TEST_P(SalvageWeakAloneTest, RecordsSharingOneEdgeAreKeptWhereTheFileShowsNothing)
+{
+    std::vector<bool> border;
+    const Mesh mesh = Chessboard(GetParam().style, border);
+    std::vector<Bytes> expected;
+    const std::vector<Bytes> all = Records(mesh);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (!border[i] || GetParam().borderKept)
+            expected.push_back(all[i]);
+    const Bytes source = LoneRecords(mesh, 1);
+    WriteFile(src, source);
+    const std::string strictTarget = dir.File("strict.stl");
+    RunEx(src, strictTarget, KALVO_MODE_STRICT, nullptr);
+    ASSERT_EQ(StoredCount(ReadFile(strictTarget)), 0u) << "strict mode keeps none";
+    std::vector<Bytes> kept = Records(Salvage(source));
+    EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [&](const Bytes& r) {
+        return std::find(all.begin(), all.end(), r) != all.end();
+    })) << "foreign records written";
+    std::erase_if(kept,
+                  [&](const Bytes& r) { return std::find(expected.begin(), expected.end(), r) == expected.end(); });
+    EXPECT_TRUE(kept == expected) << kept.size() << " of " << expected.size() << " kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Normals, SalvageWeakAloneTest,
+                         ::testing::Values(WeakAloneCase{"AlongTheirVertices", Style::Imprecise, true},
+                                           WeakAloneCase{"Zero", Style::Zero, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Such a record vouches for nothing after it on its grid: where a run of a
+// zero-normal mesh goes on after it, behind a record that a deletion of 50 x n
+// bytes made of two (a zero normal, and vertices half of one record and half
+// of another), that record waits for a strong record before it as before.
+TEST_F(SalvageTest, WeakRecordAloneAnchorsNoRunAfterIt)
+{
+    std::vector<bool> border;
+    Mesh board = Chessboard(Style::Zero, border);
+    const Bytes torus = Torus(30, 20, Style::Zero).File();
+    // A record of the board's middle last, then the splice and the torus.
+    const std::ptrdiff_t middle = static_cast<std::ptrdiff_t>(board.facets.size() / 2);
+    const Bytes w = RecordBytes(board.facets[static_cast<std::size_t>(middle)]);
+    board.facets.erase(board.facets.begin() + middle);
+    Bytes source = LoneRecords(board, 1);
+    source.insert(source.end(), w.begin(), w.end());
+    const std::size_t splice = source.size();
+    source.insert(source.end(), torus.begin() + kRec(10), torus.begin() + kRec(10) + 18);
+    source.insert(source.end(), torus.begin() + kRec(12) + 18, torus.end());
+    const Bytes spliced(source.begin() + static_cast<std::ptrdiff_t>(splice),
+                        source.begin() + static_cast<std::ptrdiff_t>(splice + 50));
+    const std::vector<Bytes> kept = Records(Salvage(source));
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), spliced), 0) << "the record made of two written";
+}
+
 // A wall at x = 2, each record alone after junk that ends in tiny floats. A
 // float or two before each record a ghost reads them and the normal's 1 as a
 // normal, and the record's vertices turned as a wall: shared edges, a

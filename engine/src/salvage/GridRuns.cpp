@@ -316,6 +316,19 @@ bool CGridRuns::ByVertices(const SalvageCandidate& c) const
     return !ProvedNear(c, true, !(c.direction || c.zeroNormal), SharedEdges(m_edgeCensus, c));
 }
 
+// Rule 8: a weak record one of whose edges another candidate carries, its
+// normal along its vertices' (or zero, where every vertex of it is carried by
+// another candidate: a zero normal tells nothing of them), with no reading a
+// float or two off that rivals it.
+bool CGridRuns::WeakByVertices(const SalvageCandidate& c) const
+{
+    if (!c.haveBefore)
+        return false;
+    const unsigned shared = SharedEdges(m_edgeCensus, c);
+    return shared != 0 && (c.direction || (c.zeroNormal && !m_vertexCensus.Full() && !Lonely(c)))
+        && !ProvedNear(c, true, false, shared);
+}
+
 // Whether a record 4 or 8 bytes either side of c has an exact normal (or, with
 // any, is plausible, carries sharing edges (one at least) that another
 // candidate carries too and, unless strayToo, has a normal zero wherever its
@@ -589,7 +602,12 @@ void CGridRuns::Decide(std::uint64_t p)
     // kept), a weak record proves itself by an exact normal the strict test
     // keeps.
     const bool aloneExact = !strong && (!inRun || !phase.anchored) && !Firm(next) && ExactWhole(cur);
-    if (!strong && !aloneExact
+    // Where the file shows nothing, by an edge others carry and its normal
+    // (rule 8); it anchors nothing, not being the run's. (In the first record
+    // slot it is alone where nothing follows it on its grid.)
+    const bool aloneShared = !strong && !aloneExact && (!phase.anchored || (p == kFirstRecord && !next)) && !Firm(next)
+        && WeakByVertices(cur);
+    if (!strong && !aloneExact && !aloneShared
         && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown) && phase.anchored)) {
         if (!last)
             DecideWeak(phase, p, cur, prev, next);
@@ -611,7 +629,7 @@ void CGridRuns::Decide(std::uint64_t p)
         return;
     }
     Tail tail = tailExposed && !gridAfter ? TailCheck(cur) : Tail::Sound;
-    if ((zerosEndRun || cutOffEnd || lastVertexShown) && tail == Tail::Doubtful)
+    if ((zerosEndRun || cutOffEnd || lastVertexShown || aloneShared) && tail == Tail::Doubtful)
         tail = Tail::IfFileAttribute;  // (only the attribute may be zeroing's, or the cut's)
     if (phase.anchored && phase.pendingCount != 0)
         AcceptPending(phase);
@@ -623,9 +641,11 @@ void CGridRuns::Decide(std::uint64_t p)
         = head == Head::IfNoSureRunByVertices || (p == kFirstRecord && strong && !cur.strictPasses && ByVertices(cur));
     const std::uint8_t needs = (head == Head::IfZeroNormalFile ? kNeedsZeroNormalFile : 0)
         | (head == Head::IfNoSureRun ? kStrictOnly : 0) | (alone ? kAlone : 0)
-        | (head == Head::IfNoSureRunByVertices ? kVerticesOnly : 0)
+        | (head == Head::IfNoSureRunByVertices || aloneShared ? kVerticesOnly : 0)
         | (tail == Tail::IfFileAttribute ? kNeedsFileAttribute : 0)
-        | (tail == Tail::IfFileAttribute && (cur.strictPasses || byVertices || ByVertices(cur)) ? kPassesStrict : 0)
+        | (tail == Tail::IfFileAttribute && (cur.strictPasses || byVertices || aloneShared || ByVertices(cur))
+               ? kPassesStrict
+               : 0)
         | (tail == Tail::Doubtful ? kBlocker : 0);
     if (strong || tail != Tail::Doubtful) {
         Accept(phase, p, 1, needs, cur.Attribute());
@@ -637,7 +657,7 @@ void CGridRuns::Decide(std::uint64_t p)
         }
     }
     phase.pendingCount = 0;
-    phase.anchored = true;
+    phase.anchored = !aloneShared;
     if (last)
         CloseRun(phase);
 }

@@ -86,6 +86,7 @@ private:
     bool ExactWhole(SalvageCandidate& c) const;
     bool ProvedNear(const SalvageCandidate& c, bool any, bool strayToo = false, unsigned sharing = 1) const;
     bool ByVertices(const SalvageCandidate& c) const;
+    bool WeakByVertices(const SalvageCandidate& c) const;
     bool GridBefore(const SalvageCandidate& c) const;
     static std::uint64_t CountedEnd(const SalvageCandidate& c);
     bool GhostOfRunAhead(std::uint64_t p);
