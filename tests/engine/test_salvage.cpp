@@ -2243,8 +2243,9 @@ struct GhostCase {
     const char* name;
     std::size_t filler;  // junk bytes before the tiny floats: none, or 1 to 13 by turns
     std::vector<float> tiny;
-    bool exact;         // the normals as computed, not with the other sign of zero
-    double turn = 0.0;  // radians the normals are turned in the plane z = 0 (as smoothing leaves them)
+    bool exact;            // the normals as computed, not with the other sign of zero
+    double turn = 0.0;     // radians the normals are turned in the plane z = 0 (as smoothing leaves them)
+    float residue = 0.0f;  // the normals' second component, where their vertices' is zero (double rounding)
 };
 class SalvageGhostTest : public SalvageTest, public ::testing::WithParamInterface<GhostCase> {};
 
@@ -2264,6 +2265,8 @@ TEST_P(SalvageGhostTest, RecordKeepsItsBytesAgainstItsGhost)
         for (float& x : w.n)
             if (x == 0.0f && !GetParam().exact)
                 x = std::signbit(x) ? 0.0f : -0.0f;
+        if (GetParam().residue != 0.0f)
+            w.n[1] = GetParam().residue;
         if (GetParam().turn != 0.0) {
             w.n[1] = static_cast<float>(std::sin(GetParam().turn));
             w.n[0] = static_cast<float>(std::copysign(std::cos(GetParam().turn), w.n[0]));
@@ -2286,8 +2289,9 @@ TEST_P(SalvageGhostTest, RecordKeepsItsBytesAgainstItsGhost)
     const std::vector<Bytes> all = Records(mesh);
     const std::vector<long> kept = Which(Salvage(source), all);
     EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "ghosts written";
-    // (Where the normals are turned, a record and its ghost look alike.)
-    if (GetParam().turn != 0.0)
+    // (Where the normals are turned, a record and its ghost look alike; where
+    // both carry a stray component, the ghost, being first, keeps the bytes.)
+    if (GetParam().turn != 0.0 || GetParam().residue != 0.0f)
         return;
     // Every record whose edges other records all carry (the plate's border
     // ones may be weak).
@@ -2321,7 +2325,13 @@ INSTANTIATE_TEST_SUITE_P(Junk, SalvageGhostTest,
                              GhostCase{"OneTinyFloatRightAfterTheRecordBefore", 0, {1.5e-23f}, true},
                              // Normals turned 20 degrees: neither reading points along its
                              // vertices', and each has a component its vertices' normal lacks.
-                             GhostCase{"OneTinyFloatBeforeTurnedNormals", 13, {1.5e-23f}, true, 0.35}),
+                             GhostCase{"OneTinyFloatBeforeTurnedNormals", 13, {1.5e-23f}, true, 0.35},
+                             // Normals with a rounding residue where their vertices' normal is
+                             // zero, and junk 8 bytes before that ends in a small float: the
+                             // ghost's normal fits its vertices within a third of a degree, with
+                             // a stray component far larger than the record's.
+                             GhostCase{
+                                 "SmallFloatBeforeNormalsWithAResidue", 13, {-4e-32f, -5.75e-3f}, true, 0.0, -3e-16f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Records alone between junk, with a few pairs that follow each other on one
@@ -2447,6 +2457,63 @@ INSTANTIATE_TEST_SUITE_P(
                       FloatEarlyCase{"TinyFloatNoSharedEdge", {0x01, 0x02, 0x03, 0x04}, false},  // about 1.5e-36
                       FloatEarlyCase{"TinyFloatSharedEdge", {0x01, 0x02, 0x03, 0x04}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Records alone between junk, but for two runs of three whose middle record is
+// a line that carries its neighbour's unit normal (the file so shows such
+// records), and one record followed by a single tiny float before the next.
+// That next one is an upright facet with a vertical edge and its last vertex
+// on the floor, one edge shared, a normal that strict mode keeps but not bit
+// for bit: read a float early it is a line with a unit normal whose one edge
+// another such reading carries, right where the first record's grid goes on.
+TEST_F(SalvageTest, LineAFloatBeforeAWeakRecordAfterARecordAloneIsNotWritten)
+{
+    Mesh mesh = TorusWithLines();
+    const auto upright = [](float top) {
+        Facet f{};
+        const float v[3][3] = {{50.0f, 60.0f, 5.0f}, {52.0f, 61.0f, 0.0f}, {50.0f, 60.0f, top}};
+        std::copy(v[0], v[0] + 3, f.v1);
+        std::copy(v[1], v[1] + 3, f.v2);
+        std::copy(v[2], v[2] + 3, f.v3);
+        ExactNormal(f);
+        // (Turned 3e-7 radians in its plane's normal's plane z = 0.)
+        const double nx = f.n[0] - 3e-7 * f.n[1], ny = f.n[1] + 3e-7 * f.n[0];
+        f.n[0] = static_cast<float>(nx);
+        f.n[1] = static_cast<float>(ny);
+        return f;
+    };
+    const std::size_t first = mesh.facets.size();
+    mesh.facets.push_back(upright(3.0f));
+    mesh.facets.push_back(upright(7.0f));
+    const std::vector<Bytes> all = Records(mesh);
+    Bytes source(84, 0);
+    std::mt19937 rng(5);
+    const float tiny = 1.5e-23f;
+    const auto tinyFloat = [&] {
+        source.insert(source.end(), reinterpret_cast<const unsigned char*>(&tiny),
+                      reinterpret_cast<const unsigned char*>(&tiny + 1));
+    };
+    const auto junk = [&] {
+        const Bytes bytes = Garbage(1 + rng() % 13, static_cast<unsigned>(rng()));
+        source.insert(source.end(), bytes.begin(), bytes.end());
+    };
+    for (std::size_t k = 0; k < first; ++k) {
+        source.insert(source.end(), all[k].begin(), all[k].end());
+        if (k == 100 || k == 101 || k == 901 || k == 902)
+            continue;  // (the runs 100-102 and 901-903, lines in the middle)
+        if (k == 500) {
+            tinyFloat();
+            source.insert(source.end(), all[first].begin(), all[first].end());
+        }
+        junk();
+    }
+    junk();
+    tinyFloat();
+    source.insert(source.end(), all[first + 1].begin(), all[first + 1].end());
+    junk();
+    const std::vector<long> kept = Which(Salvage(source), all);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "foreign records written";
+    EXPECT_GE(kept.size(), first - 2) << "the torus's records alone";
+}
 
 // Bytes deleted from a closed mesh with exact normals, as many as put the grid
 // a float off: the first whole record after the deletion has lost two of its

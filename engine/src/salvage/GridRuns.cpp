@@ -357,6 +357,12 @@ bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any, bool strayToo, u
             if ((strayToo || !near.strayComponent) && shared != 0
                 && (shared >= sharing || (!strayToo && (near.direction || near.zeroNormal))))
                 return true;
+            // (Rule 15 d: where c's normal has a stray component too, one that
+            // fits its vertices more closely is a rival where it shares as
+            // many edges.)
+            if (!strayToo && c.strayComponent && near.strayComponent && near.angle < c.angle && shared != 0
+                && shared >= std::min(sharing, 2u))
+                return true;
             continue;
         }
         DescribeNormal(near);
@@ -366,16 +372,16 @@ bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any, bool strayToo, u
     return false;
 }
 
-// Rule 15 b: a firm record whose normal is along its vertices' starts a run of
-// its own 4 or 8 bytes after p, so the record at p may be its ghost: a float
-// or two of junk right after the record before p put that record's first
-// bytes where p's grid goes on, and the record before p proves nothing of
-// p's first bytes.
+// Rule 15 b: a firm record (or a weak one the strict test keeps) whose normal
+// is along its vertices' starts a run of its own 4 or 8 bytes after p, so the
+// record at p may be its ghost: a float or two of junk right after the record
+// before p put that record's first bytes where p's grid goes on, and the
+// record before p proves nothing of p's first bytes.
 bool CGridRuns::GhostOfRunAhead(std::uint64_t p)
 {
     for (const std::uint64_t ahead : {p + 4, p + 8}) {
-        const SalvageCandidate* c = At(ahead);
-        if (c && Firm(c) && c->direction && !At(ahead - kRecord))
+        SalvageCandidate* c = At(ahead);
+        if (c && c->direction && !At(ahead - kRecord) && (Firm(c) || StrictPasses(*c)))
             return true;
     }
     return false;
