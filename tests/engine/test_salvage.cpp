@@ -2079,6 +2079,70 @@ TEST_F(SalvageTest, RecordAloneKeepsItsBytesAgainstAGhostThatSharesFewerEdges)
     EXPECT_EQ(innerKept, inner) << Difference(innerKept, inner);
 }
 
+// A flat upright wall of triangles (in the plane 0.6 x + 0.8 y = 9; rows of
+// vertices at uneven heights, unevenly spaced along them), its normals turned 0.01 degrees off their vertices' in the
+// plane z = 0 (strict mode keeps none), each record alone after junk that ends in a tiny float. A float before each
+// record a ghost reads the tiny float and the normal's first two components as a unit normal, on vertices that put a
+// height before two coordinates of a record vertex: a wall too, so its normal
+// fits as well as the record's, and it carries an edge other ghosts carry now
+// and then: one, where the record beside it shares all three. The wall's
+// inner records are kept, and no ghost.
+TEST_F(SalvageTest, UprightRecordAloneKeepsItsBytesAgainstAGhostThatSharesTwoEdgesFewer)
+{
+    constexpr int kCells = 14;
+    const auto corner = [](int i, int j) {
+        const double s = 3 * i + 1.1 * std::sin(0.9 * j + i), h = 3 * j + 0.9 * std::cos(1.3 * j);
+        return std::array<float, 3>{static_cast<float>(5.4 + 0.8 * s), static_cast<float>(5.2 - 0.6 * s),
+                                    static_cast<float>(h)};
+    };
+    Mesh mesh;
+    std::mt19937 rng(23);
+    const auto add = [&](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c) {
+        const std::array<float, 3> v[3] = {a, b, c};
+        const unsigned first = rng() % 3;
+        Facet f{};
+        std::copy(v[first].begin(), v[first].end(), f.v1);
+        std::copy(v[(first + 1) % 3].begin(), v[(first + 1) % 3].end(), f.v2);
+        std::copy(v[(first + 2) % 3].begin(), v[(first + 2) % 3].end(), f.v3);
+        ExactNormal(f);
+        const double turn = 2e-4, nx = f.n[0] * std::cos(turn) - f.n[1] * std::sin(turn),
+                     ny = f.n[0] * std::sin(turn) + f.n[1] * std::cos(turn);
+        f.n[0] = static_cast<float>(nx);
+        f.n[1] = static_cast<float>(ny);
+        f.n[2] = 0.0f;
+        mesh.facets.push_back(f);
+    };
+    for (int i = 0; i < kCells; ++i)
+        for (int j = 0; j < kCells; ++j) {
+            add(corner(i, j), corner(i + 1, j), corner(i + 1, j + 1));
+            add(corner(i, j), corner(i + 1, j + 1), corner(i, j + 1));
+        }
+    const Bytes file = mesh.File();
+    Bytes source(file.begin(), file.begin() + 84);
+    const float tiny = 1.5e-23f;
+    for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
+        const Bytes before = Garbage(1 + k % 13, static_cast<unsigned>(k));
+        source.insert(source.end(), before.begin(), before.end());
+        source.insert(source.end(), reinterpret_cast<const unsigned char*>(&tiny),
+                      reinterpret_cast<const unsigned char*>(&tiny + 1));
+        source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                      file.begin() + static_cast<std::ptrdiff_t>(at + 50));
+    }
+    const std::vector<Bytes> all = Records(mesh);
+    const std::vector<long> kept = Which(Salvage(source), all);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "ghosts written";
+    std::vector<long> inner;
+    for (int i = 1; i + 1 < kCells; ++i)
+        for (int j = 1; j + 1 < kCells; ++j) {
+            inner.push_back(2 * (i * kCells + j));
+            inner.push_back(2 * (i * kCells + j) + 1);
+        }
+    std::vector<long> innerKept;
+    std::copy_if(kept.begin(), kept.end(), std::back_inserter(innerKept),
+                 [&](long i) { return std::binary_search(inner.begin(), inner.end(), i); });
+    EXPECT_EQ(innerKept, inner) << Difference(innerKept, inner);
+}
+
 // The wall of a tube standing on z = 0, its normals turned 0.01 degrees off
 // their vertices' in the plane z = 0 (strict mode keeps none), each record
 // alone after junk that ends in a tiny float. A float before a record whose first

@@ -350,12 +350,14 @@ bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any, bool strayToo, u
             continue;
         if (any) {
             // (Beside a normal that points along its vertices', one that is
-            // zero or does too is a rival whatever it shares: a plane's ghost
-            // grid is a grid too. Beside one that points elsewhere, only the
-            // edges tell.)
+            // zero or does too is a rival where it shares one edge fewer: a
+            // plane's ghost grid is a grid too, short of a few edges at the
+            // plane's border. A wall's reading a float early that carries one
+            // edge where the record carries three is the record's ghost.
+            // Beside a normal that points elsewhere, only the edges tell.)
             const unsigned shared = SharedEdges(m_edgeCensus, near);
             if ((strayToo || !near.strayComponent) && shared != 0
-                && (shared >= sharing || (!strayToo && (near.direction || near.zeroNormal))))
+                && (shared >= sharing || (!strayToo && (near.direction || near.zeroNormal) && shared + 1 >= sharing)))
                 return true;
             // (Rule 15 d: where c's normal has a stray component too, one that
             // fits its vertices more closely is a rival where it shares as
