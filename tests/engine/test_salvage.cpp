@@ -1301,6 +1301,56 @@ TEST_F(SalvageTest, ZerosThatEndInsideANormalKeepNoRecordTheyChanged)
     EXPECT_EQ(got, unchanged) << Difference(got, unchanged);
 }
 
+// Zeros that run into a flat facet's normal, whose first bytes were zero
+// already, in a file whose normals come out of no one way: its facets whose
+// vertices share a coordinate all carry that axis, as every way gives it, so
+// the original did too and the record is kept. Where a few such facets carry a
+// tiny component instead, zeroing may have taken one: the record is not kept.
+TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFilesAxisFacetsCarryTheAxis)
+{
+    const auto torusAndPlate = [](bool fewTilted) {
+        Mesh m = Torus(40, 30, Style::Imprecise);
+        for (Facet& f : m.facets)  // (a few of its facets are flat too)
+            for (int a = 0; a < 3; ++a)
+                if (f.v1[a] == f.v2[a] && f.v2[a] == f.v3[a])
+                    ExactNormal(f);
+        Mesh plate = Plate(9, false);
+        for (std::size_t i = 0; fewTilted && i < plate.facets.size(); i += 64)
+            plate.facets[i].n[0] = 6.6e-7f;
+        m.facets.insert(m.facets.end(), plate.facets.begin(), plate.facets.end());
+        return m;
+    };
+    const std::size_t k = 2400 + 161;  // a plate facet, (0, 0, 1)
+    struct Case {
+        const char* name;
+        bool fewTilted;
+        bool zeroInPlace;  // else zeros inserted before it
+        bool kept;
+    };
+    const Case cases[] = {
+        {"zeroed in place, every axis facet carries the axis", false, true, true},
+        {"zeros inserted, every axis facet carries the axis", false, false, true},
+        {"zeroed in place, one axis facet in 64 tilted", true, true, false},
+        {"zeros inserted, one axis facet in 64 tilted", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh mesh = torusAndPlate(c.fewTilted);
+        const std::vector<Bytes> originals = Records(mesh);
+        ASSERT_EQ(Bytes(originals[k].begin(), originals[k].begin() + 10), Bytes(10, 0))
+            << "(0, 0, 1) starts with zeros";
+        const Bytes file = mesh.File();
+        const std::size_t from = kRec(k) - 200, to = kRec(k) + 10;
+        const Bytes source = c.zeroInPlace ? Zero(file, from, to) : Insert(file, kRec(k), Bytes(4096, 0));
+        std::vector<long> expected = c.zeroInPlace ? UnchangedIndices(file, originals.size(), from, to)
+                                                   : UnchangedIndices(file, originals.size(), 0, 0);
+        if (!c.kept)
+            expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k)));
+        const std::vector<long> got = Which(Salvage(source), originals);
+        EXPECT_EQ(got, expected) << Difference(got, expected);
+    }
+}
+
 // The first test, sixteen offsets at a time on exponent bytes alone, must keep
 // every offset the full test would keep: in records of every normal style,
 // misaligned bytes, zeros and garbage.

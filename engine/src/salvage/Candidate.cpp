@@ -319,6 +319,8 @@ void salvage::DescribeNormal(SalvageCandidate& out)
         out.exact = out.exactWays != 0;
     }
     out.proper = proper && !ab && !bc && !ca;
+    out.axisFacet = proper
+        && ((v1.x == v2.x && v2.x == v3.x) || (v1.y == v2.y && v2.y == v3.y) || (v1.z == v2.z && v2.z == v3.z));
     out.strictPasses = AllOrdinary(bytes) && NormalTest(n, v1, v2, v3, COptions::kDefaultEpsilon);
 }
 

@@ -108,7 +108,7 @@ std::uint8_t CFileProfile::Strays(const SalvageCandidate& cur, const SalvageCand
 std::uint16_t CFileProfile::Doubts(const SalvageCandidate& cur, const SalvageCandidate* prev,
                                    const SalvageCandidate* next) const
 {
-    std::uint16_t what = Strays(cur, prev, next) | (cur.needsFileWay ? kZeroedPrefix : 0);  // rules 11 a, 1
+    std::uint16_t what = Strays(cur, prev, next) | ZeroedPrefixDoubt(cur);  // rules 11 a, 1
     if (cur.unitOff > std::max(m_unitFlag, kStrayUnit))
         what |= kUnitStrays;  // rule 11 b
     if (!cur.zeroNormal && !cur.proper)

@@ -15,6 +15,15 @@ namespace kalvo::salvage {
 constexpr int kAngleMargin = 5;  // bins: 32 times as far as the file's normals stray (rule 11 a)
 constexpr int kUnitMargin = 4;   // bins: 16 times as far off as the file's normals (rule 11 b)
 
+// The doubt of a record whose first bytes continue a long zero run (rule 1),
+// for a described candidate: where its vertices share a coordinate and every
+// way gives its normal bit for bit (the axis, the signs of its zeros too), a
+// file whose such records all come out of some way vouches for it.
+inline std::uint16_t ZeroedPrefixDoubt(const SalvageCandidate& c)
+{
+    return c.needsFileWay ? kZeroedPrefix | (c.axisFacet && c.exactWays == 0xF ? kAxisExact : 0) : 0;
+}
+
 class CFileProfile {
 public:
     // A strong record whose first bytes are proved (not the exposed first

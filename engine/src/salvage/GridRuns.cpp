@@ -534,6 +534,10 @@ void CGridRuns::Learn(Phase& phase, SalvageCandidate& cur, bool headExposed, boo
             ++phase.weight.tally.firm;
             for (int way = 0; way < 4; ++way)
                 phase.weight.tally.ways[way] += cur.exactWays >> way & 1;
+            if (cur.axisFacet) {
+                ++phase.weight.tally.axisFacets;
+                phase.weight.tally.axisExact += cur.exact;
+            }
         }
     }
     m_profile.LearnSizes(cur);
@@ -658,11 +662,10 @@ void CGridRuns::Decide(std::uint64_t p)
     if (strong || tail != Tail::Doubtful) {
         Accept(phase, p, 1, needs, cur.Attribute());
         // (Where the layout is intact, only zeroed first bytes are in doubt.)
-        if (const std::uint16_t what
-            = DoubtsLive() ? m_profile.Doubts(cur, prev, next) : (cur.needsFileWay ? kZeroedPrefix : 0)) {
+        if (DoubtsLive() || cur.needsFileWay)
             DescribeNormal(cur);
+        if (const std::uint16_t what = DoubtsLive() ? m_profile.Doubts(cur, prev, next) : ZeroedPrefixDoubt(cur))
             m_doubts.Add(DoubtOf(p, what, cur));
-        }
     }
     phase.pendingCount = 0;
     phase.anchored = !aloneShared;

@@ -57,6 +57,7 @@ struct SalvageCandidate {
     bool direction = false;        // unit normal along (or against) the vertices' normal
     bool strayComponent = false;   // (with direction) not zero where the vertices' normal is exactly zero
     bool exact = false;            // normal bit for bit the vertices' unit normal, or its negation, some way
+    bool axisFacet = false;        // its vertices share a coordinate: every way gives their normal along that axis
     std::uint8_t exactWays = 0;    // (bit i: computed the i-th way; see ExactWays)
     bool crlf = false;             // holds a CR LF byte pair
     bool crAtEnd = false;          // ends in CR and an LF follows

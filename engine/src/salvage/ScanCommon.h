@@ -121,6 +121,7 @@ enum DoubtKind : std::uint16_t {
     kDegenerate = 128,    // (d) a unit normal on vertices that make none
     kInexact = 256,       // (c) its normal is not bit for bit what the file's way of computing them gives
     kZeroedPrefix = 512,  // (rule 1) its first bytes continue a long zero run: only the file's way proves them
+    kAxisExact = 1024,    // (with kZeroedPrefix) its vertices share a coordinate and every way gives its normal
 };
 struct Doubt {
     std::uint64_t at;
@@ -165,6 +166,9 @@ struct Tally {  // of a run's accepted records
     // computing them bit for bit (see ExactWays).
     std::uint64_t firm = 0;
     std::uint64_t ways[4] = {};
+    // Of those firm records, the ones whose vertices share a coordinate, and of
+    // them those whose normal some way gives (the axis itself: rule 1).
+    std::uint64_t axisFacets = 0, axisExact = 0;
 };
 struct RunWeight {             // what a run holds
     std::uint64_t length = 0;  // plausible records

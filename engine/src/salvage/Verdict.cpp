@@ -11,6 +11,9 @@ namespace {
 
 // Weak records per thousand strong ones that show a mesh not closed.
 constexpr std::uint64_t kClosedPerMille = 10;
+// Firm records whose vertices share a coordinate that show how the file writes
+// their normals (rule 1).
+constexpr std::uint64_t kAxisFacetsShown = 256;
 
 // Whether x keeps its records without conditions and its run is not counted
 // yet: what the file is like is judged on such runs, each once, not on ghost
@@ -34,6 +37,8 @@ void AddTally(Tally& file, const Tally& t)
     file.firm += t.firm;
     for (int way = 0; way < 4; ++way)
         file.ways[way] += t.ways[way];
+    file.axisFacets += t.axisFacets;
+    file.axisExact += t.axisExact;
 }
 
 // The way of computing normals that all the sure runs' firm records but one in
@@ -80,6 +85,11 @@ std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool shown, bool clo
     const bool alongOnly = shown && Rare(file.against, file.along + file.against, 1);
     const bool againstOnly = shown && Rare(file.along, file.along + file.against, 1);
     const int fileWay = FileWay(file);
+    // (Rule 1: where all the sure runs' firm records whose vertices share a
+    // coordinate but one in a thousand carry that axis as their normal, so
+    // did the original of such a record whose first bytes zeroing reached.)
+    const bool axisFile
+        = file.axisFacets >= kAxisFacetsShown && Rare(file.axisFacets - file.axisExact, file.axisFacets, 1);
     const auto isSpliced = [&](const Doubt& d) {  // g
         return (d.what & kLonelyVertex) && std::binary_search(spliced.begin(), spliced.end(), d.at);
     };
@@ -106,7 +116,8 @@ std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool shown, bool clo
         // (Rule 1: first bytes that zeroing may have written are proved only by
         // the file's way. Of the rest, what strict mode keeps is dropped only on
         // a showing.)
-        if (((d.what & kZeroedPrefix) && !(fileWay >= 0 && (d.exactWays >> fileWay & 1)))
+        if (((d.what & kZeroedPrefix) && !(fileWay >= 0 && (d.exactWays >> fileWay & 1))
+             && !((d.what & kAxisExact) && axisFile))
             || (!evidence.intactLayout && (d.strictPasses ? isSpliced(d) : unvouched(d))))
             dropped.push_back(d.at);
         return true;
