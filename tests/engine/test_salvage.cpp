@@ -2535,6 +2535,91 @@ Mesh TubeWall(int sides, int rings, bool sameStart)
     return m;
 }
 
+// Junk inserted right before a record whose normal no way computes, but that
+// is as close to its vertices' normal and as near unit length as every normal
+// of the file (its largest component a unit in the last place short): the
+// strict test keeps it, and a foreign low byte in its first component, or
+// bytes that reached further, would show in its length or direction. Where
+// the first component is tiny, junk there stays tiny and shows nothing; where
+// a low byte of it is foreign and the strict test still keeps it, the length
+// shows it; in a file whose normals stray further, nothing is tight enough.
+TEST_F(SalvageTest, StrictFirstRecordAfterJunkIsKeptWhereItsNormalIsAsTightAsTheFiles)
+{
+    const auto oneUlpShort = [](Facet& f) {
+        float* big = std::max_element(f.n, f.n + 3, [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+        *big = std::nextafter(*big, 0.0f);
+    };
+    const auto describe = [](const Bytes& r) {
+        kalvo::SalvageCandidate c;
+        kalvo::EvaluateCandidate(r.data(), 0, r.data() + 50, 0, true, c);
+        return c;
+    };
+    const auto firstFrom = [](const Bytes& r) {
+        float x;
+        std::memcpy(&x, r.data(), 4);
+        return std::fabs(x);
+    };
+    struct Case {
+        const char* name;
+        Style style;
+        bool tinyFirst;   // the record's first component is under 1/64
+        int lowByteStep;  // added to the record's first byte (a foreign low byte)
+        bool alone;       // a facet whose vertices no other has, before a firm record
+        bool kept;
+    };
+    const Case cases[] = {
+        {"normals a unit in the last place short", Style::Exact, false, 0, false, true},
+        {"a tiny first component", Style::Exact, true, 0, false, false},
+        {"a foreign low byte the strict test keeps", Style::Exact, false, 6, false, false},
+        {"normals that stray by 3e-7", Style::Nudged, false, 0, false, false},
+        {"a facet of its own before a firm record", Style::Exact, false, 0, true, true},
+        {"a facet of its own with a foreign low byte", Style::Exact, false, 6, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh = Torus(40, 30, c.style);
+        if (c.style == Style::Exact)
+            std::for_each(mesh.facets.begin(), mesh.facets.end(), oneUlpShort);
+        const auto unfit = [&](const Bytes& r) {
+            return describe(r).exact || (firstFrom(r) < 1.0f / 64) != c.tinyFirst
+                || (c.lowByteStep != 0 && (firstFrom(r) < 0.5f || r[0] > 200));
+        };
+        std::size_t k = 1300;
+        if (c.alone) {
+            for (;; ++k) {
+                ASSERT_LT(k, mesh.facets.size());
+                Facet own = mesh.facets[k];
+                for (float* v : {own.v1, own.v2, own.v3})
+                    v[0] += 100.0f;
+                ExactNormal(own);
+                oneUlpShort(own);
+                if (!unfit(RecordBytes(own)) && describe(RecordBytes(own)).strictPasses) {
+                    mesh.facets.insert(mesh.facets.begin() + static_cast<std::ptrdiff_t>(k), own);
+                    break;
+                }
+            }
+        }
+        const std::vector<Bytes> originals = Records(mesh);
+        while (k < originals.size() && unfit(originals[k]))
+            ++k;
+        ASSERT_LT(k, originals.size());
+        ASSERT_TRUE(describe(originals[k]).strictPasses);
+        Bytes source = Insert(mesh.File(), kRec(k), Garbage(13, 7));
+        const std::size_t at = kRec(k) + 13;
+        source[at] = static_cast<unsigned char>(source[at] + c.lowByteStep);
+        const Bytes changed(source.begin() + static_cast<std::ptrdiff_t>(at),
+                            source.begin() + static_cast<std::ptrdiff_t>(at + 50));
+        if (c.lowByteStep != 0) {
+            ASSERT_TRUE(describe(changed).strictPasses) << "the strict test keeps the changed record";
+        }
+        std::vector<long> expected = UnchangedIndices(mesh.File(), originals.size(), 0, 0);
+        if (!c.kept)
+            expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k)));
+        const std::vector<long> got = Which(Salvage(source), originals);
+        EXPECT_EQ(got, expected) << Difference(got, expected);
+    }
+}
+
 // Records alone between junk: before an upright facet (a normal whose last
 // component is zero), the junk's last float and the first two of the normal
 // read as a unit normal 4 bytes early. That reading is no plane's ghost grid

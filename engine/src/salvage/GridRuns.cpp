@@ -460,6 +460,23 @@ bool CGridRuns::StrictPasses(SalvageCandidate& c) const
     return c.strictPasses;
 }
 
+// Rule 5 h: the strict test keeps c, its first component is not tiny, and its
+// normal is as close to its vertices' and as near unit length as the file's
+// strong records' (999 in 1000 so far, and within 2^-23): foreign bytes that
+// reached only the first float's low bytes would show in its length or its
+// direction, and those that reached more made a normal that misses by far.
+// (Junk in a tiny component stays tiny.)
+bool CGridRuns::TightStrict(SalvageCandidate& c) const
+{
+    if (m_strongRecords < kAngleSample || !c.haveBefore || !StrictPasses(c))
+        return false;
+    float x;
+    std::memcpy(&x, c.bytes, 4);
+    constexpr float kTight = 1.0f / (1 << 23);
+    return std::fabs(x) >= 1.0f / 64 && c.angle >= 0.0f && c.angle <= std::min(kTight, m_profile.StrayLimit(0, 999))
+        && c.unitOff >= 0.0f && c.unitOff <= std::min(kTight, m_profile.UnitLimit(0)) && !ProvedNear(c, true);
+}
+
 // The last bytes of a run's last record (rule 6).
 CGridRuns::Tail CGridRuns::TailCheck(SalvageCandidate& cur) const
 {
@@ -566,10 +583,11 @@ void CGridRuns::Decide(std::uint64_t p)
         phase.countedEnd = p != kFirstRecord ? CountedEnd(cur) : 0;
         // (Rule 5 f: after zeros, which shift nothing, an exact normal proves the
         // whole record; junk bytes make no such normal. Rule 15 c: so it does
-        // before a firm record, where a deletion took its neighbours.)
+        // before a firm record, where a deletion took its neighbours, and so
+        // does a normal as tight as the file's, rule 5 h.)
         phase.anchored = p == kFirstRecord
             || (cur.zerosBefore && !cur.prefixZeroed && (ZeroBorder(cur) || ExactWhole(cur))) || gridBefore
-            || (!cur.prefixZeroed && Firm(next) && ExactWhole(cur));
+            || (!cur.prefixZeroed && Firm(next) && (ExactWhole(cur) || (!Firm(&cur) && TightStrict(cur))));
     }
     if (p == kFirstRecord) {
         // The header ends here, whatever its bytes looked like on this grid.
@@ -653,6 +671,7 @@ void CGridRuns::Decide(std::uint64_t p)
         = head == Head::IfNoSureRunByVertices || (p == kFirstRecord && strong && !cur.strictPasses && ByVertices(cur));
     const std::uint8_t needs = (head == Head::IfZeroNormalFile ? kNeedsZeroNormalFile : 0)
         | (head == Head::IfNoSureRun ? kStrictOnly : 0) | (alone ? kAlone : 0)
+        | (head == Head::IfNoSureRun && TightStrict(cur) ? kStrictTight : 0)
         | (head == Head::IfNoSureRunByVertices || aloneShared ? kVerticesOnly : 0)
         | (tail == Tail::IfFileAttribute ? kNeedsFileAttribute : 0)
         | (tail == Tail::IfFileAttribute && (cur.strictPasses || byVertices || aloneShared || ByVertices(cur))

@@ -95,6 +95,7 @@ private:
     static bool NormalBegins(const SalvageCandidate& c);
     bool LastVertexCarried(const SalvageCandidate& c) const;
     bool StrictPasses(SalvageCandidate& c) const;
+    bool TightStrict(SalvageCandidate& c) const;
     bool Lonely(const SalvageCandidate& c) const;
     void CloseRun(Phase& phase);
     void Accept(Phase& phase, std::uint64_t start, std::uint64_t count, std::uint8_t needs = 0,

@@ -143,6 +143,8 @@ enum StretchNeeds : std::uint8_t {
     = 16,         // (with kNeedsFileAttribute) the strict test keeps it, or its shared vertices prove it (rule 8)
     kAlone = 32,  // (with kStrictOnly) no firm record follows it on its grid (rule 8)
     kVerticesOnly = 64,  // its first bytes are proved by its shared vertices and its normal's form alone (rule 8)
+    kStrictTight
+    = 128,  // (with kStrictOnly) its normal is as close and as unit as the file's, its first float not tiny (rule 5 h)
 };
 // A run's weight is kept only where one of its stretches keeps its records
 // without conditions: only such runs speak for the file (rule 7).

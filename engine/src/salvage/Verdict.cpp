@@ -204,7 +204,9 @@ bool CVerdict::Erased(const Stretch& x) const
         || ((m_noSureRun || (m_nothingShown && !m_oneAttribute)) && (x.needs & kPassesStrict));
     return (x.needs & kBlocker) || ((x.needs & kNeedsFileAttribute) && !attributeVouched)
         || ((x.needs & kNeedsZeroNormalFile) && !m_zeroNormalFile)
-        || ((x.needs & kStrictOnly) && !m_noSureRun && !(x.needs & kAlone))
+        // (Rule 5 h: where the file shows its normals, one as tight as theirs.)
+        || ((x.needs & kStrictOnly) && !m_noSureRun && !(x.needs & kAlone)
+            && !((x.needs & kStrictTight) && !m_nothingShown))
         || ((x.needs & kVerticesOnly) && !m_nothingShown);
 }
 
