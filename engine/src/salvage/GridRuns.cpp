@@ -325,8 +325,13 @@ bool CGridRuns::WeakByVertices(const SalvageCandidate& c) const
     if (!c.haveBefore)
         return false;
     const unsigned shared = SharedEdges(m_edgeCensus, c);
-    return shared != 0 && (c.direction || (c.zeroNormal && !m_vertexCensus.Full() && !Lonely(c)))
-        && !ProvedNear(c, true, false, shared);
+    // (A point, its three vertices one, as a facet collapsed in export is
+    // written, has no edge: its zero normal and its vertex, which another
+    // candidate carries, are all it shows.)
+    const bool point = c.zeroNormal && c.edges == 0 && std::memcmp(c.bytes + 12, c.bytes + 24, 12) == 0
+        && std::memcmp(c.bytes + 12, c.bytes + 36, 12) == 0;
+    const bool carried = (c.zeroNormal || point) && !m_vertexCensus.Full() && !Lonely(c);
+    return ((shared != 0 && (c.direction || carried)) || (point && carried)) && !ProvedNear(c, true, false, shared);
 }
 
 // Whether a record 4 or 8 bytes either side of c has an exact normal (or, with
