@@ -1535,6 +1535,7 @@ struct LoneCase {
     std::uint16_t attribute;
     std::size_t atLeast;       // of the records
     std::size_t together = 0;  // the first records, with no junk between them: a run the file is sure of
+    std::size_t three = 0;     // (unless 0) a record with no junk after it nor after the next: a chance run
 };
 class SalvageLoneRecordsTest : public SalvageTest, public ::testing::WithParamInterface<LoneCase> {};
 
@@ -1547,7 +1548,8 @@ TEST_P(SalvageLoneRecordsTest, KeepsWhatStrictModeKeeps)
     for (std::size_t at = 84; at < file.size(); at += 50) {
         source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
                       file.begin() + static_cast<std::ptrdiff_t>(at + 50));
-        if ((at - 84) / 50 + 1 < GetParam().together)
+        const std::size_t k = (at - 84) / 50;
+        if (k + 1 < GetParam().together || (GetParam().three != 0 && k - GetParam().three < 2))
             continue;
         const Bytes junk = Garbage(1 + rng() % 13, static_cast<unsigned>(at));
         source.insert(source.end(), junk.begin(), junk.end());
@@ -1584,7 +1586,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LoneCase{"NormalsWithinThePrecision", Style::Nudged, 0, 14 * 9 * 2 - 2},
                       // (A run the file is sure of: the strict test still proves
                       // the first bytes of a record alone between junk.)
-                      LoneCase{"NormalsWithinThePrecisionAfterASureRun", Style::Nudged, 0, 14 * 9 * 2 - 2, 20}),
+                      LoneCase{"NormalsWithinThePrecisionAfterASureRun", Style::Nudged, 0, 14 * 9 * 2 - 2, 20},
+                      // (Three records together, a sure run by chance that
+                      // shows nothing of the file: its first record is proved
+                      // as the records alone are.)
+                      LoneCase{"NormalsWithinThePrecisionInAChanceRun", Style::Nudged, 0, 14 * 9 * 2 - 2, 0, 100}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two files joined: the second file's header and count lie between them.

@@ -205,7 +205,7 @@ bool CVerdict::Erased(const Stretch& x) const
     return (x.needs & kBlocker) || ((x.needs & kNeedsFileAttribute) && !attributeVouched)
         || ((x.needs & kNeedsZeroNormalFile) && !m_zeroNormalFile)
         // (Rule 5 h: where the file shows its normals, one as tight as theirs.)
-        || ((x.needs & kStrictOnly) && !m_noSureRun && !(x.needs & kAlone)
+        || ((x.needs & kStrictOnly) && !m_nothingShown && !(x.needs & kAlone)
             && !((x.needs & kStrictTight) && !m_nothingShown))
         || ((x.needs & kVerticesOnly) && !m_nothingShown);
 }
