@@ -379,8 +379,9 @@ bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any, bool strayToo, u
     return false;
 }
 
-// Rule 15 b: a firm record (or a weak one the strict test keeps) whose normal
-// is along its vertices' starts a run of its own 4 or 8 bytes after p, so the
+// Rule 15 b: a firm record (or a weak one that shares an edge and that the
+// strict test keeps) whose normal is along its vertices' starts a run of its
+// own 4 or 8 bytes after p, so the
 // record at p may be its ghost: a float or two of junk right after the record
 // before p put that record's first bytes where p's grid goes on, and the
 // record before p proves nothing of p's first bytes.
@@ -388,7 +389,7 @@ bool CGridRuns::GhostOfRunAhead(std::uint64_t p)
 {
     for (const std::uint64_t ahead : {p + 4, p + 8}) {
         SalvageCandidate* c = At(ahead);
-        if (c && c->direction && !At(ahead - kRecord) && (Firm(c) || StrictPasses(*c)))
+        if (c && c->direction && !At(ahead - kRecord) && (Firm(c) || (c->shared != 0 && StrictPasses(*c))))
             return true;
     }
     return false;
