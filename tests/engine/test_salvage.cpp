@@ -597,8 +597,18 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const Bytes& f) { return Erase(f, kRec(61) + 2, kRec(61) + 12); },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {61}); }},
         // Not where those bytes begin with a coordinate, as the last bytes of a
-        // record that a deletion near the end left there do.
-        DamageCase{"FewBytesOfACoordinateAfterTheLastRecordOfAStrip", [] { return Strip(120); },
+        // record that a deletion near the end left there do. (Normals a unit in
+        // the last place off: an exact one would prove the record itself.)
+        DamageCase{"FewBytesOfACoordinateAfterTheLastRecordOfAStrip",
+                   [] {
+                       Mesh m = Strip(120);
+                       for (Facet& f : m.facets) {
+                           float* big = std::max_element(f.n, f.n + 3,
+                                                         [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+                           *big = std::nextafter(*big, 0.0f);
+                       }
+                       return m;
+                   },
                    [](const Bytes& f) {
                        Bytes b(f.begin(), f.begin() + kRec(119) + 8);
                        const float coordinates[2] = {12.5f, 0.75f};
@@ -2579,7 +2589,9 @@ Mesh TubeWall(int sides, int rings, bool sameStart)
 // of the file (its largest component a unit in the last place short): the
 // strict test keeps it, and a foreign low byte in its first component, or
 // bytes that reached further, would show in its length or direction. Where
-// the first component is tiny, junk there stays tiny and shows nothing; where
+// the first component's units in the last place are finer than the normals'
+// errors, a foreign low byte moves it by too few of them (in a tiny one, junk
+// stays tiny); where
 // a low byte of it is foreign and the strict test still keeps it, the length
 // shows it; in a file whose normals stray further, nothing is tight enough.
 TEST_F(SalvageTest, StrictFirstRecordAfterJunkIsKeptWhereItsNormalIsAsTightAsTheFiles)
@@ -2601,18 +2613,23 @@ TEST_F(SalvageTest, StrictFirstRecordAfterJunkIsKeptWhereItsNormalIsAsTightAsThe
     struct Case {
         const char* name;
         Style style;
-        bool tinyFirst;   // the record's first component is under 1/64
-        int lowByteStep;  // added to the record's first byte (a foreign low byte)
-        bool alone;       // a facet whose vertices no other has, before a firm record
+        float low, high;   // the size of the record's first component
+        int lowByteStep;   // added to the record's first byte (a foreign low byte)
+        bool alone;        // a facet whose vertices no other has, before a firm record
+        std::size_t from;  // records before it (of which the file's normals are learnt)
         bool kept;
     };
     const Case cases[] = {
-        {"normals a unit in the last place short", Style::Exact, false, 0, false, true},
-        {"a tiny first component", Style::Exact, true, 0, false, false},
-        {"a foreign low byte the strict test keeps", Style::Exact, false, 6, false, false},
-        {"normals that stray by 3e-7", Style::Nudged, false, 0, false, false},
-        {"a facet of its own before a firm record", Style::Exact, false, 0, true, true},
-        {"a facet of its own with a foreign low byte", Style::Exact, false, 6, true, false},
+        {"normals a unit in the last place short", Style::Exact, 0.5f, 1.1f, 0, false, 1300, true},
+        {"the same after 300 records", Style::Exact, 0.5f, 1.1f, 0, false, 300, true},
+        {"the same after 100 records", Style::Exact, 0.5f, 1.1f, 0, false, 100, false},
+        {"a tiny first component", Style::Exact, 0.0f, 1.0f / 64, 0, false, 1300, false},
+        {"a first component of finer units than the normal's error", Style::Exact, 1.0f / 64, 1.0f / 32, 0, false, 1300,
+         false},
+        {"a foreign low byte the strict test keeps", Style::Exact, 0.5f, 1.1f, 6, false, 1300, false},
+        {"normals that stray by 3e-7", Style::Nudged, 0.5f, 1.1f, 0, false, 1300, false},
+        {"a facet of its own before a firm record", Style::Exact, 0.5f, 1.1f, 0, true, 1300, true},
+        {"a facet of its own with a foreign low byte", Style::Exact, 0.5f, 1.1f, 6, true, 1300, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -2620,10 +2637,10 @@ TEST_F(SalvageTest, StrictFirstRecordAfterJunkIsKeptWhereItsNormalIsAsTightAsThe
         if (c.style == Style::Exact)
             std::for_each(mesh.facets.begin(), mesh.facets.end(), oneUlpShort);
         const auto unfit = [&](const Bytes& r) {
-            return describe(r).exact || (firstFrom(r) < 1.0f / 64) != c.tinyFirst
-                || (c.lowByteStep != 0 && (firstFrom(r) < 0.5f || r[0] > 200));
+            return describe(r).exact || firstFrom(r) < c.low || firstFrom(r) >= c.high
+                || (c.lowByteStep != 0 && r[0] > 200);
         };
-        std::size_t k = 1300;
+        std::size_t k = c.from;
         if (c.alone) {
             for (;; ++k) {
                 ASSERT_LT(k, mesh.facets.size());
@@ -2654,6 +2671,87 @@ TEST_F(SalvageTest, StrictFirstRecordAfterJunkIsKeptWhereItsNormalIsAsTightAsThe
         std::vector<long> expected = UnchangedIndices(mesh.File(), originals.size(), 0, 0);
         if (!c.kept)
             expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k)));
+        const std::vector<long> got = Which(Salvage(source), originals);
+        EXPECT_EQ(got, expected) << Difference(got, expected);
+    }
+}
+
+// Junk right before a facet of its own (before a firm record) whose normal no
+// way computes, with a first component of zero where its vertices' normal has
+// one: -0 is kept (junk in its low bytes makes no ordinary number, and four
+// bytes of junk are 00 00 00 80 next to never), +0 is not (a coordinate of 0
+// and a zero attribute word before it read so).
+TEST_F(SalvageTest, StrictFirstRecordAfterJunkWithAFirstComponentOfMinusZeroIsKept)
+{
+    for (const bool minus : {true, false}) {
+        SCOPED_TRACE(minus ? "-0" : "+0");
+        Mesh mesh = Torus(40, 30, Style::Exact);
+        for (Facet& f : mesh.facets)
+            f.n[2] = std::nextafter(f.n[2], 0.0f);  // (no way computes them: no file way)
+        Facet own{};
+        const float p[3] = {150.5f, 20.25f, 10.125f};
+        for (int i = 0; i < 3; ++i) {
+            own.v1[i] = p[i];
+            own.v2[i] = p[i] + (i == 0 ? 2.0f : 0.0f);  // an edge along x: the normal's x is zero
+            own.v3[i] = p[i] + (i == 0 ? 0.5f : i == 1 ? 1.25f : 0.75f);
+        }
+        ExactNormal(own);
+        own.n[0] = minus ? -0.0f : 0.0f;
+        own.n[2] = std::nextafter(own.n[2], 0.0f);
+        const std::size_t k = 1300;
+        mesh.facets.insert(mesh.facets.begin() + static_cast<std::ptrdiff_t>(k), own);
+        const std::vector<Bytes> originals = Records(mesh);
+        kalvo::SalvageCandidate d;
+        kalvo::EvaluateCandidate(originals[k].data(), 0, originals[k].data() + 50, 0, true, d);
+        ASSERT_TRUE(d.strictPasses && !d.exact);
+        std::vector<long> expected = UnchangedIndices(mesh.File(), originals.size(), 0, 0);
+        if (!minus)
+            expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k)));
+        const std::vector<long> got = Which(Salvage(Insert(mesh.File(), kRec(k), Garbage(13, 7))), originals);
+        EXPECT_EQ(got, expected) << Difference(got, expected);
+    }
+}
+
+// A deletion that ran from the normal of the next record: the record before it
+// is a facet of its own (its neighbours are not in the file), weak, and its run
+// ends on it. Its exact normal proves it as shared edges would; one that no way
+// computes proves nothing there, nor does an exact one with no component along
+// an axis (an upright facet's last vertex could have moved up or down).
+TEST_F(SalvageTest, WeakRecordWithAnExactNormalEndsItsRunWhereTheDamageTookTheNext)
+{
+    enum class Own { Exact, NoWayComputes, UprightExact };
+    for (const Own kind : {Own::Exact, Own::NoWayComputes, Own::UprightExact}) {
+        SCOPED_TRACE(kind == Own::Exact               ? "exact normal"
+                         : kind == Own::NoWayComputes ? "a normal no way computes"
+                                                      : "an exact normal of an upright facet");
+        Mesh mesh = Torus(40, 30, Style::Exact);
+        const std::size_t k = 1300;
+        Facet own = mesh.facets[k];
+        for (float* v : {own.v1, own.v2, own.v3})
+            v[0] += 100.0f;
+        if (kind == Own::UprightExact) {
+            // (Moving its last vertex up or down leaves the normal as it is.)
+            std::copy(own.v1, own.v1 + 3, own.v2);
+            own.v2[2] += 2.0f;
+            own.v3[2] = own.v1[2];
+        }
+        ExactNormal(own);
+        if (kind == Own::NoWayComputes)
+            own.n[0] = std::nextafter(own.n[0], 0.0f);
+        mesh.facets.insert(mesh.facets.begin() + static_cast<std::ptrdiff_t>(k), own);
+        const std::vector<Bytes> originals = Records(mesh);
+        const std::size_t from = kRec(k + 1) + 6, length = 20 * 50 + 6;
+        Bytes source = mesh.File();
+        source.erase(source.begin() + static_cast<std::ptrdiff_t>(from),
+                     source.begin() + static_cast<std::ptrdiff_t>(from + length));
+        std::set<std::size_t> lost;
+        for (std::size_t i = k + 1; i <= k + 21; ++i)
+            lost.insert(i);
+        if (kind != Own::Exact)
+            lost.insert(k);
+        std::vector<long> expected;
+        for (std::size_t i : AllBut(originals.size(), lost))
+            expected.push_back(static_cast<long>(i));
         const std::vector<long> got = Which(Salvage(source), originals);
         EXPECT_EQ(got, expected) << Difference(got, expected);
     }

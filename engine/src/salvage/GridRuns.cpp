@@ -20,6 +20,9 @@ constexpr std::uint64_t kWeakDoubtsPerMille = 64;
 // Where the layout is intact, the firm records whose ways of computing normals
 // are all counted, and then one in how many.
 constexpr std::uint64_t kWaysAll = 1 << 13, kWaySample = 32;
+// Strong records that show how close and how near unit length the file's
+// normals are (rule 5 h).
+constexpr std::uint64_t kTightShown = 256;
 
 // Strong by its shared edges (rule 2).
 bool Firm(const SalvageCandidate* c)
@@ -209,6 +212,15 @@ bool UnitNormalAt(const unsigned char* b)
     std::memcpy(n, b, sizeof n);
     const double length = double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2];
     return std::isfinite(length) && std::fabs(length - 1.0) <= 4e-3;
+}
+
+// Whether the normal of c has no zero (of either sign) in its last two
+// components.
+bool NoZeroAfterFirst(const SalvageCandidate& c)
+{
+    std::uint32_t n[3];
+    std::memcpy(n, c.bytes, sizeof n);
+    return (n[1] & 0x7FFFFFFFu) != 0 && (n[2] & 0x7FFFFFFFu) != 0;
 }
 
 // Whether the 12 bytes at b read as a zero normal (of either sign).
@@ -466,21 +478,29 @@ bool CGridRuns::StrictPasses(SalvageCandidate& c) const
     return c.strictPasses;
 }
 
-// Rule 5 h: the strict test keeps c, its first component is not tiny, and its
-// normal is as close to its vertices' and as near unit length as the file's
-// strong records' (999 in 1000 so far, and within 2^-23): foreign bytes that
-// reached only the first float's low bytes would show in its length or its
-// direction, and those that reached more made a normal that misses by far.
-// (Junk in a tiny component stays tiny.)
+// Rule 5 h: the strict test keeps c, its first component is at least 1/64 (or
+// is -0), and its normal is as close to its vertices' and as near unit length as
+// the file's strong records' (999 in 1000 of at least 256 so far, and within
+// 2^-23, and two units in the last place of the first component): foreign
+// bytes that reached only the first float's low bytes would
+// show in its length or its direction, and those that reached more made a
+// normal that misses by far. (Junk in a tiny component stays tiny; junk in
+// the low bytes of -0 makes no ordinary number, and all four bytes of junk
+// are 00 00 00 80 next to never.)
 bool CGridRuns::TightStrict(SalvageCandidate& c) const
 {
-    if (m_strongRecords < kAngleSample || !c.haveBefore || !StrictPasses(c))
+    if (m_strongRecords < kTightShown || !c.haveBefore || !StrictPasses(c))
         return false;
     float x;
+    std::uint32_t bits;
     std::memcpy(&x, c.bytes, 4);
-    constexpr float kTight = 1.0f / (1 << 23);
-    return std::fabs(x) >= 1.0f / 64 && c.angle >= 0.0f && c.angle <= std::min(kTight, m_profile.StrayLimit(0, 999))
-        && c.unitOff >= 0.0f && c.unitOff <= std::min(kTight, m_profile.UnitLimit(0)) && !ProvedNear(c, true);
+    std::memcpy(&bits, c.bytes, 4);
+    // (A foreign low byte moves the first component by a whole number of its
+    // units in the last place: within four of them a few in a hundred pass.)
+    const float unit = std::fabs(x) >= 1.0f / 64 ? std::nextafter(std::fabs(x), 2.0f) - std::fabs(x) : 0.0f;
+    const float tight = bits == 0x80000000u ? 1.0f / (1 << 23) : std::min(1.0f / (1 << 23), 4 * unit);
+    return tight > 0.0f && c.angle >= 0.0f && c.angle <= std::min(tight, m_profile.StrayLimit(0, 999))
+        && c.unitOff >= 0.0f && c.unitOff <= std::min(tight, m_profile.UnitLimit(0)) && !ProvedNear(c, true);
 }
 
 // The last bytes of a run's last record (rule 6).
@@ -643,8 +663,17 @@ void CGridRuns::Decide(std::uint64_t p)
     // slot it is alone where nothing follows it on its grid.)
     const bool aloneShared = !strong && !aloneExact && (!phase.anchored || (p == kFirstRecord && !next)) && !Firm(next)
         && WeakByVertices(cur);
+    // Rule 4: inside a run, after a strong record or an anchor, an exact normal
+    // proves a weak record as shared edges would, so no strong record need
+    // follow it (where the damage took its neighbours and the run ends on junk).
+    // (Only where the layout is not intact, and only a normal with no zero in
+    // its last two components: moving a vertex along an axis the normal has no
+    // component on leaves it exact, and a splice's last bytes are the last
+    // vertex's y and z.)
+    const bool exactInRun = !strong && inRun && phase.anchored && DoubtsLive() && cur.exact && !Firm(next)
+        && NoZeroAfterFirst(cur) && ExactWhole(cur);
     if (!strong && !aloneExact && !aloneShared
-        && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown) && phase.anchored)) {
+        && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown || exactInRun) && phase.anchored)) {
         if (!last)
             DecideWeak(phase, p, cur, prev, next);
         else
@@ -689,7 +718,17 @@ void CGridRuns::Decide(std::uint64_t p)
         // (Where the layout is intact, only zeroed first bytes are in doubt.)
         if (DoubtsLive() || cur.needsFileWay)
             DescribeNormal(cur);
-        if (const std::uint16_t what = DoubtsLive() ? m_profile.Doubts(cur, prev, next) : ZeroedPrefixDoubt(cur))
+        // (Weak, proved by its normal: a vertex no other candidate has is a
+        // doubt as in a run's weak records, rule 11 g. An exact normal proves
+        // nothing of a coordinate along which it has no component, such as the
+        // bytes a splice brought into a flat facet's last vertex.)
+        const bool lonely = exactInRun && DoubtsLive() && !m_manyWeakDoubts && Lonely(cur);
+        if (exactInRun) {
+            ++phase.weight.tally.weak;
+            m_weakDoubts += lonely;
+        }
+        if (const std::uint16_t what = (DoubtsLive() ? m_profile.Doubts(cur, prev, next) : ZeroedPrefixDoubt(cur))
+                | (lonely ? kLonelyVertex : 0))
             m_doubts.Add(DoubtOf(p, what, cur));
     }
     phase.pendingCount = 0;
