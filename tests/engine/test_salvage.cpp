@@ -2083,6 +2083,51 @@ TEST_F(SalvageTest, RecordsAloneBetweenJunkAreNotJudgedOnAWayTheFileDoesNotShow)
     ExpectOnlySalvageKeepsThem(LoneRecords(mesh, 1), mesh);
 }
 
+// Every record of mesh after junk (1 to 13 bytes by turns) that ends in a
+// tiny float: a float before each record, a ghost reads that float and the
+// first two components of the normal as a normal.
+Bytes AloneAfterATinyFloat(const Mesh& mesh)
+{
+    const Bytes file = mesh.File();
+    Bytes source(file.begin(), file.begin() + 84);
+    const float tiny = 1.5e-23f;
+    for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
+        const Bytes before = Garbage(1 + k % 13, static_cast<unsigned>(k));
+        source.insert(source.end(), before.begin(), before.end());
+        source.insert(source.end(), reinterpret_cast<const unsigned char*>(&tiny),
+                      reinterpret_cast<const unsigned char*>(&tiny + 1));
+        source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                      file.begin() + static_cast<std::ptrdiff_t>(at + 50));
+    }
+    return source;
+}
+
+// A facet on the three corners, its vertices starting at corner first.
+Facet StartingAt(const std::array<std::array<float, 3>, 3>& corners, unsigned first)
+{
+    Facet f{};
+    std::copy(corners[first].begin(), corners[first].end(), f.v1);
+    std::copy(corners[(first + 1) % 3].begin(), corners[(first + 1) % 3].end(), f.v2);
+    std::copy(corners[(first + 2) % 3].begin(), corners[(first + 2) % 3].end(), f.v3);
+    return f;
+}
+
+// Of a grid of cells x cells quads, two records each in order, those of the
+// inner quads (every edge shared) are all among kept.
+void ExpectInnerKept(const std::vector<long>& kept, int cells)
+{
+    std::vector<long> inner;
+    for (int i = 1; i + 1 < cells; ++i)
+        for (int j = 1; j + 1 < cells; ++j) {
+            inner.push_back(2 * (i * cells + j));
+            inner.push_back(2 * (i * cells + j) + 1);
+        }
+    std::vector<long> innerKept;
+    std::copy_if(kept.begin(), kept.end(), std::back_inserter(innerKept),
+                 [&](long i) { return std::binary_search(inner.begin(), inner.end(), i); });
+    EXPECT_EQ(innerKept, inner) << Difference(innerKept, inner);
+}
+
 // A flat sheet at z = 7 of irregular triangles, whose every normal reads
 // (0, 1, tiny), far off its vertices' (as smoothing or a careless exporter
 // leaves them), each record alone after junk that ends in a tiny float. A
@@ -2102,12 +2147,7 @@ TEST_F(SalvageTest, RecordAloneKeepsItsBytesAgainstAGhostThatSharesFewerEdges)
     Mesh mesh;
     std::mt19937 rng(17);
     const auto add = [&](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c) {
-        const std::array<float, 3> v[3] = {a, b, c};
-        const unsigned first = rng() % 3;  // (each record's vertices start anywhere round it)
-        Facet f{};
-        std::copy(v[first].begin(), v[first].end(), f.v1);
-        std::copy(v[(first + 1) % 3].begin(), v[(first + 1) % 3].end(), f.v2);
-        std::copy(v[(first + 2) % 3].begin(), v[(first + 2) % 3].end(), f.v3);
+        Facet f = StartingAt({a, b, c}, rng() % 3);  // (each record's vertices start anywhere round it)
         f.n[1] = 1.0f;
         f.n[2] = 1e-6f * static_cast<float>(mesh.facets.size() + 1);
         mesh.facets.push_back(f);
@@ -2117,32 +2157,12 @@ TEST_F(SalvageTest, RecordAloneKeepsItsBytesAgainstAGhostThatSharesFewerEdges)
             add(corner(i, j), corner(i + 1, j), corner(i + 1, j + 1));
             add(corner(i, j), corner(i + 1, j + 1), corner(i, j + 1));
         }
-    const Bytes file = mesh.File();
-    Bytes source(file.begin(), file.begin() + 84);
-    const float tiny = 1.5e-23f;
-    for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
-        const Bytes before = Garbage(1 + k % 13, static_cast<unsigned>(k));
-        source.insert(source.end(), before.begin(), before.end());
-        source.insert(source.end(), reinterpret_cast<const unsigned char*>(&tiny),
-                      reinterpret_cast<const unsigned char*>(&tiny + 1));
-        source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
-                      file.begin() + static_cast<std::ptrdiff_t>(at + 50));
-    }
+    const Bytes source = AloneAfterATinyFloat(mesh);
     const std::vector<Bytes> all = Records(mesh);
     const std::vector<long> kept = Which(Salvage(source), all);
     EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "ghosts written";
     // The sheet's inner records share all three edges; those on its rim, fewer.
-    std::vector<long> inner;
-    for (int i = 0; i < kCells; ++i)
-        for (int j = 0; j < kCells; ++j)
-            if (i > 0 && j > 0 && i + 1 < kCells && j + 1 < kCells) {
-                inner.push_back(2 * (i * kCells + j));
-                inner.push_back(2 * (i * kCells + j) + 1);
-            }
-    std::vector<long> innerKept;
-    std::copy_if(kept.begin(), kept.end(), std::back_inserter(innerKept),
-                 [&](long i) { return std::binary_search(inner.begin(), inner.end(), i); });
-    EXPECT_EQ(innerKept, inner) << Difference(innerKept, inner);
+    ExpectInnerKept(kept, kCells);
 }
 
 // A flat upright wall of triangles (in the plane 0.6 x + 0.8 y = 9; rows of
@@ -2164,12 +2184,7 @@ TEST_F(SalvageTest, UprightRecordAloneKeepsItsBytesAgainstAGhostThatSharesTwoEdg
     Mesh mesh;
     std::mt19937 rng(23);
     const auto add = [&](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c) {
-        const std::array<float, 3> v[3] = {a, b, c};
-        const unsigned first = rng() % 3;
-        Facet f{};
-        std::copy(v[first].begin(), v[first].end(), f.v1);
-        std::copy(v[(first + 1) % 3].begin(), v[(first + 1) % 3].end(), f.v2);
-        std::copy(v[(first + 2) % 3].begin(), v[(first + 2) % 3].end(), f.v3);
+        Facet f = StartingAt({a, b, c}, rng() % 3);
         ExactNormal(f);
         const double turn = 2e-4, nx = f.n[0] * std::cos(turn) - f.n[1] * std::sin(turn),
                      ny = f.n[0] * std::sin(turn) + f.n[1] * std::cos(turn);
@@ -2183,30 +2198,11 @@ TEST_F(SalvageTest, UprightRecordAloneKeepsItsBytesAgainstAGhostThatSharesTwoEdg
             add(corner(i, j), corner(i + 1, j), corner(i + 1, j + 1));
             add(corner(i, j), corner(i + 1, j + 1), corner(i, j + 1));
         }
-    const Bytes file = mesh.File();
-    Bytes source(file.begin(), file.begin() + 84);
-    const float tiny = 1.5e-23f;
-    for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
-        const Bytes before = Garbage(1 + k % 13, static_cast<unsigned>(k));
-        source.insert(source.end(), before.begin(), before.end());
-        source.insert(source.end(), reinterpret_cast<const unsigned char*>(&tiny),
-                      reinterpret_cast<const unsigned char*>(&tiny + 1));
-        source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
-                      file.begin() + static_cast<std::ptrdiff_t>(at + 50));
-    }
+    const Bytes source = AloneAfterATinyFloat(mesh);
     const std::vector<Bytes> all = Records(mesh);
     const std::vector<long> kept = Which(Salvage(source), all);
     EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "ghosts written";
-    std::vector<long> inner;
-    for (int i = 1; i + 1 < kCells; ++i)
-        for (int j = 1; j + 1 < kCells; ++j) {
-            inner.push_back(2 * (i * kCells + j));
-            inner.push_back(2 * (i * kCells + j) + 1);
-        }
-    std::vector<long> innerKept;
-    std::copy_if(kept.begin(), kept.end(), std::back_inserter(innerKept),
-                 [&](long i) { return std::binary_search(inner.begin(), inner.end(), i); });
-    EXPECT_EQ(innerKept, inner) << Difference(innerKept, inner);
+    ExpectInnerKept(kept, kCells);
 }
 
 // The wall of a tube standing on z = 0, its normals turned 0.01 degrees off
@@ -2242,17 +2238,7 @@ TEST_F(SalvageTest, UprightRecordAloneKeepsItsBytesAgainstADegenerateGhost)
         add(at(i, 4.5f), at(i + 1, 0.0f), at(i, 0.0f));
         add(at(i, 4.5f), at(i + 1, 4.5f), at(i + 1, 0.0f));
     }
-    const Bytes file = mesh.File();
-    Bytes source(file.begin(), file.begin() + 84);
-    const float tiny = 1.5e-23f;
-    for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
-        const Bytes before = Garbage(1 + k % 13, static_cast<unsigned>(k));
-        source.insert(source.end(), before.begin(), before.end());
-        source.insert(source.end(), reinterpret_cast<const unsigned char*>(&tiny),
-                      reinterpret_cast<const unsigned char*>(&tiny + 1));
-        source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
-                      file.begin() + static_cast<std::ptrdiff_t>(at + 50));
-    }
+    const Bytes source = AloneAfterATinyFloat(mesh);
     ExpectOnlySalvageKeepsThem(source, mesh);
 }
 
