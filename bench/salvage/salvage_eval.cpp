@@ -502,8 +502,10 @@ int main(int argc, char** argv)
                 if (salvage.recovered != salvage.intact || salvage.correct != salvage.written
                     || (kind == DamageKind::None && !salvage.identical))
                     misses[kind].push_back(meshes[m].name + " seed " + std::to_string(s) + ": "
-                                           + std::to_string(salvage.intact - salvage.recovered) + " missed, "
-                                           + std::to_string(salvage.written - salvage.correct) + " foreign");
+                                           + std::to_string(salvage.intact - salvage.recovered) + " missed of "
+                                           + std::to_string(salvage.intact) + ", "
+                                           + std::to_string(salvage.written - salvage.correct) + " foreign"
+                                           + (salvage.Recall() < 99.9 ? " (below 99.9 %)" : ""));
             }
         }
     }

@@ -590,6 +590,33 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"DataEndsAFewBytesIntoTheNextRecordOfAStrip", [] { return Strip(120); },
                    [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 8); },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        // The same where the strict test keeps none: its normal is judged as a
+        // weak record's inside a run is, as where more of the next record is
+        // left.
+        DamageCase{"DataEndsAFewBytesIntoTheNextRecordOfAnImpreciseStrip", [] { return ImpreciseNormals(Strip(120)); },
+                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 8); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        // A flat record whose last coordinate and attribute are zero, cut 3
+        // bytes into the next record's zero first component: fewer zeros to
+        // the end than a record holds are what a cut leaves, and its last
+        // vertex is one another record carries (only one of that vertex's
+        // edges is shared: the other is the plate's border).
+        DamageCase{"DataEndsInZerosShorterThanARecordAfterAFlatRecord", [] { return Plate(6, false); },
+                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(141) + 3); },
+                   [](const Bytes&, std::size_t n) {
+                       return AllBut(n, {141, 142, 143});
+                   }},
+        // A record's length of zeros or more to the end may be zeroing's: it
+        // may have taken the last coordinate.
+        DamageCase{"DataEndsInZerosOfARecordsLengthAfterAFlatRecord", [] { return Plate(6, false); },
+                   [](const Bytes& f) {
+                       Bytes b(f.begin(), f.begin() + kRec(141) + 3);
+                       b.resize(b.size() + 41, 0);
+                       return b;
+                   },
+                   [](const Bytes&, std::size_t n) {
+                       return AllBut(n, {140, 141, 142, 143});
+                   }},
         // Bytes lost inside the next record's normal: the last record before them
         // is weak (its edge with that record went with it), but its last vertex
         // is the first of the record after that, and the strict test keeps it.

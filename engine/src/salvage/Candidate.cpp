@@ -331,7 +331,7 @@ void salvage::EvaluateGridRecord(const unsigned char* bytes, const unsigned char
     std::memcpy(nb, bytes, 12);
     out.plausible = true;
     out.zeroNormal = (nb[0] | nb[1] | nb[2]) == 0 || (nb[0] == 0x80000000u && nb[1] == nb[0] && nb[2] == nb[0]);
-    out.needsZeroStyle = out.needsFileWay = out.needsLastVertex = false;
+    out.needsZeroStyle = out.needsFileWay = out.needsLastVertex = out.shortZeroEnd = false;
     out.prefixZeroed = out.attributeZeroed = false;
     out.zerosBefore = out.zerosAfter = false;
     DescribeBytes(bytes, after, afterSize, out);
@@ -391,6 +391,7 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
     out.needsZeroStyle = false;
     out.needsFileWay = false;
     out.needsLastVertex = false;
+    out.shortZeroEnd = false;
     out.attributeZeroed = false;
     // Leading zeros that continue a long zero run may be damage, not data (rule 1).
     const std::size_t leading = ZerosFrom(bytes, kRecord, kRecord);
@@ -427,6 +428,9 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
         if (trailing >= 14 || ab || bc || ca)
             return;
         out.needsLastVertex = true;
+        // (Fewer than a record's bytes of zeros to the end: a cut leaves that
+        // of a zero coordinate, attribute and first component as likely.)
+        out.shortZeroEnd = trailing + zerosAfter < kRecord;
     } else if (trailing != 0 && (trailing + zerosAfter >= kLongZero || zerosToTheEnd)) {
         out.attributeZeroed = true;
     }

@@ -594,9 +594,11 @@ void CGridRuns::Decide(std::uint64_t p)
     const SalvageCandidate* prev = p >= kRecord ? At(p - kRecord) : nullptr;
     Phase& phase = m_phases[p % kRecord];
 
-    // Rule 1. (Edges 1 and 2 are the last vertex's: b-c and c-a.)
+    // Rule 1. (Edges 1 and 2 are the last vertex's: b-c and c-a. Fewer zeros
+    // to the end of the data than a record holds need only a last vertex that
+    // others carry.)
     if ((cur.needsZeroStyle && !(next && next->zeroNormal)) || (cur.needsFileWay && !WaysCounted())
-        || (cur.needsLastVertex && (cur.sharedEdges & 6) != 6)) {
+        || (cur.needsLastVertex && (cur.sharedEdges & 6) != 6 && !(cur.shortZeroEnd && LastVertexCarried(cur)))) {
         if (phase.open)
             CloseRun(phase);
         return;
@@ -642,8 +644,8 @@ void CGridRuns::Decide(std::uint64_t p)
     // Rule 6 d: the data ends inside the next record of its grid, past that
     // record's normal. (Weak, its normal is judged as inside a run, rule 11.)
     // Rule 6 e: too few bytes after it to show that normal, but what there is
-    // may begin one, and its own normal is its vertices'.
-    const bool shortTail = cur.dataEndsAfter && cur.afterBytes < 12 && NormalBegins(cur) && StrictPasses(cur);
+    // may begin one. (Weak, its normal is judged as in d.)
+    const bool shortTail = cur.dataEndsAfter && cur.afterBytes < 12 && NormalBegins(cur);
     const bool cutOffEnd = !strong && cur.dataEndsAfter && phase.anchored && (normalAfter || shortTail);
     // Rule 6 f: its last vertex is one other records carry, so only its
     // attribute may be the damage's, and its normal is its vertices'. (A

@@ -52,6 +52,7 @@ struct SalvageCandidate {
     bool needsZeroStyle = false;   // a zero normal right after a long zero run
     bool needsFileWay = false;     // another normal whose first bytes continue a long zero run
     bool needsLastVertex = false;  // its last bytes continue a long zero run into its last vertex
+    bool shortZeroEnd = false;     // (with needsLastVertex) those zeros end the data within a record's length
     bool prefixZeroed = false;     // its first bytes continue a long zero run
     bool attributeZeroed = false;  // its last byte or two (its attribute's) continue into a long zero run
     bool direction = false;        // unit normal along (or against) the vertices' normal
