@@ -112,6 +112,40 @@ Mesh Plate(int cells, bool zeroNormals)
     return m;
 }
 
+// A box on an integer grid, its top and bottom quads cell by cell, with zero
+// normals: a plate's bytes repeat a float off the grid wherever x is 0.
+Mesh ZeroNormalBox(int cells)
+{
+    Mesh m;
+    using V = std::array<float, 3>;
+    const auto facet = [&](const V& a, const V& b, const V& c) {
+        Facet f{};
+        std::copy(a.begin(), a.end(), f.v1);
+        std::copy(b.begin(), b.end(), f.v2);
+        std::copy(c.begin(), c.end(), f.v3);
+        m.facets.push_back(f);
+    };
+    const auto quad = [&](const V& a, const V& b, const V& c, const V& d) {
+        facet(a, b, c);
+        facet(a, c, d);
+    };
+    const float h = 2.0f, e = float(cells);
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j) {
+            const float x0 = float(i), x1 = float(i + 1), y0 = float(j), y1 = float(j + 1);
+            quad({x0, y0, h}, {x1, y0, h}, {x1, y1, h}, {x0, y1, h});
+            quad({x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0});
+        }
+    for (int i = 0; i < cells; ++i) {
+        const float a = float(i), b = float(i + 1);
+        quad({a, 0, 0}, {b, 0, 0}, {b, 0, h}, {a, 0, h});
+        quad({b, e, 0}, {a, e, 0}, {a, e, h}, {b, e, h});
+        quad({0, b, 0}, {0, a, 0}, {0, a, h}, {0, b, h});
+        quad({e, a, 0}, {e, b, 0}, {e, b, h}, {e, a, h});
+    }
+    return m;
+}
+
 // The torus with two degenerate facets (lines) that carry their neighbour's
 // unit normal, as some exporters write them.
 Mesh TorusWithLines()
@@ -424,6 +458,13 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"PlaneAtZeroHeightWithGarbageInserted", [] { return Plate(6, true); },
                    [](const Bytes& f) { return Insert(f, kRec(20), Garbage(13, 2)); },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {}); }},
+        // A box of zero normals, 8 bytes deleted from the diagonal partner of a
+        // bottom facet at x = 0: the grid 4 bytes on runs beside the real one to
+        // the break, and its last reading there shares the edge the real last
+        // record lost.
+        DamageCase{"BoxOfZeroNormalsWithBytesDeletedAfterAFacetAtXZero", [] { return ZeroNormalBox(24); },
+                   [](const Bytes& f) { return Erase(f, kRec(71) + 3, kRec(71) + 11); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {71}); }},
         // Normal lengths all over the tolerance: the file's own, none in doubt.
         DamageCase{"RoundedNormalsWithBytesDeleted", [] { return Torus(40, 30, Style::Rounded); },
                    [](const Bytes& f) { return Erase(f, kRec(1300) + 7, kRec(1300) + 7 + 150); },
@@ -1385,6 +1426,40 @@ TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFilesAxisFacetsCarryTheAx
             expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k)));
         const std::vector<long> got = Which(Salvage(source), originals);
         EXPECT_EQ(got, expected) << Difference(got, expected);
+    }
+}
+
+// A deletion that joins a record's attribute word and the next record's zero
+// first bytes to the last bytes of a flat facet's normal: the joined record
+// reads the axis exactly, from bytes that are another record's. Where one flat
+// facet in 64 carries a tiny component instead, the original may have been one
+// (it was here): the record is not written. Where every flat facet carries the
+// axis, so did the original, and the record is the original's.
+TEST_F(SalvageTest, AxisNormalMadeOfTheRecordBeforeABreakIsWrittenOnlyWhereTheFileWritesAxesSo)
+{
+    const std::size_t k = 2400 + 161;  // a plate facet, (0, 0, 1) or (6.6e-7, 0, 1)
+    for (const bool fewTilted : {true, false}) {
+        SCOPED_TRACE(fewTilted ? "one flat facet in 64 tilted, the joined one too" : "every flat facet an axis");
+        Mesh mesh = Torus(40, 30, Style::Imprecise);
+        for (Facet& f : mesh.facets)  // (a few of its facets are flat too)
+            for (int a = 0; a < 3; ++a)
+                if (f.v1[a] == f.v2[a] && f.v2[a] == f.v3[a])
+                    ExactNormal(f);
+        Mesh plate = Plate(9, false);
+        for (std::size_t i = 33; fewTilted && i < plate.facets.size(); i += 64)
+            plate.facets[i].n[0] = 6.6e-7f;
+        mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
+        const std::vector<Bytes> originals = Records(mesh);
+        ASSERT_EQ(mesh.facets[k].n[0] != 0.0f, fewTilted);
+        ASSERT_EQ(Bytes(originals[k - 2].begin(), originals[k - 2].begin() + 5), Bytes(5, 0));
+        // Record k - 3 whole, 5 bytes of k - 2, then k from its eighth byte on;
+        // junk before k - 5 keeps the run that ends in k - 3 short, so that k
+        // wins the bytes they share (a long run's last record would).
+        const Bytes source = Insert(Erase(mesh.File(), kRec(k - 2) + 5, kRec(k) + 7), kRec(k - 5), Garbage(13, 5));
+        const std::vector<long> got = Which(Salvage(source), originals);
+        EXPECT_EQ(std::count(got.begin(), got.end(), -1), 0) << "foreign records written";
+        EXPECT_EQ(std::count(got.begin(), got.end(), static_cast<long>(k)), fewTilted ? 0 : 1);
+        EXPECT_GE(got.size(), originals.size() - 4);
     }
 }
 

@@ -104,7 +104,12 @@ private:
         std::uint64_t stretchStart;
         std::uint64_t from, records;  // the piece with up to kContext records of its stretch on each side
         std::uint64_t evidence = 0;   // of those records
-        bool weighed = false;         // all of them read
+        // Of those, the records of its run before its stretch (RunBefore), and
+        // their evidence: they count only where every one of them carries the
+        // piece's attribute.
+        std::uint64_t earlier = 0, earlierEvidence = 0;
+        bool earlierAgree = true;
+        bool weighed = false;  // all of them read
         bool claimed = false;
         int level = 0;
         std::uint32_t slot = 0;  // in a round's pieces by start
@@ -119,6 +124,22 @@ private:
     };
 
     bool Stopped() { return ++m_work % kRecordsPerQuestion == 0 && m_comm.QueryAbort(); }
+
+    // The records of its run before x that weigh with it: a long run's last
+    // record, alone in its stretch for want of the file's attribute, is
+    // weighed with the run's records before it, as a record inside the run
+    // is. (A ghost grid a float after a zero-normal plate's run ends with it,
+    // its last record sharing an edge more where the damage took the real
+    // one's neighbour.) Not in short runs: the first record of a run of two
+    // proves nothing of the second's bytes. Nor where their attribute is not
+    // its own (Read): foreign bytes there lose it the file's attribute, and
+    // it would take bytes it is never written for.
+    static std::uint64_t RunBefore(const Stretch& x)
+    {
+        return (x.needs & kNeedsFileAttribute) && !(x.needs & kBlocker) && x.count == 1 && x.runLength > kContext
+            ? x.runLength - 1
+            : 0;
+    }
 
     static void AddRange(Open& o, std::uint64_t first, std::uint64_t last)
     {
@@ -150,7 +171,10 @@ private:
             if (open > 0) {
                 const std::uint64_t from = first->first > kContext ? first->first - kContext : 0;
                 const std::uint64_t to = std::min(o.s.count, next->first + kContext);
-                Piece p{part, o.s.start, o.s.start + kRecord * from, to - from};
+                const std::uint64_t runBefore = first->first < kContext ? RunBefore(o.s) : 0;
+                const std::uint64_t earlier = std::min(runBefore, kContext - (first->first - from));
+                Piece p{part, o.s.start, o.s.start + kRecord * from - kRecord * earlier, to - from + earlier};
+                p.earlier = earlier;
                 m_reads.push({p.from, m_nextId});
                 m_pieces.emplace(m_nextId++, p);
                 ++m_made;
@@ -185,6 +209,7 @@ private:
                 const unsigned char* bytes = m_window.At(at, available, behind);
                 m_weighedWhole = available >= kRecord;
                 m_weight = 0;
+                m_attribute = m_weighedWhole ? static_cast<std::uint16_t>(bytes[48] | (bytes[49] << 8)) : 0;
                 if (m_weighedWhole) {
                     EvaluateCandidate(bytes, behind, bytes + kRecord, available - kRecord, m_window.AtEnd(), c);
                     if (c.plausible) {
@@ -199,19 +224,34 @@ private:
                 }
             }
             if (!m_weighedWhole) {
-                p.weighed = true;
-                p.level = p.Level();
+                p.earlierAgree = false;
+                Weighed(p);
                 continue;
             }
-            p.evidence += m_weight;
+            if (at < p.stretchStart) {
+                p.earlierEvidence += m_weight;
+                p.earlierAgree = p.earlierAgree && m_attribute == p.part.attribute;
+            } else {
+                p.evidence += m_weight;
+            }
             if (at + kRecord < p.from + kRecord * p.records)
                 m_reads.push({at + kRecord, id});
             else
-                p.weighed = true;
-            if (p.weighed)
-                p.level = p.Level();
+                Weighed(p);
         }
         return true;
+    }
+
+    static void Weighed(Piece& p)
+    {
+        p.weighed = true;
+        if (p.earlierAgree) {
+            p.evidence += p.earlierEvidence;
+        } else {
+            p.from += kRecord * p.earlier;
+            p.records -= p.earlier;
+        }
+        p.level = p.Level();
     }
 
     // x claims its bytes before y.
@@ -271,11 +311,14 @@ private:
     bool Advance(bool last)
     {
         // Every piece over a byte before known is made.
-        std::uint64_t known = m_frontier, readable = m_frontier;
+        // (A piece of a stretch's first records may weigh up to kContext
+        // records of its run before the stretch: RunBefore.)
+        const auto before = [](std::uint64_t at) { return at > kRecord * kContext ? at - kRecord * kContext : 0; };
+        std::uint64_t known = m_frontier, readable = before(m_frontier);
         for (const Open& o : m_open) {
             const std::uint64_t cut = o.NextCut();
             known = std::min(known, o.s.start + kRecord * cut);
-            readable = std::min(readable, o.s.start + kRecord * (cut > kContext ? cut - kContext : 0));
+            readable = std::min(readable, cut > kContext ? o.s.start + kRecord * (cut - kContext) : before(o.s.start));
         }
         if (!Read(readable))
             return false;
@@ -360,6 +403,7 @@ private:
     using Cursor = std::pair<std::uint64_t, std::uint64_t>;   // next record, piece id
     std::priority_queue<Cursor, std::vector<Cursor>, std::greater<>> m_reads;
     std::uint64_t m_weighedAt = UINT64_MAX, m_weight = 0;  // the last record read, and its evidence
+    std::uint16_t m_attribute = 0;                         // (and its attribute)
     bool m_weighedWhole = false;                           // (all its bytes were there)
     std::map<std::uint64_t, std::uint64_t> m_claimed;      // start -> end of disputed bytes already kept
     std::vector<Stretch> m_out;                            // kept, to hand on in order of start

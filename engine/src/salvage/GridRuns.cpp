@@ -407,6 +407,24 @@ bool CGridRuns::GhostOfRunAhead(std::uint64_t p)
     return false;
 }
 
+// Rule 11 h: a firm record of another grid, whose run ends there after another
+// firm record, ends inside the normal of the run's first record at p, other
+// than a float or two off (a plane's ghost grid ends there on every record;
+// alone, a reading that takes junk for a vertex may be firm where vertices
+// read as normals, as on a unit sphere): one of the two holds
+// foreign bytes, and an exact normal proves nothing of bytes that may be the
+// other's (an attribute word and a normal's zero components make an axis).
+bool CGridRuns::BorrowedPrefix(std::uint64_t p)
+{
+    for (std::uint64_t end = p + 1; end < p + 12; ++end) {
+        if (end == p + 4 || end == p + 8)
+            continue;
+        if (Firm(At(end - kRecord)) && Firm(At(end - 2 * kRecord)) && !At(end))
+            return true;
+    }
+    return false;
+}
+
 // Rule 5 g: where the 4 bytes before c read as a count of records, the end of
 // the data that many records from c on; 0 where there are no such bytes.
 std::uint64_t CGridRuns::CountedEnd(const SalvageCandidate& c)
@@ -729,8 +747,13 @@ void CGridRuns::Decide(std::uint64_t p)
             ++phase.weight.tally.weak;
             m_weakDoubts += lonely;
         }
+        // (Rule 11 h: first bytes an exact normal proved that may be another
+        // grid's record's are proved only by the file's way, as zeroed ones.)
+        const bool borrowed = DoubtsLive() && strong && headUnproved && !gridBefore && cur.exact && !cur.zerosBefore
+            && BorrowedPrefix(p);
         if (const std::uint16_t what = (DoubtsLive() ? m_profile.Doubts(cur, prev, next) : ZeroedPrefixDoubt(cur))
-                | (lonely ? kLonelyVertex : 0))
+                | (lonely ? kLonelyVertex : 0)
+                | (borrowed ? kBorrowedPrefix | (cur.axisFacet && cur.exactWays == 0xF ? kAxisExact : 0) : 0))
             m_doubts.Add(DoubtOf(p, what, cur));
     }
     phase.pendingCount = 0;

@@ -90,6 +90,7 @@ private:
     bool GridBefore(const SalvageCandidate& c) const;
     static std::uint64_t CountedEnd(const SalvageCandidate& c);
     bool GhostOfRunAhead(std::uint64_t p);
+    bool BorrowedPrefix(std::uint64_t p);
     bool VertexAfter(const SalvageCandidate& c) const;
     bool NormalAfter(const SalvageCandidate& c) const;
     static bool NormalBegins(const SalvageCandidate& c);

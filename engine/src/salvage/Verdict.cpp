@@ -113,10 +113,10 @@ std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool shown, bool clo
             ((d.what & kInexact) && judged && exactWay >= 0 && !(d.exactWays >> exactWay & 1));  // c
     };
     doubts.ForEach([&](const Doubt& d) {
-        // (Rule 1: first bytes that zeroing may have written are proved only by
-        // the file's way. Of the rest, what strict mode keeps is dropped only on
-        // a showing.)
-        if (((d.what & kZeroedPrefix) && !(fileWay >= 0 && (d.exactWays >> fileWay & 1))
+        // (Rules 1 and 11 h: first bytes that zeroing may have written, or that
+        // may be another record's, are proved only by the file's way. Of the
+        // rest, what strict mode keeps is dropped only on a showing.)
+        if (((d.what & (kZeroedPrefix | kBorrowedPrefix)) && !(fileWay >= 0 && (d.exactWays >> fileWay & 1))
              && !((d.what & kAxisExact) && axisFile))
             || (!evidence.intactLayout && (d.strictPasses ? isSpliced(d) : unvouched(d))))
             dropped.push_back(d.at);
