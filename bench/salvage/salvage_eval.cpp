@@ -485,8 +485,12 @@ int main(int argc, char** argv)
                         int shared = 0;
                         for (const std::string& k : edgeKeys(r))
                             shared += edges[k] >= 2 ? 1 : 0;
+                        float n[3];
+                        std::memcpy(n, r.data(), sizeof n);
+                        char normal[96];
+                        std::snprintf(normal, sizeof normal, ", normal (%.9g, %.9g, %.9g)", n[0], n[1], n[2]);
                         return ", " + std::to_string(shared) + " edges shared"
-                            + (strictKept.count(r) ? ", strict kept it" : "");
+                            + (strictKept.count(r) ? ", strict kept it" : "") + normal;
                     };
                     ShowMissed(d, survivors, salvageOut, false, &o);
                     g_annotate = nullptr;

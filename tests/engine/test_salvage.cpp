@@ -2764,6 +2764,67 @@ TEST_F(SalvageTest, StrictFirstRecordAfterJunkIsKeptWhereItsNormalIsAsTightAsThe
     }
 }
 
+// A plate whose exporter writes every zero component of its normals as +0,
+// where the way of computing them gives -0 for some (its facets start at
+// another corner): junk before such a record. Foreign bytes that left the
+// rest exact changed only a zero's sign, and where the file writes no -0 the
+// original's was +0 as well; so its shared vertices and its normal prove it.
+// Not where the file writes -0 too (a splice of 50 x n bytes brings another
+// record's -0 before the rest of a record's normal), nor where a nonzero
+// component is a unit in the last place off.
+TEST_F(SalvageTest, FirstRecordAfterJunkWhoseNormalIsExactButForTheSignsOfItsZerosIsKept)
+{
+    struct Case {
+        const char* name;
+        std::size_t into;  // bytes of the record before that come after the junk
+        bool ulpOff;       // its largest component a unit in the last place short
+        bool minusZeros;   // the other records keep the signs of their zeros as computed
+        bool kept;
+    };
+    const Case cases[] = {
+        {"junk right before it", 0, false, false, true},
+        {"junk inside the record before it", 6, false, false, true},
+        {"a normal a unit in the last place off", 6, true, false, false},
+        {"a file that writes -0 too", 6, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh = Plate(6, false);
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < mesh.facets.size(); ++i) {
+            Facet& f = mesh.facets[i];
+            Facet turned = f;
+            std::copy(f.v2, f.v2 + 3, turned.v1);
+            std::copy(f.v3, f.v3 + 3, turned.v2);
+            std::copy(f.v1, f.v1 + 3, turned.v3);
+            ExactNormal(turned);
+            f = turned;
+            const bool minusZero = std::any_of(f.n, f.n + 3, [](float x) { return x == 0.0f && std::signbit(x); });
+            if (k == 0 && i >= 60 && minusZero)
+                k = i;
+        }
+        ASSERT_NE(k, 0u);
+        for (std::size_t i = 0; i < mesh.facets.size(); ++i)
+            if (!c.minusZeros || i == k)
+                for (float& x : mesh.facets[i].n)
+                    if (x == 0.0f)
+                        x = 0.0f;
+        if (c.ulpOff)
+            mesh.facets[k].n[2] = std::nextafter(mesh.facets[k].n[2], 0.0f);
+        const std::vector<Bytes> originals = Records(mesh);
+        kalvo::SalvageCandidate d;
+        kalvo::EvaluateCandidate(originals[k].data(), 0, originals[k].data() + 50, 0, true, d);
+        ASSERT_TRUE(d.strictPasses && !d.exact);
+        const Bytes source = Insert(mesh.File(), kRec(k) - c.into, Garbage(13, 7));
+        std::vector<long> expected;
+        for (std::size_t i = 0; i < originals.size(); ++i)
+            if ((i != k || c.kept) && !(c.into != 0 && i == k - 1))
+                expected.push_back(static_cast<long>(i));
+        const std::vector<long> got = Which(Salvage(source), originals);
+        EXPECT_EQ(got, expected) << Difference(got, expected);
+    }
+}
+
 // Junk right before a facet of its own (before a firm record) whose normal no
 // way computes, with a first component of zero where its vertices' normal has
 // one: -0 is kept (junk in its low bytes makes no ordinary number, and four

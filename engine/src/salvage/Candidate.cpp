@@ -59,10 +59,13 @@ bool UnitNormal(const Vec3& v1, const Vec3& v2, const Vec3& v3, float u[3])
 }
 
 // Whether n is bit for bit u or its negation.
-bool SameOrNegated(const float n[3], const float u[3])
+// (zeroSigns: a zero component of either sign matches a zero of the other.)
+bool SameOrNegated(const float n[3], const float u[3], bool zeroSigns)
 {
-    return (Bits(n[0]) == Bits(u[0]) && Bits(n[1]) == Bits(u[1]) && Bits(n[2]) == Bits(u[2]))
-        || (Bits(n[0]) == Bits(-u[0]) && Bits(n[1]) == Bits(-u[1]) && Bits(n[2]) == Bits(-u[2]));
+    const auto same
+        = [zeroSigns](float a, float b) { return Bits(a) == Bits(b) || (zeroSigns && a == 0.0f && b == 0.0f); };
+    return (same(n[0], u[0]) && same(n[1], u[1]) && same(n[2], u[2]))
+        || (same(n[0], -u[0]) && same(n[1], -u[1]) && same(n[2], -u[2]));
 }
 
 // The ways of computing a unit normal from three float vertices by which the
@@ -72,9 +75,9 @@ bool SameOrNegated(const float n[3], const float u[3])
 // with a division or a multiplication by the inverse length, or double
 // precision throughout; each file sticks to its own.
 std::uint8_t ExactWays(const float n[3], const Vec3& v1, const Vec3& v2, const Vec3& v3, const float u[3],
-                       const double dc[3], double dl)
+                       const double dc[3], double dl, bool zeroSigns = false)
 {
-    std::uint8_t ways = SameOrNegated(n, u) ? 1 : 0;
+    std::uint8_t ways = SameOrNegated(n, u, zeroSigns) ? 1 : 0;
     const float e1[3] = {v2.x - v1.x, v2.y - v1.y, v2.z - v1.z};
     const float e2[3] = {v3.x - v1.x, v3.y - v1.y, v3.z - v1.z};
     const float c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
@@ -83,12 +86,12 @@ std::uint8_t ExactWays(const float n[3], const Vec3& v1, const Vec3& v2, const V
         const float divided[3] = {c[0] / length, c[1] / length, c[2] / length};
         const float inverse = 1.0f / length;
         const float multiplied[3] = {c[0] * inverse, c[1] * inverse, c[2] * inverse};
-        ways |= (SameOrNegated(n, divided) ? 2 : 0) | (SameOrNegated(n, multiplied) ? 4 : 0);
+        ways |= (SameOrNegated(n, divided, zeroSigns) ? 2 : 0) | (SameOrNegated(n, multiplied, zeroSigns) ? 4 : 0);
     }
     if (dl > 0.0 && std::isfinite(dl)) {
         const float inDouble[3]
             = {static_cast<float>(dc[0] / dl), static_cast<float>(dc[1] / dl), static_cast<float>(dc[2] / dl)};
-        ways |= SameOrNegated(n, inDouble) ? 8 : 0;
+        ways |= SameOrNegated(n, inDouble, zeroSigns) ? 8 : 0;
     }
     return ways;
 }
@@ -311,12 +314,14 @@ void salvage::DescribeNormal(SalvageCandidate& out)
     float u[3];
     const bool proper = UnitNormal(v1, v2, v3, u);
     out.exact = false;
+    out.exactButZeroSigns = false;
     out.exactWays = 0;
     if (!out.zeroNormal && proper) {  // rule 5 a
         double c[3];
         const double cl = DoubleCross(v1, v2, v3, c);
         out.exactWays = ExactWays(f, v1, v2, v3, u, c, cl);
         out.exact = out.exactWays != 0;
+        out.exactButZeroSigns = out.exact || ExactWays(f, v1, v2, v3, u, c, cl, true) != 0;
     }
     out.proper = proper && !ab && !bc && !ca;
     out.axisFacet = proper

@@ -47,6 +47,11 @@ public:
     // firm records but perMille in a thousand (or one) came out of bit for
     // bit; -1 where none did.
     int ExactWay(unsigned perMille) const;
+    // Whether the firm records write every zero component of their normals as
+    // +0 (at least kZerosShown of them so far, and no -0): an exporter's own
+    // convention, whatever sign the ways of computing them give.
+    bool ZerosWrittenPlus() const { return m_zeroComponents >= kZerosShown && m_minusZeros == 0; }
+    static constexpr std::uint64_t kZerosShown = 32;
     // Whether the coordinates of a record are of the sizes the strong records'
     // have: a grid one to three bytes off turns bytes of the mantissa into
     // exponents, far outside them (rule 14).
@@ -84,6 +89,7 @@ private:
     std::array<std::uint64_t, kWays> m_exactCounts{};
     std::uint64_t m_exactCounted = 0;
     int m_exactWay = -1;
+    std::uint64_t m_zeroComponents = 0, m_minusZeros = 0;  // of the firm records' normals
     std::uint64_t m_along = 0,
                   m_against = 0;  // strong records whose normal points along or against their vertices' normal
 };

@@ -9,6 +9,14 @@
 namespace kalvo::salvage {
 namespace {
 
+// Whether every zero component of c's normal is +0.
+bool ZerosPlus(const SalvageCandidate& c)
+{
+    std::uint32_t n[3];
+    std::memcpy(n, c.bytes, sizeof n);
+    return n[0] != 0x80000000u && n[1] != 0x80000000u && n[2] != 0x80000000u;
+}
+
 constexpr std::size_t kRingSize = 128;  // holds p - 50 .. p + 50
 // A weak record between two firm ones whose longest edge is more than sqrt(2)
 // times theirs (squares compared) joins vertices far apart: a splice's do, in a
@@ -194,7 +202,9 @@ CGridRuns::Head CGridRuns::HeadCheck(SalvageCandidate& cur, SalvageCandidate* ne
     DescribeNormal(cur);
     if (next)
         DescribeNormal(*next);
-    if (cur.exact || cur.zerosBefore)
+    // (Rule 5 a: firm, its zeros may be +0 where the file writes every zero so.)
+    if (cur.exact || cur.zerosBefore
+        || (Firm(&cur) && cur.exactButZeroSigns && ZerosPlus(cur) && m_profile.ZerosWrittenPlus()))
         return Head::Sound;  // rule 5 a, b
     if (cur.zeroNormal && Firm(&cur) && next && next->zeroNormal && next->proper)
         return Head::IfZeroNormalFile;  // rule 5 c
