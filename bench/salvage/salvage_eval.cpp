@@ -505,11 +505,13 @@ int main(int argc, char** argv)
                 salvageBy[kind].Add(salvage);
                 if (salvage.recovered != salvage.intact || salvage.correct != salvage.written
                     || (kind == DamageKind::None && !salvage.identical))
-                    misses[kind].push_back(meshes[m].name + " seed " + std::to_string(s) + ": "
-                                           + std::to_string(salvage.intact - salvage.recovered) + " missed of "
-                                           + std::to_string(salvage.intact) + ", "
-                                           + std::to_string(salvage.written - salvage.correct) + " foreign"
-                                           + (salvage.Recall() < 99.9 ? " (below 99.9 %)" : ""));
+                    misses[kind].push_back(
+                        meshes[m].name + " seed " + std::to_string(s) + ": "
+                        + std::to_string(salvage.intact - salvage.recovered) + " missed of "
+                        + std::to_string(salvage.intact) + ", " + std::to_string(salvage.written - salvage.correct)
+                        + " foreign" + (salvage.Recall() < 99.9 ? " (below 99.9 %)" : "")
+                        + (salvage.belowStrict ? ", " + std::to_string(salvage.belowStrict) + " below strict"
+                                               : std::string()));
             }
         }
     }

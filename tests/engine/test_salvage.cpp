@@ -86,8 +86,9 @@ Mesh Torus(int rings, int sides, Style style, std::uint16_t attribute = 0, bool 
     return m;
 }
 
-// A flat plate on an integer grid at height 0 and 1: zero bytes everywhere.
-Mesh Plate(int cells, bool zeroNormals)
+// A flat plate on a grid (of unit cells: integers) at height 0 and 1: zero bytes
+// everywhere.
+Mesh Plate(int cells, bool zeroNormals, float cell = 1.0f)
 {
     Mesh m;
     auto add = [&](float ax, float ay, float bx, float by, float cx, float cy, float z) {
@@ -103,7 +104,7 @@ Mesh Plate(int cells, bool zeroNormals)
     };
     for (int i = 0; i < cells; ++i)
         for (int j = 0; j < cells; ++j) {
-            const float x0 = float(i), x1 = float(i + 1), y0 = float(j), y1 = float(j + 1);
+            const float x0 = float(i) * cell, x1 = float(i + 1) * cell, y0 = float(j) * cell, y1 = float(j + 1) * cell;
             add(x0, y0, x1, y1, x1, y0, 0.0f);
             add(x0, y0, x0, y1, x1, y1, 0.0f);
             add(x0, y0, x1, y0, x1, y1, 1.0f);
@@ -1460,6 +1461,149 @@ TEST_F(SalvageTest, AxisNormalMadeOfTheRecordBeforeABreakIsWrittenOnlyWhereTheFi
         EXPECT_EQ(std::count(got.begin(), got.end(), -1), 0) << "foreign records written";
         EXPECT_EQ(std::count(got.begin(), got.end(), static_cast<long>(k)), fewTilted ? 0 : 1);
         EXPECT_GE(got.size(), originals.size() - 4);
+    }
+}
+
+// Zeros that ran into a flat facet's normal took bytes that were zero or not:
+// where the file's facets whose vertices share a coordinate all carry a normal
+// some way gives, the original came out of a way that gives the bytes the zeros
+// left, and where every such way gives zeros before them, it had zeros there.
+// A way whose normal differs in the bytes left (the inverse length's rounding
+// makes 0.99999994) says nothing; a weak facet (one shared edge) after the
+// zeros is judged so too, and is dropped where the file cannot vouch for it.
+TEST_F(SalvageTest, ZerosIntoAFlatNormalKeepItWhereEveryWayThatGivesItsLastBytesGivesItsZeros)
+{
+    struct Case {
+        const char* name;
+        float cell;      // the plate's cell size
+        bool turned;     // each plate facet's vertices turned one place: their normals' y is -0
+        bool flap;       // a weak flat facet on the plate's border, after the zeros
+        bool fewTilted;  // one plate facet in 64 carries a tiny component
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the inverse length's way misses in the bytes left", 2.413f, false, false, false, true},
+        {"a weak facet, its one edge shared", 1.0f, false, true, false, true},
+        {"a weak facet where one flat facet in 64 is tilted", 1.0f, false, true, true, false},
+        {"every way gives -0 where the zeros are", 1.0f, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh = Torus(40, 30, Style::Imprecise);
+        for (Facet& f : mesh.facets)  // (a few of its facets are flat too)
+            for (int a = 0; a < 3; ++a)
+                if (f.v1[a] == f.v2[a] && f.v2[a] == f.v3[a])
+                    ExactNormal(f);
+        Mesh plate = Plate(9, false, c.cell);
+        for (Facet& f : plate.facets) {
+            if (c.turned) {
+                const Facet was = f;
+                std::copy(was.v2, was.v2 + 3, f.v1);
+                std::copy(was.v3, was.v3 + 3, f.v2);
+                std::copy(was.v1, was.v1 + 3, f.v3);
+                ExactNormal(f);
+            }
+        }
+        for (std::size_t i = 0; c.fewTilted && i < plate.facets.size(); i += 64)
+            plate.facets[i].n[0] = 6.6e-7f;
+        const std::size_t k = mesh.facets.size() + (c.turned ? 160 : 161);  // (160 turned: (0, -0, 1))
+        mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
+        if (c.flap) {  // on the plate's border edge x = 9, outside it
+            Facet f{};
+            const float v[3][3] = {{9.0f, 0.0f, 0.0f}, {10.0f, 0.5f, 0.0f}, {9.0f, 1.0f, 0.0f}};
+            std::copy(v[0], v[0] + 3, f.v1);
+            std::copy(v[1], v[1] + 3, f.v2);
+            std::copy(v[2], v[2] + 3, f.v3);
+            ExactNormal(f);
+            mesh.facets.insert(mesh.facets.begin() + static_cast<std::ptrdiff_t>(k), f);
+        }
+        const std::vector<Bytes> originals = Records(mesh);
+        const Bytes file = mesh.File();
+        ASSERT_TRUE(mesh.facets[k].n[0] == 0.0f && mesh.facets[k].n[1] == 0.0f) << "a flat normal";
+        const std::size_t from = kRec(k) - 200, to = kRec(k) + 10;
+        std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
+        const bool zeroedItsBytes = std::find(expected.begin(), expected.end(), static_cast<long>(k)) == expected.end();
+        ASSERT_EQ(zeroedItsBytes, c.turned) << "zeroing changed a byte of it";
+        if (!c.kept && !zeroedItsBytes)
+            expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k)));
+        const std::vector<long> got = Which(Salvage(Zero(file, from, to)), originals);
+        EXPECT_EQ(got, expected) << Difference(got, expected);
+    }
+}
+
+// Weak records (one edge shared) after a firm one wait for a strong record
+// after them; where zeroing reached the next record's last vertex, that record
+// is none, so their run ends on the zeros as at any zeroed stretch, and they
+// are kept: zeroing shifted nothing and reached none of their bytes.
+TEST_F(SalvageTest, WeakRecordsBeforeZerosThatTookTheNextRecordsLastVertexEndTheirRun)
+{
+    Mesh mesh = Torus(40, 30, Style::Exact);
+    const std::size_t firm = 500;
+    for (std::size_t i = 0; i < 3; ++i) {  // each a copy of a facet with its last vertex moved
+        Facet f = mesh.facets[firm + i];
+        f.v3[2] += 0.25f;
+        ExactNormal(f);
+        mesh.facets.insert(mesh.facets.begin() + static_cast<std::ptrdiff_t>(firm + 1 + i), f);
+    }
+    const std::vector<Bytes> originals = Records(mesh);
+    const Bytes file = mesh.File();
+    for (const std::size_t into : {std::size_t(40), std::size_t(44)}) {  // (its last vertex's x, its z)
+        SCOPED_TRACE(into);
+        const std::size_t from = kRec(firm + 4) + into, to = from + 4096;
+        const std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
+        ASSERT_NE(std::find(expected.begin(), expected.end(), static_cast<long>(firm + 3)), expected.end());
+        const std::vector<long> got = Which(Salvage(Zero(file, from, to)), originals);
+        EXPECT_EQ(got, expected) << Difference(got, expected);
+    }
+}
+
+// Weak records (one edge shared) after a firm one wait for a strong record
+// after them. Where none comes, because a plausible record of no mesh follows
+// them on their grid and junk after it, the run ends on the last of them that
+// can end a run: one the next record's normal and first vertex follow, or one
+// whose last vertex other records carry and whose normal the strict test
+// keeps. Those after it stay out; the record of no mesh never gets in.
+TEST_F(SalvageTest, WeakRecordsBeforeAPlausibleRecordOfNoMeshEndTheirRunWhereOneCan)
+{
+    struct Case {
+        const char* name;
+        int moved;                   // the vertex moved off the mesh (0, 1 or 2)
+        bool nextRecordsFirstBytes;  // else a whole record of no mesh follows them
+        std::size_t kept;            // of the three
+    };
+    const Case cases[] = {
+        {"the next record's normal and first vertex follow", 2, true, 3},
+        {"its last vertex carried", 0, false, 3},
+        // (Each of the first two has the next one's normal and first vertex after it.)
+        {"nothing shows the last one ends the run", 2, false, 2},
+    };
+    const std::size_t firm = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh = Torus(40, 30, Style::Exact);
+        for (std::size_t i = 0; i < 3; ++i) {
+            Facet f = mesh.facets[firm + i];
+            (c.moved == 0 ? f.v1 : c.moved == 1 ? f.v2 : f.v3)[0] += 0.37f;
+            ExactNormal(f);
+            f.n[0] = std::nextafter(f.n[0], 2.0f);  // (the strict test keeps it; no exact normal proves it)
+            mesh.facets.insert(mesh.facets.begin() + static_cast<std::ptrdiff_t>(firm + 1 + i), f);
+        }
+        const std::vector<Bytes> originals = Records(mesh);
+        std::mt19937 rng(8);
+        Facet stray = RandomFacet(rng);
+        stray.n[0] = std::nextafter(stray.n[0], 2.0f);
+        Bytes inserted = RecordBytes(stray);
+        if (c.nextRecordsFirstBytes)
+            std::copy(originals[firm + 4].begin(), originals[firm + 4].begin() + 24, inserted.begin());
+        const Bytes junk = Garbage(13, 5);
+        inserted.insert(inserted.end(), junk.begin(), junk.end());
+        const Bytes source = Insert(mesh.File(), kRec(firm + 4), inserted);
+        std::vector<long> expected;
+        for (std::size_t i = 0; i < originals.size(); ++i)
+            if (i <= firm + c.kept || i > firm + 3)
+                expected.push_back(static_cast<long>(i));
+        const std::vector<long> got = Which(Salvage(source), originals);
+        EXPECT_EQ(got, expected) << Difference(got, expected);
     }
 }
 

@@ -68,32 +68,68 @@ bool SameOrNegated(const float n[3], const float u[3], bool zeroSigns)
         || (same(n[0], -u[0]) && same(n[1], -u[1]) && same(n[2], -u[2]));
 }
 
-// The ways of computing a unit normal from three float vertices by which the
-// stored normal n comes out bit for bit (or its negation); u is the first
-// way's (UnitNormal), dc and dl the cross product of the edges from v1 and its
-// length in double precision. Exporters differ: single precision throughout,
-// with a division or a multiplication by the inverse length, or double
-// precision throughout; each file sticks to its own.
-std::uint8_t ExactWays(const float n[3], const Vec3& v1, const Vec3& v2, const Vec3& v3, const float u[3],
-                       const double dc[3], double dl, bool zeroSigns = false)
+// The ways of computing a unit normal from three float vertices; u is the
+// first way's (UnitNormal), dc and dl the cross product of the edges from v1
+// and its length in double precision. Exporters differ: single precision
+// throughout, with a division or a multiplication by the inverse length, or
+// double precision throughout; each file sticks to its own. have[i]: the i-th
+// way gives a normal.
+void WayNormals(const Vec3& v1, const Vec3& v2, const Vec3& v3, const float u[3], const double dc[3], double dl,
+                float ways[4][3], bool have[4])
 {
-    std::uint8_t ways = SameOrNegated(n, u, zeroSigns) ? 1 : 0;
+    std::memcpy(ways[0], u, sizeof ways[0]);
+    have[0] = true;
     const float e1[3] = {v2.x - v1.x, v2.y - v1.y, v2.z - v1.z};
     const float e2[3] = {v3.x - v1.x, v3.y - v1.y, v3.z - v1.z};
     const float c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
     const float length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-    if (length > 0.0f && std::isfinite(length)) {
-        const float divided[3] = {c[0] / length, c[1] / length, c[2] / length};
+    have[1] = have[2] = length > 0.0f && std::isfinite(length);
+    if (have[1]) {
         const float inverse = 1.0f / length;
-        const float multiplied[3] = {c[0] * inverse, c[1] * inverse, c[2] * inverse};
-        ways |= (SameOrNegated(n, divided, zeroSigns) ? 2 : 0) | (SameOrNegated(n, multiplied, zeroSigns) ? 4 : 0);
+        for (int i = 0; i < 3; ++i) {
+            ways[1][i] = c[i] / length;
+            ways[2][i] = c[i] * inverse;
+        }
     }
-    if (dl > 0.0 && std::isfinite(dl)) {
-        const float inDouble[3]
-            = {static_cast<float>(dc[0] / dl), static_cast<float>(dc[1] / dl), static_cast<float>(dc[2] / dl)};
-        ways |= SameOrNegated(n, inDouble, zeroSigns) ? 8 : 0;
+    have[3] = dl > 0.0 && std::isfinite(dl);
+    if (have[3])
+        for (int i = 0; i < 3; ++i)
+            ways[3][i] = static_cast<float>(dc[i] / dl);
+}
+
+// The ways (bit i: the i-th of WayNormals) by which the stored normal n comes
+// out bit for bit, or its negation (zeroSigns: but for the signs of zeros).
+std::uint8_t ExactWays(const float n[3], const float ways[4][3], const bool have[4], bool zeroSigns = false)
+{
+    std::uint8_t bits = 0;
+    for (int way = 0; way < 4; ++way)
+        if (have[way] && SameOrNegated(n, ways[way], zeroSigns))
+            bits |= static_cast<std::uint8_t>(1u << way);
+    return bits;
+}
+
+// Rule 1: some way (or its negation) gives the bytes of the normal n that
+// follow its first zeroed bytes, and every one that does gives zeros in those
+// too. Whichever way the original came out of, it had these bytes.
+bool ZeroedBytesComputed(const unsigned char* n, std::size_t zeroed, const float ways[4][3], const bool have[4])
+{
+    bool some = false;
+    for (int way = 0; way < 4; ++way) {
+        if (!have[way])
+            continue;
+        for (const float sign : {1.0f, -1.0f}) {
+            const float w[3] = {sign * ways[way][0], sign * ways[way][1], sign * ways[way][2]};
+            unsigned char b[12];
+            std::memcpy(b, w, sizeof b);
+            if (std::memcmp(b + zeroed, n + zeroed, 12 - zeroed) != 0)
+                continue;
+            for (std::size_t i = 0; i < zeroed; ++i)
+                if (b[i] != 0)
+                    return false;
+            some = true;
+        }
     }
-    return ways;
+    return some;
 }
 
 // Bit 8 i + 7 set where byte i of x is zero.
@@ -316,12 +352,18 @@ void salvage::DescribeNormal(SalvageCandidate& out)
     out.exact = false;
     out.exactButZeroSigns = false;
     out.exactWays = 0;
+    out.zeroedComputed = false;
     if (!out.zeroNormal && proper) {  // rule 5 a
         double c[3];
         const double cl = DoubleCross(v1, v2, v3, c);
-        out.exactWays = ExactWays(f, v1, v2, v3, u, c, cl);
+        float ways[4][3];
+        bool have[4];
+        WayNormals(v1, v2, v3, u, c, cl, ways, have);
+        out.exactWays = ExactWays(f, ways, have);
         out.exact = out.exactWays != 0;
-        out.exactButZeroSigns = out.exact || ExactWays(f, v1, v2, v3, u, c, cl, true) != 0;
+        out.exactButZeroSigns = out.exact || ExactWays(f, ways, have, true) != 0;
+        if (out.needsFileWay)
+            out.zeroedComputed = ZeroedBytesComputed(bytes, ZerosFrom(bytes, 12, 12), ways, have);
     }
     out.proper = proper && !ab && !bc && !ca;
     out.axisFacet = proper

@@ -17,11 +17,12 @@ constexpr int kUnitMargin = 4;   // bins: 16 times as far off as the file's norm
 
 // The doubt of a record whose first bytes continue a long zero run (rule 1),
 // for a described candidate: where its vertices share a coordinate and every
-// way gives its normal bit for bit (the axis, the signs of its zeros too), a
-// file whose such records all come out of some way vouches for it.
+// way that gives the bytes zeroing did not reach gives its zeros too (the
+// axis, the signs of its zeros too), a file whose such records all come out
+// of some way vouches for it.
 inline std::uint16_t ZeroedPrefixDoubt(const SalvageCandidate& c)
 {
-    return c.needsFileWay ? kZeroedPrefix | (c.axisFacet && c.exactWays == 0xF ? kAxisExact : 0) : 0;
+    return c.needsFileWay ? kZeroedPrefix | (c.axisFacet && c.zeroedComputed ? kAxisExact : 0) : 0;
 }
 
 class CFileProfile {

@@ -122,6 +122,11 @@ std::uint32_t CGridRuns::AddRun()
 
 void CGridRuns::CloseRun(Phase& phase)
 {
+    // Rule 4: no strong record came after the weak ones waiting; the run ends
+    // on the last of them that may end it.
+    if (phase.pendingCount != 0 && phase.endAt >= phase.pendingStart
+        && phase.endAt < phase.pendingStart + kRecord * phase.pendingCount)
+        AcceptPending(phase, true);
     // Rule 5 g: a count before the run's first record that ends the run exactly
     // is a file's header, so nothing foreign reached that record's first bytes.
     if (phase.countedEnd != 0 && phase.countedEnd == phase.start + kRecord * phase.weight.length
@@ -162,10 +167,18 @@ void CGridRuns::Accept(Phase& phase, std::uint64_t start, std::uint64_t count, s
 }
 
 // The weak records waiting in the run (rule 4), and what some of them still
-// need (rule 11).
-void CGridRuns::AcceptPending(Phase& phase)
+// need (rule 11); toEnd: only up to the one the run may end on, whose last
+// bytes need what it noted.
+void CGridRuns::AcceptPending(Phase& phase, bool toEnd)
 {
-    Accept(phase, phase.pendingStart, phase.pendingCount);
+    if (toEnd) {
+        phase.pendingCount = (phase.endAt - phase.pendingStart) / kRecord + 1;
+        if (phase.pendingCount > 1)
+            Accept(phase, phase.pendingStart, phase.pendingCount - 1);
+        Accept(phase, phase.endAt, 1, phase.endNeeds, phase.endAttribute);
+    } else {
+        Accept(phase, phase.pendingStart, phase.pendingCount);
+    }
     phase.weight.tally.weak += phase.pendingCount;
     const std::uint64_t end = phase.pendingStart + kRecord * phase.pendingCount;
     for (const Doubt& doubt : phase.doubts)
@@ -549,6 +562,10 @@ void CGridRuns::DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate
     if (phase.pendingCount == 0)
         phase.doubts.clear();
     if (!DoubtsLive()) {
+        // (Where the layout is intact only zeroed first bytes are in doubt,
+        // rule 1.)
+        if (cur.needsFileWay)
+            phase.doubts.push_back(DoubtOf(p, ZeroedPrefixDoubt(cur), cur));
         if (phase.pendingCount++ == 0)
             phase.pendingStart = p;
         return;
@@ -625,12 +642,19 @@ void CGridRuns::Decide(std::uint64_t p)
     // Rule 1. (Edges 1 and 2 are the last vertex's: b-c and c-a. Fewer zeros
     // to the end of the data than a record holds need only a last vertex that
     // others carry.)
-    if ((cur.needsZeroStyle && !(next && next->zeroNormal)) || (cur.needsFileWay && !WaysCounted())
-        || (cur.needsLastVertex && (cur.sharedEdges & 6) != 6 && !(cur.shortZeroEnd && LastVertexCarried(cur)))) {
+    const auto zerosTook = [this](const SalvageCandidate& c) {
+        return (c.needsFileWay && !WaysCounted())
+            || (c.needsLastVertex && (c.sharedEdges & 6) != 6 && !(c.shortZeroEnd && LastVertexCarried(c)));
+    };
+    if ((cur.needsZeroStyle && !(next && next->zeroNormal)) || zerosTook(cur)) {
         if (phase.open)
             CloseRun(phase);
         return;
     }
+    // (A next record that zeros took is none: the run ends here, on the zeros
+    // it runs into, rules 4 and 6 a.)
+    if (next && zerosTook(*next))
+        next = nullptr;
     const bool inRun = phase.open;                                           // the run holds p - 50
     const bool gridBefore = !inRun && p != kFirstRecord && GridBefore(cur);  // rule 5 e
     if (!phase.open) {
@@ -641,8 +665,10 @@ void CGridRuns::Decide(std::uint64_t p)
         // whole record; junk bytes make no such normal. Rule 15 c: so it does
         // before a firm record, where a deletion took its neighbours, and so
         // does a normal as tight as the file's, rule 5 h.)
+        // (Rules 1, 4: zeros that reached no byte of it but its normal's first
+        // ones leave it on the grid too; the file judges those bytes.)
         phase.anchored = p == kFirstRecord
-            || (cur.zerosBefore && !cur.prefixZeroed && (ZeroBorder(cur) || ExactWhole(cur))) || gridBefore
+            || (cur.zerosBefore && (ZeroBorder(cur) || (!cur.prefixZeroed && ExactWhole(cur)))) || gridBefore
             || (!cur.prefixZeroed && Firm(next) && (ExactWhole(cur) || (!Firm(&cur) && TightStrict(cur))));
     }
     if (p == kFirstRecord) {
@@ -704,9 +730,23 @@ void CGridRuns::Decide(std::uint64_t p)
         && NoZeroAfterFirst(cur) && ExactWhole(cur);
     if (!strong && !aloneExact && !aloneShared
         && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown || exactInRun) && phase.anchored)) {
-        if (!last)
+        if (!last) {
+            if (cur.needsFileWay)
+                DescribeNormal(cur);
             DecideWeak(phase, p, cur, prev, next);
-        else
+            // (Rule 4: where no strong record comes after it, the run may end
+            // on it as on a run's last record, rules 6 c and f, whatever
+            // plausible bytes follow it on its grid: a splice that starts with
+            // the next record's first bytes, or junk.)
+            if (phase.anchored && cur.haveBefore) {
+                const bool grid = NormalAfter(cur) && VertexAfter(cur);
+                if (grid || (LastVertexCarried(cur) && StrictPasses(cur) && !ProvedNear(cur, true))) {
+                    phase.endAt = p;
+                    phase.endNeeds = grid ? 0 : kNeedsFileAttribute | kPassesStrict;
+                    phase.endAttribute = cur.Attribute();
+                }
+            }
+        } else
             CloseRun(phase);
         return;
     }

@@ -58,6 +58,11 @@ private:
         RunWeight weight;
         std::uint64_t pendingStart = 0;  // weak records waiting for a strong one after them
         std::uint64_t pendingCount = 0;
+        // The last of them on which the run may end where no strong one comes
+        // (rule 4), what its last bytes then need, and its attribute.
+        std::uint64_t endAt = 0;
+        std::uint8_t endNeeds = 0;
+        std::uint16_t endAttribute = 0;
         // Its accepted records: contiguous, with conditions only at the two
         // exposed ends, so at most three stretches.
         std::vector<Stretch> stretches;
@@ -101,7 +106,7 @@ private:
     void CloseRun(Phase& phase);
     void Accept(Phase& phase, std::uint64_t start, std::uint64_t count, std::uint8_t needs = 0,
                 std::uint16_t attribute = 0);
-    void AcceptPending(Phase& phase);
+    void AcceptPending(Phase& phase, bool toEnd = false);
 
     const CEdgeCensus& m_edgeCensus;    // how many candidates carry each edge
     const CEdgeCensus& m_vertexCensus;  // how many candidates carry each vertex

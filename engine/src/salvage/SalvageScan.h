@@ -61,6 +61,7 @@ struct SalvageCandidate {
     bool exactButZeroSigns = false;  // (or exact) the same but for the signs of zero components
     bool axisFacet = false;          // its vertices share a coordinate: every way gives their normal along that axis
     std::uint8_t exactWays = 0;      // (bit i: computed the i-th way; see ExactWays)
+    bool zeroedComputed = false;     // (with needsFileWay) every way giving its normal's other bytes gives its zeros
     bool crlf = false;               // holds a CR LF byte pair
     bool crAtEnd = false;            // ends in CR and an LF follows
     bool zerosBefore = false;        // a long zero run ends less than 50 bytes before it

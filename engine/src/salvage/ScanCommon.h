@@ -122,7 +122,8 @@ enum DoubtKind : std::uint16_t {
     kInexact = 256,       // (c) its normal is not bit for bit what the file's way of computing them gives
     kZeroedPrefix = 512,  // (rule 1) its first bytes continue a long zero run: only the file's way proves them
     kAxisExact
-    = 1024,  // (with kZeroedPrefix or kBorrowedPrefix) its vertices share a coordinate and every way gives its normal
+    = 1024,  // (with kZeroedPrefix) its vertices share a coordinate; every way giving its last bytes gives its zeros
+    // (with kBorrowedPrefix) its vertices share a coordinate and every way gives its normal
     kBorrowedPrefix = 2048,  // (h) a run's first record whose first bytes may be the last of a record of another grid
 };
 struct Doubt {
