@@ -3150,6 +3150,27 @@ TEST_F(SalvageTest, LineAFloatBeforeAWeakRecordAfterARecordAloneIsNotWritten)
 // one edge of it is shared. Its exact normal, which the strict test keeps,
 // proves it, and with it its run's claim on its bytes: a grid a float before
 // it would read them otherwise.
+// In a file of zero normals, the first record after a deletion whose only
+// shared edge left joins its first vertex to its last (the damage took the
+// neighbours across its other two) is kept before a firm record: its vertices
+// are past the damage, and its zero normal is the file's.
+TEST_F(SalvageTest, WeakZeroFirstRecordWhoseFirstVertexIsSharedIsKeptInAFileOfZeroNormals)
+{
+    const int rings = 40, sides = 30;
+    const Mesh mesh = Torus(rings, sides, Style::Zero);
+    const std::vector<Bytes> all = Records(mesh);
+    const std::size_t head = 2 * (10 * sides + 5);  // (a, b, c): a-b is shared with head - 1, b-c further on
+    const std::size_t across = 2 * (11 * sides + 5) + 1;
+    // Zeroed first (50 bytes are no long zero run), then 10 bytes of head - 1.
+    const Bytes source = Erase(Zero(mesh.File(), kRec(across), kRec(across + 1)), kRec(head) - 10, kRec(head));
+    const std::vector<long> kept = Which(Salvage(source), all);
+    std::vector<long> expected;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (i != head - 1 && i != across)
+            expected.push_back(static_cast<long>(i));
+    EXPECT_EQ(kept, expected) << Difference(kept, expected);
+}
+
 TEST_F(SalvageTest, WeakFirstRecordAfterADeletionIsProvedByItsExactNormal)
 {
     const Mesh mesh = Torus(40, 30, Style::Exact);

@@ -728,6 +728,21 @@ void CGridRuns::Decide(std::uint64_t p)
     // vertex's y and z.)
     const bool exactInRun = !strong && inRun && phase.anchored && DoubtsLive() && cur.exact && !Firm(next)
         && NoZeroAfterFirst(cur) && ExactWhole(cur);
+    // Rule 5 c, weak: a zero first record whose first vertex is on an edge
+    // another candidate carries (the damage ended before its vertices), before
+    // a firm proper record with a zero normal, in a file that writes zero
+    // normals: its zero normal is the file's whatever bytes made it.
+    const bool weakZeroHead = !strong && headExposed && DoubtsLive() && cur.zeroNormal && (cur.sharedEdges & 5) != 0
+        && Firm(next) && next->zeroNormal;
+    if (weakZeroHead)
+        DescribeNormal(*next);
+    if (weakZeroHead && next->proper) {
+        Accept(phase, p, 1, kNeedsZeroNormalFile);
+        ++phase.weight.tally.weak;
+        phase.anchored = true;
+        phase.pendingCount = 0;
+        return;
+    }
     if (!strong && !aloneExact && !aloneShared
         && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown || exactInRun) && phase.anchored)) {
         if (!last) {
@@ -799,8 +814,8 @@ void CGridRuns::Decide(std::uint64_t p)
         }
         // (Rule 11 h: first bytes an exact normal proved that may be another
         // grid's record's are proved only by the file's way, as zeroed ones.)
-        const bool borrowed = DoubtsLive() && strong && headUnproved && !gridBefore && cur.exact && !cur.zerosBefore
-            && BorrowedPrefix(p);
+        const bool borrowed = DoubtsLive() && strong && headUnproved && !gridBefore && cur.exactButZeroSigns
+            && !cur.zerosBefore && BorrowedPrefix(p);
         if (const std::uint16_t what = (DoubtsLive() ? m_profile.Doubts(cur, prev, next) : ZeroedPrefixDoubt(cur))
                 | (lonely ? kLonelyVertex : 0)
                 | (borrowed ? kBorrowedPrefix | (cur.axisFacet && cur.exactWays == 0xF ? kAxisExact : 0) : 0))

@@ -390,7 +390,7 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
                 if (c.haveBefore)
                     std::memcpy(c.before, at + i - sizeof c.before, sizeof c.before);
                 std::memcpy(c.after, at + i + kRecord, c.afterBytes);
-                c.sharedEdges = c.needsLastVertex ? SharedEdgeBits(m_census, c, overlapping) : 0;
+                c.sharedEdges = c.needsLastVertex || c.shared == 1 ? SharedEdgeBits(m_census, c, overlapping) : 0;
                 m_runs.Push(c);
             }
         }
