@@ -2928,8 +2928,8 @@ TEST_F(SalvageTest, FirstRecordAfterJunkWhoseNormalIsExactButForTheSignsOfItsZer
     const Case cases[] = {
         {"junk right before it", 0, false, false, true},
         {"junk inside the record before it", 6, false, false, true},
-        {"a normal a unit in the last place off", 6, true, false, false},
-        {"a file that writes -0 too", 6, false, true, false},
+        {"a normal a unit in the last place off", 0, true, false, false},
+        {"a file that writes -0 too", 0, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -2963,6 +2963,48 @@ TEST_F(SalvageTest, FirstRecordAfterJunkWhoseNormalIsExactButForTheSignsOfItsZer
         std::vector<long> expected;
         for (std::size_t i = 0; i < originals.size(); ++i)
             if ((i != k || c.kept) && !(c.into != 0 && i == k - 1))
+                expected.push_back(static_cast<long>(i));
+        const std::vector<long> got = Which(Salvage(source), originals);
+        EXPECT_EQ(got, expected) << Difference(got, expected);
+    }
+}
+
+// Junk inserted into a record of a file whose normals no way computes and the
+// strict test refuses: the record after the junk is proved by the record the
+// junk split, whose first bytes end the run before the junk and whose last
+// ones come right before it, joined again. Random junk and zeros (too few to
+// prove anything of themselves), split anywhere from the last vertex's last
+// float to its first byte; not where a byte of the split record's tail is
+// not its own.
+TEST_F(SalvageTest, RecordAfterJunkInsertedIntoTheOneBeforeIsProvedByJoiningThatOne)
+{
+    struct Case {
+        const char* name;
+        std::size_t into;  // bytes of the split record after the junk
+        bool zeros;
+        bool tampered;  // a byte of those changed
+        bool kept;
+    };
+    const Case cases[] = {
+        {"3 bytes", 3, false, false, true},
+        {"6 bytes", 6, false, false, true},
+        {"10 bytes", 10, false, false, true},
+        {"13 bytes", 13, false, false, true},
+        {"6 bytes after zeros", 6, true, false, true},
+        {"a byte changed", 10, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh mesh = Torus(40, 30, Style::Imprecise);
+        const std::vector<Bytes> originals = Records(mesh);
+        const std::size_t k = 1200;  // split
+        const std::size_t at = kRec(k + 1) - c.into;
+        Bytes source = Insert(mesh.File(), at, c.zeros ? Bytes(40, 0) : Garbage(40, 9));
+        if (c.tampered)
+            source[at + 40 + c.into - 4] ^= 0x10;
+        std::vector<long> expected;
+        for (std::size_t i = 0; i < originals.size(); ++i)
+            if (i != k && (i != k + 1 || c.kept))
                 expected.push_back(static_cast<long>(i));
         const std::vector<long> got = Which(Salvage(source), originals);
         EXPECT_EQ(got, expected) << Difference(got, expected);

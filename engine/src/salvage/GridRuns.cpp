@@ -219,6 +219,8 @@ CGridRuns::Head CGridRuns::HeadCheck(SalvageCandidate& cur, SalvageCandidate* ne
     if (cur.exact || cur.zerosBefore
         || (Firm(&cur) && cur.exactButZeroSigns && ZerosPlus(cur) && m_profile.ZerosWrittenPlus()))
         return Head::Sound;  // rule 5 a, b
+    if (Firm(&cur) && Glued(cur) && !ProvedNear(cur, true))
+        return Head::Sound;  // rule 5 i
     if (cur.zeroNormal && Firm(&cur) && next && next->zeroNormal && next->proper)
         return Head::IfZeroNormalFile;  // rule 5 c
     if (cur.strictPasses)
@@ -459,13 +461,59 @@ std::uint64_t CGridRuns::CountedEnd(const SalvageCandidate& c)
     return count == 0 ? 0 : c.position + std::uint64_t(kRecord) * count;
 }
 
+// Rule 5 i: junk was inserted into the record before c on its grid. Its first
+// bytes follow the end of a run of another grid, its last ones come right
+// before c, and joined again they make a record whose vertices the mesh's
+// records carry (its last vertex's edges among them, which that run's end
+// does not read): bytes that are not its own would not join so. An end
+// joins only the first firm record exposed after it: only that one comes
+// right after the junk.
+bool CGridRuns::Glued(const SalvageCandidate& c) const
+{
+    if (!c.haveBefore)
+        return false;
+    for (const RunEnd& end : m_runEnds) {
+        if (end.bytes == 0 || end.at + kRecord >= c.position)
+            continue;  // (no byte of junk between)
+        // (At least a byte of the last vertex from either side: the attribute
+        // alone joins to any record, and vertices all from before c are rule
+        // 5 e's, or the last record's before c on a plane's ghost grid.)
+        for (std::size_t n = 3; n <= 13 && kRecord - n <= end.bytes; ++n) {
+            unsigned char joined[kRecord];
+            std::memcpy(joined, end.head, kRecord - n);
+            std::memcpy(joined + kRecord - n, c.before + sizeof c.before - n, n);
+            // (The bytes before c must change the last vertex of what follows
+            // the end: a whole record there joins to itself.)
+            bool changed = false;
+            for (std::size_t k = kRecord - n; k < 48 && k < end.bytes; ++k)
+                changed = changed || joined[k] != end.head[k];
+            if (!changed)
+                continue;
+            if (m_vertexCensus.Count(VertexKey(joined + 36)) == 0)
+                continue;
+            SalvageCandidate x;
+            EvaluateCandidate(joined, 0, nullptr, 0, false, x, false);
+            if (!x.plausible || x.edges != 3)
+                continue;
+            // (Edge 0 is the first two vertices': that run's end may read it
+            // too, so only a count beyond one shows another record's.)
+            const auto carried = [&](unsigned e, unsigned least) {
+                return (x.evidence >> e & 1) && m_edgeCensus.Count(x.edgeKeys[e]) >= least;
+            };
+            if (carried(0, 2) + carried(1, 1) + carried(2, 1) >= 2)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Rule 6 c: after the normal NormalAfter proves, the 24 bytes after c hold a
 // vertex other candidates carry: the first bytes of a record of c's grid.
 // Read off their own grid, such bytes would have a vertex where the normal
 // should be, or no vertex after it.
 bool CGridRuns::VertexAfter(const SalvageCandidate& c) const
 {
-    return c.afterBytes == sizeof c.after && m_vertexCensus.Count(VertexKey(c.after + 12)) >= 2;
+    return c.afterBytes >= 24 && m_vertexCensus.Count(VertexKey(c.after + 12)) >= 2;
 }
 
 // The bytes after c begin with a unit normal that is no counted vertex, and
@@ -680,6 +728,21 @@ void CGridRuns::Decide(std::uint64_t p)
     const bool atDataEnd = m_facts.atEnd && p + kRecord == m_facts.dataEnd;
     const bool runEnds = !next && !atDataEnd;
     const bool last = runEnds || atDataEnd;
+    if (runEnds && phase.anchored && phase.weight.length >= 2) {
+        // (Junk inserted into the last vertex or the attribute of the record
+        // after it leaves that record's first bytes after it; junk inserted
+        // into its own, its own first bytes.)
+        RunEnd& after = m_runEnds[m_runEndNext++ % std::size(m_runEnds)];
+        after.at = p + kRecord;
+        after.bytes = cur.afterBytes;
+        std::memcpy(after.head, cur.after, cur.afterBytes);
+        if (!Firm(&cur)) {
+            RunEnd& own = m_runEnds[m_runEndNext++ % std::size(m_runEnds)];
+            own.at = p;
+            own.bytes = sizeof own.head;
+            std::memcpy(own.head, cur.bytes, sizeof own.head);
+        }
+    }
 
     const bool strong = Firm(&cur) || (Soup(&cur) && ((inRun && Soup(prev)) || Soup(next)));  // rules 2, 3
     const bool headExposed = !inRun && p != kFirstRecord;
@@ -768,6 +831,10 @@ void CGridRuns::Decide(std::uint64_t p)
     if (strong)
         Learn(phase, cur, headExposed, tailExposed);
     const Head head = strong && headUnproved && !gridBefore ? HeadCheck(cur, next) : Head::Sound;
+    // (Rule 5 i: a run's end joins only the first firm record exposed after it.)
+    if (headExposed && Firm(&cur))
+        for (RunEnd& end : m_runEnds)
+            end.bytes = end.at + kRecord < p ? 0 : end.bytes;
     if (head == Head::Doubtful) {
         // Its shared vertices still prove the grid; only its first bytes are in
         // doubt (rule 9).

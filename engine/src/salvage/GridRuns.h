@@ -93,6 +93,7 @@ private:
     bool ByVertices(const SalvageCandidate& c) const;
     bool WeakByVertices(const SalvageCandidate& c) const;
     bool GridBefore(const SalvageCandidate& c) const;
+    bool Glued(const SalvageCandidate& c) const;
     static std::uint64_t CountedEnd(const SalvageCandidate& c);
     bool GhostOfRunAhead(std::uint64_t p);
     bool BorrowedPrefix(std::uint64_t p);
@@ -125,6 +126,15 @@ private:
     std::uint64_t m_amidFirmAll = 0;  // weak records between firm ones kept aside, on every grid
     bool m_openFile = false;
     bool m_cutShown = false;
+    // The latest ends of runs of two records or more (rule 5 i): where the
+    // next record of their grid would start, and the bytes from there.
+    struct RunEnd {
+        std::uint64_t at = 0;
+        std::uint8_t bytes = 0;
+        unsigned char head[sizeof SalvageCandidate::after] = {};
+    };
+    RunEnd m_runEnds[4];
+    unsigned m_runEndNext = 0;
     std::uint64_t m_waysLooked = 0;  // firm records whose ways might have been counted, where the layout is intact
 };
 

@@ -81,12 +81,12 @@ struct SalvageCandidate {
     std::uint64_t vertexKeys[3] = {};
     unsigned char bytes[CSTLFile5::kRecordSize] = {};
     // (Deciding pass, where the layout is not intact) the 38 bytes before it
-    // and the 24 after it, where the source has them: they may show its grid
-    // going on across a break (rules 5 e, 6 c).
+    // and the 49 after it, where the source has them: they may show its grid
+    // going on across a break (rules 5 e, 5 i, 6 c).
     bool haveBefore = false;
     std::uint8_t afterBytes = 0;  // of after, those the source has
     bool dataEndsAfter = false;   // (the same) the data ends less than 50 bytes after it
-    unsigned char before[38] = {}, after[24] = {};
+    unsigned char before[38] = {}, after[49] = {};
     std::uint16_t Attribute() const { return static_cast<std::uint16_t>(bytes[48] | (bytes[49] << 8)); }
 };
 
