@@ -1438,20 +1438,53 @@ TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFilesAxisFacetsCarryTheAx
 // axis, so did the original, and the record is the original's.
 TEST_F(SalvageTest, AxisNormalMadeOfTheRecordBeforeABreakIsWrittenOnlyWhereTheFileWritesAxesSo)
 {
+    struct Case {
+        const char* name;
+        bool fewTilted;  // one flat facet in 64, the joined one among them, carries a tiny component
+        // Every zero written +0, where the joined facet's vertices, written
+        // from another corner, compute a -0: the joined record is exact but
+        // for the sign of that zero.
+        bool zerosPlus;
+    };
+    const Case cases[] = {
+        {"one flat facet in 64 tilted, the joined one too", true, false},
+        {"every flat facet an axis", false, false},
+        {"every zero written +0, one flat facet in 64 tilted, the joined one too", true, true},
+    };
     const std::size_t k = 2400 + 161;  // a plate facet, (0, 0, 1) or (6.6e-7, 0, 1)
-    for (const bool fewTilted : {true, false}) {
-        SCOPED_TRACE(fewTilted ? "one flat facet in 64 tilted, the joined one too" : "every flat facet an axis");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Mesh mesh = Torus(40, 30, Style::Imprecise);
         for (Facet& f : mesh.facets)  // (a few of its facets are flat too)
             for (int a = 0; a < 3; ++a)
                 if (f.v1[a] == f.v2[a] && f.v2[a] == f.v3[a])
                     ExactNormal(f);
         Mesh plate = Plate(9, false);
-        for (std::size_t i = 33; fewTilted && i < plate.facets.size(); i += 64)
+        for (std::size_t i = 1; c.zerosPlus && i < plate.facets.size(); i += 4) {
+            // (x0, y0), (x0, y1), (x1, y1) from (x1, y1): its normal's x is -0.
+            Facet& f = plate.facets[i];
+            float v[3][3];
+            std::copy(f.v1, f.v1 + 3, v[0]);
+            std::copy(f.v2, f.v2 + 3, v[1]);
+            std::copy(f.v3, f.v3 + 3, v[2]);
+            std::copy(v[2], v[2] + 3, f.v1);
+            std::copy(v[0], v[0] + 3, f.v2);
+            std::copy(v[1], v[1] + 3, f.v3);
+            ExactNormal(f);
+        }
+        for (std::size_t i = 33; c.fewTilted && i < plate.facets.size(); i += 64)
             plate.facets[i].n[0] = 6.6e-7f;
         mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
+        if (c.zerosPlus) {
+            Facet joined = mesh.facets[k];
+            ExactNormal(joined);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(joined.n[0]), 0x80000000u);
+            for (Facet& f : mesh.facets)
+                for (float& x : f.n)
+                    x = x == 0.0f ? 0.0f : x;
+        }
         const std::vector<Bytes> originals = Records(mesh);
-        ASSERT_EQ(mesh.facets[k].n[0] != 0.0f, fewTilted);
+        ASSERT_EQ(mesh.facets[k].n[0] != 0.0f, c.fewTilted);
         ASSERT_EQ(Bytes(originals[k - 2].begin(), originals[k - 2].begin() + 5), Bytes(5, 0));
         // Record k - 3 whole, 5 bytes of k - 2, then k from its eighth byte on;
         // junk before k - 5 keeps the run that ends in k - 3 short, so that k
@@ -1459,7 +1492,7 @@ TEST_F(SalvageTest, AxisNormalMadeOfTheRecordBeforeABreakIsWrittenOnlyWhereTheFi
         const Bytes source = Insert(Erase(mesh.File(), kRec(k - 2) + 5, kRec(k) + 7), kRec(k - 5), Garbage(13, 5));
         const std::vector<long> got = Which(Salvage(source), originals);
         EXPECT_EQ(std::count(got.begin(), got.end(), -1), 0) << "foreign records written";
-        EXPECT_EQ(std::count(got.begin(), got.end(), static_cast<long>(k)), fewTilted ? 0 : 1);
+        EXPECT_EQ(std::count(got.begin(), got.end(), static_cast<long>(k)), c.fewTilted ? 0 : 1);
         EXPECT_GE(got.size(), originals.size() - 4);
     }
 }
