@@ -15,7 +15,8 @@
 // --kind measures the damage kinds whose name holds KIND; --explain shows where the bytes of every foreign record came
 // from;
 // --missed shows where the survivors strict mode kept and salvage did not lie, and how far from the damage (--lost:
-// every survivor salvage did not keep, with bytes changed in place counted as damage too);
+// every survivor salvage did not keep, with bytes changed in place counted as damage too, and every file short of
+// its survivors or of strict mode's, not only the first twelve per kind);
 // --small measures small generated meshes only; --except leaves out the kinds whose name holds KIND; the run fails
 // (status 1) when a kind's salvage recall is below --min-recall, when more records equal to no original than
 // --max-foreign are written in a kind other than deletions of 50 x n bytes (where no rule can tell every splice),
@@ -557,9 +558,9 @@ int main(int argc, char** argv)
         std::stable_partition(list.begin(), list.end(),
                               [](const std::string& line) { return line.find(" 0 foreign") == std::string::npos; });
         std::printf("\nSalvage shortfalls, %s:\n", KindName(kind));
-        for (std::size_t i = 0; i < list.size() && (g_explain || i < 12); ++i)
+        for (std::size_t i = 0; i < list.size() && (g_explain || g_lost || i < 12); ++i)
             std::printf("  %s\n", list[i].c_str());
-        if (!g_explain && list.size() > 12)
+        if (!g_explain && !g_lost && list.size() > 12)
             std::printf("  ... %zu more\n", list.size() - 12);
     }
     if (speedMb)
