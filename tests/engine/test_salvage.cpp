@@ -341,6 +341,13 @@ protected:
         return ReadFile(dst);
     }
 
+    // Salvage writes of source exactly the records expected (indices of originals, in order).
+    void ExpectSalvaged(const Bytes& source, const std::vector<Bytes>& originals, const std::vector<long>& expected)
+    {
+        const std::vector<long> got = Which(Salvage(source), originals);
+        EXPECT_EQ(got, expected) << Difference(got, expected);
+    }
+
     // Strict mode keeps no record of source; salvage keeps every record of mesh.
     void ExpectOnlySalvageKeepsThem(const Bytes& source, const Mesh& mesh)
     {
@@ -401,6 +408,15 @@ std::vector<std::size_t> AllBut(std::size_t n, std::set<std::size_t> lost)
     for (std::size_t i = 0; i < n; ++i)
         if (!lost.count(i))
             out.push_back(i);
+    return out;
+}
+
+// The same, as the indices Which gives.
+std::vector<long> AllButIndices(std::size_t n, const std::set<std::size_t>& lost)
+{
+    std::vector<long> out;
+    for (std::size_t i : AllBut(n, lost))
+        out.push_back(static_cast<long>(i));
     return out;
 }
 
@@ -1011,8 +1027,7 @@ TEST_F(SalvageTest, TextModeTransferKeepsEveryRecordWithoutAnLineFeed)
             if (std::find(originals[i].begin() + 1, originals[i].end(), 0x0A) == originals[i].end())
                 expected.push_back(i);
         ASSERT_LT(expected.size(), originals.size() - 20);  // the fixture has line feeds to lose
-        const std::vector<long> got = Which(Salvage(source), originals);
-        EXPECT_EQ(got, expected) << Difference(got, expected);
+        ExpectSalvaged(source, originals, expected);
     }
 }
 
@@ -1127,8 +1142,7 @@ TEST_F(SalvageTest, WeakRecordsNextToZeroedSectorsOfAnIntactLayoutAreKept)
         ASSERT_EQ(RunEx(src, dst, KALVO_MODE_STRICT, nullptr), 1);
         const std::vector<long> strict = Which(ReadFile(dst), originals);
         ASSERT_EQ(std::count(strict.begin(), strict.end(), static_cast<long>(at)), 1) << "strict mode keeps it";
-        const std::vector<long> got = Which(Salvage(source), originals);
-        EXPECT_EQ(got, expected) << Difference(got, expected);
+        ExpectSalvaged(source, originals, expected);
     }
 }
 
@@ -1176,8 +1190,7 @@ TEST_F(SalvageTest, WeakRecordWithASharedEdgeNextToZeroedSectorsOfAnIntactLayout
         const std::vector<Bytes> originals = Records(mesh);
         const std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
         ASSERT_EQ(std::count(expected.begin(), expected.end(), static_cast<long>(at)), 1);
-        const std::vector<long> got = Which(Salvage(Zero(file, from, to)), originals);
-        EXPECT_EQ(got, expected) << Difference(got, expected);
+        ExpectSalvaged(Zero(file, from, to), originals, expected);
     }
 }
 
@@ -1425,8 +1438,7 @@ TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFilesAxisFacetsCarryTheAx
                                                    : UnchangedIndices(file, originals.size(), 0, 0);
         if (!c.kept)
             expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k)));
-        const std::vector<long> got = Which(Salvage(source), originals);
-        EXPECT_EQ(got, expected) << Difference(got, expected);
+        ExpectSalvaged(source, originals, expected);
     }
 }
 
@@ -1559,8 +1571,7 @@ TEST_F(SalvageTest, ZerosIntoAFlatNormalKeepItWhereEveryWayThatGivesItsLastBytes
         ASSERT_EQ(zeroedItsBytes, c.turned) << "zeroing changed a byte of it";
         if (!c.kept && !zeroedItsBytes)
             expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k)));
-        const std::vector<long> got = Which(Salvage(Zero(file, from, to)), originals);
-        EXPECT_EQ(got, expected) << Difference(got, expected);
+        ExpectSalvaged(Zero(file, from, to), originals, expected);
     }
 }
 
@@ -1585,8 +1596,7 @@ TEST_F(SalvageTest, WeakRecordsBeforeZerosThatTookTheNextRecordsLastVertexEndThe
         const std::size_t from = kRec(firm + 4) + into, to = from + 4096;
         const std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
         ASSERT_NE(std::find(expected.begin(), expected.end(), static_cast<long>(firm + 3)), expected.end());
-        const std::vector<long> got = Which(Salvage(Zero(file, from, to)), originals);
-        EXPECT_EQ(got, expected) << Difference(got, expected);
+        ExpectSalvaged(Zero(file, from, to), originals, expected);
     }
 }
 
@@ -1635,8 +1645,7 @@ TEST_F(SalvageTest, WeakRecordsBeforeAPlausibleRecordOfNoMeshEndTheirRunWhereOne
         for (std::size_t i = 0; i < originals.size(); ++i)
             if (i <= firm + c.kept || i > firm + 3)
                 expected.push_back(static_cast<long>(i));
-        const std::vector<long> got = Which(Salvage(source), originals);
-        EXPECT_EQ(got, expected) << Difference(got, expected);
+        ExpectSalvaged(source, originals, expected);
     }
 }
 
@@ -2936,8 +2945,7 @@ TEST_F(SalvageTest, StrictFirstRecordAfterJunkIsKeptWhereItsNormalIsAsTightAsThe
         std::vector<long> expected = UnchangedIndices(mesh.File(), originals.size(), 0, 0);
         if (!c.kept)
             expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k)));
-        const std::vector<long> got = Which(Salvage(source), originals);
-        EXPECT_EQ(got, expected) << Difference(got, expected);
+        ExpectSalvaged(source, originals, expected);
     }
 }
 
@@ -2993,12 +3001,13 @@ TEST_F(SalvageTest, FirstRecordAfterJunkWhoseNormalIsExactButForTheSignsOfItsZer
         kalvo::EvaluateCandidate(originals[k].data(), 0, originals[k].data() + 50, 0, true, d);
         ASSERT_TRUE(d.strictPasses && !d.exact);
         const Bytes source = Insert(mesh.File(), kRec(k) - c.into, Garbage(13, 7));
-        std::vector<long> expected;
-        for (std::size_t i = 0; i < originals.size(); ++i)
-            if ((i != k || c.kept) && !(c.into != 0 && i == k - 1))
-                expected.push_back(static_cast<long>(i));
-        const std::vector<long> got = Which(Salvage(source), originals);
-        EXPECT_EQ(got, expected) << Difference(got, expected);
+        std::set<std::size_t> lost;
+        if (!c.kept)
+            lost.insert(k);
+        if (c.into != 0)
+            lost.insert(k - 1);  // (split by the junk)
+        const std::vector<long> expected = AllButIndices(originals.size(), lost);
+        ExpectSalvaged(source, originals, expected);
     }
 }
 
@@ -3035,12 +3044,11 @@ TEST_F(SalvageTest, RecordAfterJunkInsertedIntoTheOneBeforeIsProvedByJoiningThat
         Bytes source = Insert(mesh.File(), at, c.zeros ? Bytes(40, 0) : Garbage(40, 9));
         if (c.tampered)
             source[at + 40 + c.into - 4] ^= 0x10;
-        std::vector<long> expected;
-        for (std::size_t i = 0; i < originals.size(); ++i)
-            if (i != k && (i != k + 1 || c.kept))
-                expected.push_back(static_cast<long>(i));
-        const std::vector<long> got = Which(Salvage(source), originals);
-        EXPECT_EQ(got, expected) << Difference(got, expected);
+        std::set<std::size_t> lost = {k};  // (split by the junk)
+        if (!c.kept)
+            lost.insert(k + 1);
+        const std::vector<long> expected = AllButIndices(originals.size(), lost);
+        ExpectSalvaged(source, originals, expected);
     }
 }
 
@@ -3075,8 +3083,7 @@ TEST_F(SalvageTest, StrictFirstRecordAfterJunkWithAFirstComponentOfMinusZeroIsKe
         std::vector<long> expected = UnchangedIndices(mesh.File(), originals.size(), 0, 0);
         if (!minus)
             expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k)));
-        const std::vector<long> got = Which(Salvage(Insert(mesh.File(), kRec(k), Garbage(13, 7))), originals);
-        EXPECT_EQ(got, expected) << Difference(got, expected);
+        ExpectSalvaged(Insert(mesh.File(), kRec(k), Garbage(13, 7)), originals, expected);
     }
 }
 
@@ -3117,11 +3124,8 @@ TEST_F(SalvageTest, WeakRecordWithAnExactNormalEndsItsRunWhereTheDamageTookTheNe
             lost.insert(i);
         if (kind != Own::Exact)
             lost.insert(k);
-        std::vector<long> expected;
-        for (std::size_t i : AllBut(originals.size(), lost))
-            expected.push_back(static_cast<long>(i));
-        const std::vector<long> got = Which(Salvage(source), originals);
-        EXPECT_EQ(got, expected) << Difference(got, expected);
+        const std::vector<long> expected = AllButIndices(originals.size(), lost);
+        ExpectSalvaged(source, originals, expected);
     }
 }
 
