@@ -2494,18 +2494,14 @@ TEST_F(SalvageTest, UprightRecordAloneKeepsItsBytesAgainstAGhostThatSharesTwoEdg
 }
 
 // The wall of a tube standing on z = 0, its normals turned 0.01 degrees off
-// their vertices' in the plane z = 0 (strict mode keeps none), each record
-// alone after junk that ends in a tiny float. A float before a record whose first
-// and last vertices stand one above the other, and whose second is on the
-// ground, a ghost reads the float and the normal's first two components as a
-// unit normal, and two vertices only: (0, x, y) of the first vertex twice, and
-// the second one's. The ghosts of two records of a quad carry that one edge,
-// so each ghost shares all its edges; the records share two each.
-TEST_F(SalvageTest, UprightRecordAloneKeepsItsBytesAgainstADegenerateGhost)
+// their vertices' in the plane z = 0 (strict mode keeps none). Each quad's
+// first record has its first and last vertices one above the other, the last
+// on the ground (but in quad raised, a hair above it), and its second on the
+// ground.
+Mesh WallOnTheGround(int raised = -1, int sides = 40)
 {
-    constexpr int kSides = 40;
-    const auto at = [](int i, float z) {
-        const double a = 2 * M_PI * i / kSides;
+    const auto at = [sides](int i, float z) {
+        const double a = 2 * M_PI * i / sides;
         return std::array<float, 3>{static_cast<float>(30.0 + 12.5 * std::cos(a)),
                                     static_cast<float>(-8.0 + 12.5 * std::sin(a)), z};
     };
@@ -2520,14 +2516,63 @@ TEST_F(SalvageTest, UprightRecordAloneKeepsItsBytesAgainstADegenerateGhost)
                      ny = f.n[0] * std::sin(turn) + f.n[1] * std::cos(turn);
         f.n[0] = static_cast<float>(nx);
         f.n[1] = static_cast<float>(ny);
+        f.n[2] = 0.0f;
         mesh.facets.push_back(f);
     };
-    for (int i = 0; i < kSides; ++i) {
-        add(at(i, 4.5f), at(i + 1, 0.0f), at(i, 0.0f));
+    for (int i = 0; i < sides; ++i) {
+        add(at(i, 4.5f), at(i + 1, 0.0f), at(i, i == raised ? 0x1p-48f : 0.0f));
         add(at(i, 4.5f), at(i + 1, 4.5f), at(i + 1, 0.0f));
     }
+    return mesh;
+}
+
+// Each record of the wall alone after junk that ends in a tiny float. A float
+// before a quad's first record a ghost reads the float and the normal's first
+// two components as a unit normal, and two vertices only: (0, x, y) of the
+// first vertex twice, and the second one's. The ghosts of two records of a
+// quad carry that one edge, so each ghost shares all its edges; the records
+// share two each.
+TEST_F(SalvageTest, UprightRecordAloneKeepsItsBytesAgainstADegenerateGhost)
+{
+    const Mesh mesh = WallOnTheGround();
     const Bytes source = AloneAfterATinyFloat(mesh);
     ExpectOnlySalvageKeepsThem(source, mesh);
+}
+
+// The same wall where the vertex under the first vertex of one quad stands a
+// hair above the ground, as an exporter's rounding leaves it: a vertex of its
+// own, so that record shares one edge, as its ghost does. Right after a strong
+// record with the tiny float alone between them, the ghost is on that record's
+// grid, the last record of a run of two; among hundreds of records alone, such
+// a run shows nothing of the file. Where the file shows nothing, a degenerate
+// record with a unit normal proves itself only as a line of three vertices
+// whose every edge others carry: the ghost, a line of two, is not written.
+TEST_F(SalvageTest, UprightRecordWithAVertexOfItsOwnLeavesItsDegenerateGhostUnwritten)
+{
+    constexpr int kRaised = 3;
+    const Mesh mesh = WallOnTheGround(kRaised, 200);
+    const Bytes file = mesh.File();
+    // (The raised record right after record 1, a quad's second.)
+    std::vector<std::size_t> order{0, 1, 2 * kRaised};
+    for (std::size_t i = 2; i < mesh.facets.size(); ++i)
+        if (i != 2 * kRaised)
+            order.push_back(i);
+    Bytes source(file.begin(), file.begin() + 84);
+    const float tiny = 1.5e-23f;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        // (Records 9 to 11 follow each other, as chance leaves a few records
+        // together here and there: the attribute they share is the file's.)
+        if (k != 10 && k != 11) {
+            const Bytes before = Garbage(k == 2 ? 0 : 1 + k % 13, static_cast<unsigned>(k));
+            source.insert(source.end(), before.begin(), before.end());
+            source.insert(source.end(), reinterpret_cast<const unsigned char*>(&tiny),
+                          reinterpret_cast<const unsigned char*>(&tiny + 1));
+        }
+        const auto at = file.begin() + static_cast<std::ptrdiff_t>(84 + 50 * order[k]);
+        source.insert(source.end(), at, at + 50);
+    }
+    const std::vector<long> kept = Which(Salvage(source), Records(mesh));
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "ghosts written";
 }
 
 // Quads on a torus's surface that touch at their corners only, as the black
@@ -2577,42 +2622,102 @@ Mesh Chessboard(Style style, std::vector<bool>& border)
 }
 
 // Each record of the chessboard alone between junk: strict mode keeps none.
-// Where the file shows nothing, one shared edge and the normal prove a record
-// (a zero normal, where every vertex of it is carried by another record).
-struct WeakAloneCase {
-    const char* name;
-    Style style;
-    bool borderKept;
-};
-class SalvageWeakAloneTest : public SalvageTest, public ::testing::WithParamInterface<WeakAloneCase> {};
+// Where the file shows nothing, one shared edge and the normal prove a record;
+// a zero normal proves it too, even with a vertex no other record carries (the
+// rim's corners, as at an unwelded seam).
+class SalvageWeakAloneTest : public SalvageTest, public ::testing::WithParamInterface<Style> {};
 
 TEST_P(SalvageWeakAloneTest, RecordsSharingOneEdgeAreKeptWhereTheFileShowsNothing)
 {
     std::vector<bool> border;
-    const Mesh mesh = Chessboard(GetParam().style, border);
-    std::vector<Bytes> expected;
-    const std::vector<Bytes> all = Records(mesh);
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (!border[i] || GetParam().borderKept)
-            expected.push_back(all[i]);
-    const Bytes source = LoneRecords(mesh, 1);
-    WriteFile(src, source);
-    const std::string strictTarget = dir.File("strict.stl");
-    RunEx(src, strictTarget, KALVO_MODE_STRICT, nullptr);
-    ASSERT_EQ(StoredCount(ReadFile(strictTarget)), 0u) << "strict mode keeps none";
-    std::vector<Bytes> kept = Records(Salvage(source));
-    EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [&](const Bytes& r) {
-        return std::find(all.begin(), all.end(), r) != all.end();
-    })) << "foreign records written";
-    std::erase_if(kept,
-                  [&](const Bytes& r) { return std::find(expected.begin(), expected.end(), r) == expected.end(); });
-    EXPECT_TRUE(kept == expected) << kept.size() << " of " << expected.size() << " kept";
+    const Mesh mesh = Chessboard(GetParam(), border);
+    ASSERT_TRUE(std::count(border.begin(), border.end(), true) != 0);
+    ExpectOnlySalvageKeepsThem(LoneRecords(mesh, 1), mesh);
 }
 
-INSTANTIATE_TEST_SUITE_P(Normals, SalvageWeakAloneTest,
-                         ::testing::Values(WeakAloneCase{"AlongTheirVertices", Style::Imprecise, true},
-                                           WeakAloneCase{"Zero", Style::Zero, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Normals, SalvageWeakAloneTest, ::testing::Values(Style::Imprecise, Style::Zero),
+                         [](const auto& info) {
+                             return std::string(info.param == Style::Zero ? "Zero" : "AlongTheirVertices");
+                         });
+
+// Before every record of the chessboard junk that ends in 12 zero bytes: the
+// reading 12 bytes early has a zero normal, the record's normal for a vertex of
+// its own, and the record's first two vertices, whose edge others carry. That
+// reading is never written: where the record's normal points along its
+// vertices', the record is kept; where it points elsewhere, as smoothed
+// normals do, nothing proves either. (Each normal is made a little different,
+// as a mesh's are: a normal that many records carry reads as a vertex that
+// many readings carry.)
+TEST_F(SalvageTest, ZerosTwelveBytesBeforeARecordMakeNoRecordOfItsNormalAndVertices)
+{
+    for (const bool along : {true, false}) {
+        SCOPED_TRACE(along ? "normals along their vertices'" : "normals pointing elsewhere");
+        std::vector<bool> border;
+        Mesh mesh = Chessboard(Style::Imprecise, border);
+        for (std::size_t k = 0; k < mesh.facets.size(); ++k) {
+            Facet& f = mesh.facets[k];
+            if (!along) {
+                f.n[0] = 0.6f;
+                f.n[1] = 0.8f;
+                f.n[2] = 0.0f;
+            }
+            f.n[2] += 1e-7f * static_cast<float>(k);
+        }
+        const Bytes file = mesh.File();
+        Bytes source(file.begin(), file.begin() + 84);
+        for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
+            const Bytes junk = Garbage(1 + k % 5, static_cast<unsigned>(k));
+            source.insert(source.end(), junk.begin(), junk.end());
+            source.insert(source.end(), 12, 0);
+            source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                          file.begin() + static_cast<std::ptrdiff_t>(at + 50));
+        }
+        const std::vector<long> kept = Which(Salvage(source), Records(mesh));
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "readings 12 bytes early written";
+        if (along) {
+            EXPECT_EQ(kept.size(), mesh.facets.size());
+        }
+    }
+}
+
+// A flat strip on z = 3 whose lower border's vertices are also fanned from
+// its first one by records whose three vertices lie on that border's line, as
+// exporters leave them where a polygon's points are in line: a unit normal on
+// vertices that make none. Each record alone between junk: the file shows
+// nothing, so it vouches for no degenerate record, but a line whose three
+// edges others carry proves itself as any record its shared vertices prove.
+// (The fan's last line has an edge nothing else carries.)
+TEST_F(SalvageTest, LinesOfThreeVerticesAloneBetweenJunkAreKeptWhereOthersCarryEveryEdge)
+{
+    constexpr int kPoints = 24;
+    const auto lower = [](int i) { return std::array<float, 3>{1.5f + 2.5f * i + 0.25f * (i % 3), 0.0f, 3.0f}; };
+    const auto upper = [](int i) { return std::array<float, 3>{1.5f + 2.5f * i, 4.0f + 0.5f * (i % 2), 3.0f}; };
+    Mesh mesh;
+    const auto add
+        = [&](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c, bool line) {
+              Facet f{};
+              std::copy(a.begin(), a.end(), f.v1);
+              std::copy(b.begin(), b.end(), f.v2);
+              std::copy(c.begin(), c.end(), f.v3);
+              if (line)
+                  f.n[2] = 1.0f;
+              else
+                  ExactNormal(f);
+              mesh.facets.push_back(f);
+          };
+    for (int i = 0; i + 1 < kPoints; ++i) {
+        add(lower(i), lower(i + 1), upper(i), false);
+        add(lower(i + 1), upper(i + 1), upper(i), false);
+    }
+    std::vector<std::size_t> lines;
+    for (int i = 1; i + 1 < kPoints; ++i) {
+        lines.push_back(mesh.facets.size());
+        add(lower(0), lower(i + 1), lower(i), true);
+    }
+    const std::vector<long> kept = Which(Salvage(LoneRecords(mesh, 1)), Records(mesh));
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "foreign records written";
+    EXPECT_EQ(kept, AllButIndices(mesh.facets.size(), {lines.back()}));
+}
 
 // Points among them (a zero normal and three vertices the same, as a facet
 // that collapsed in export is written), each at a corner of the board: such a

@@ -368,7 +368,44 @@ bool CGridRuns::WeakByVertices(const SalvageCandidate& c) const
     const bool point = c.zeroNormal && c.edges == 0 && std::memcmp(c.bytes + 12, c.bytes + 24, 12) == 0
         && std::memcmp(c.bytes + 12, c.bytes + 36, 12) == 0;
     const bool carried = (c.zeroNormal || point) && !m_vertexCensus.Full() && !Lonely(c);
-    return ((shared != 0 && (c.direction || carried)) || (point && carried)) && !ProvedNear(c, true, false, shared);
+    // (A zero normal before an edge others carry and a vertex of its own, off
+    // the origin, as at an unwelded seam: twelve bytes off, a vertex at the
+    // origin or zero junk reads as such a normal in front of a real record's
+    // vertices, and that record shares edges too.)
+    std::uint64_t keys[3];
+    const bool seam = c.zeroNormal && shared != 0 && !carried && VertexKeys(c.bytes, keys) == 3 && !SharingTwelveOff(c);
+    return ((shared != 0 && (c.direction || carried || seam)) || (point && carried))
+        && !ProvedNear(c, true, false, shared);
+}
+
+// what, with kEveryEdgeShared where c is a line of three vertices whose three
+// edges other candidates carry (rule 11 d). (A sliver with two equal vertices
+// has one edge: an upright facet's reading a float early is one, and its
+// twin's reading carries that edge.)
+std::uint16_t CGridRuns::EveryEdgeShared(std::uint16_t what, const SalvageCandidate& c) const
+{
+    return (what & kDegenerate) && c.edges == 3 && SharedEdges(m_edgeCensus, c) == 3
+        ? static_cast<std::uint16_t>(what | kEveryEdgeShared)
+        : what;
+}
+
+// Whether the reading 12 bytes before or after c is plausible and carries an
+// edge another candidate carries.
+bool CGridRuns::SharingTwelveOff(const SalvageCandidate& c) const
+{
+    unsigned char around[12 + kRecord + 12] = {};
+    std::memcpy(around, c.before + sizeof c.before - 12, 12);
+    std::memcpy(around + 12, c.bytes, kRecord);
+    std::memcpy(around + 12 + kRecord, c.after, std::min<std::size_t>(12, c.afterBytes));
+    for (const std::size_t at : {std::size_t{0}, std::size_t{24}}) {
+        if (at > c.afterBytes + 12u)
+            break;  // (the data ends before such a record would)
+        SalvageCandidate near;
+        EvaluateCandidate(around + at, at, around + at + kRecord, sizeof around - at - kRecord, false, near);
+        if (near.plausible && SharedEdges(m_edgeCensus, near) != 0)
+            return true;
+    }
+    return false;
 }
 
 // Whether a record 4 or 8 bytes either side of c has an exact normal (or, with
@@ -634,7 +671,7 @@ void CGridRuns::DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate
     const std::uint16_t what
         = m_profile.Doubts(cur, prev, next) | (amid ? kAmidFirm : 0) | (lonely ? kLonelyVertex : 0);
     if (what != 0)
-        phase.doubts.push_back(DoubtOf(p, what, cur));
+        phase.doubts.push_back(DoubtOf(p, EveryEdgeShared(what, cur), cur));
     if (phase.pendingCount++ == 0)
         phase.pendingStart = p;
 }
@@ -886,7 +923,7 @@ void CGridRuns::Decide(std::uint64_t p)
         if (const std::uint16_t what = (DoubtsLive() ? m_profile.Doubts(cur, prev, next) : ZeroedPrefixDoubt(cur))
                 | (lonely ? kLonelyVertex : 0)
                 | (borrowed ? kBorrowedPrefix | (cur.axisFacet && cur.exactWays == 0xF ? kAxisExact : 0) : 0))
-            m_doubts.Add(DoubtOf(p, what, cur));
+            m_doubts.Add(DoubtOf(p, EveryEdgeShared(what, cur), cur));
     }
     phase.pendingCount = 0;
     phase.anchored = !aloneShared;

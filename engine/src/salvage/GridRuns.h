@@ -92,6 +92,8 @@ private:
     bool ProvedNear(const SalvageCandidate& c, bool any, bool strayToo = false, unsigned sharing = 1) const;
     bool ByVertices(const SalvageCandidate& c) const;
     bool WeakByVertices(const SalvageCandidate& c) const;
+    bool SharingTwelveOff(const SalvageCandidate& c) const;
+    std::uint16_t EveryEdgeShared(std::uint16_t what, const SalvageCandidate& c) const;
     bool GridBefore(const SalvageCandidate& c) const;
     bool Glued(const SalvageCandidate& c) const;
     static std::uint64_t CountedEnd(const SalvageCandidate& c);

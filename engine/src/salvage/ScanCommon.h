@@ -124,7 +124,8 @@ enum DoubtKind : std::uint16_t {
     kAxisExact
     = 1024,  // (with kZeroedPrefix) its vertices share a coordinate; every way giving its last bytes gives its zeros
     // (with kBorrowedPrefix) its vertices share a coordinate and every way gives its normal
-    kBorrowedPrefix = 2048,  // (h) a run's first record whose first bytes may be the last of a record of another grid
+    kBorrowedPrefix = 2048,   // (h) a run's first record whose first bytes may be the last of a record of another grid
+    kEveryEdgeShared = 4096,  // (with kDegenerate) three different vertices, all three edges carried
 };
 struct Doubt {
     std::uint64_t at;
