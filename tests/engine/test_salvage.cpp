@@ -2540,6 +2540,35 @@ TEST_F(SalvageTest, UprightRecordAloneKeepsItsBytesAgainstADegenerateGhost)
 }
 
 // The same wall where the vertex under the first vertex of one quad stands a
+// hair above the ground, that record's normal within the default precision of
+// its vertices' (strict mode keeps it), each record alone after junk that ends
+// in a tiny float. Its ghost a float early is a sliver of two vertices whose
+// unit normal fits nothing, and which shares its one edge as the record does:
+// it proves nothing of its first bytes, yet must not hold the record's bytes
+// against it. The record is kept, as strict mode keeps it, and no ghost.
+TEST_F(SalvageTest, SliverAFloatBeforeARecordStrictModeKeepsDoesNotBlockIt)
+{
+    constexpr int kRaised = 3;
+    Mesh mesh = WallOnTheGround(kRaised, 200);
+    Facet& raised = mesh.facets[2 * kRaised];
+    ExactNormal(raised);
+    const double turn = 3e-7, nx = raised.n[0] * std::cos(turn) - raised.n[1] * std::sin(turn),
+                 ny = raised.n[0] * std::sin(turn) + raised.n[1] * std::cos(turn);
+    raised.n[0] = static_cast<float>(nx);
+    raised.n[1] = static_cast<float>(ny);
+    raised.n[2] = 0.0f;
+    const Bytes source = AloneAfterATinyFloat(mesh);
+    WriteFile(src, source);
+    const std::string strictTarget = dir.File("strict.stl");
+    RunEx(src, strictTarget, KALVO_MODE_STRICT, nullptr);
+    const std::vector<Bytes> all = Records(mesh);
+    ASSERT_EQ(Which(ReadFile(strictTarget), all), std::vector<long>{2 * kRaised}) << "strict mode keeps it alone";
+    const std::vector<long> kept = Which(Salvage(source), all);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "ghosts written";
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), 2 * kRaised), 1) << "the record strict mode keeps lost";
+}
+
+// The same wall where the vertex under the first vertex of one quad stands a
 // hair above the ground, as an exporter's rounding leaves it: a vertex of its
 // own, so that record shares one edge, as its ghost does. Right after a strong
 // record with the tiny float alone between them, the ghost is on that record's

@@ -389,6 +389,24 @@ std::uint16_t CGridRuns::EveryEdgeShared(std::uint16_t what, const SalvageCandid
         : what;
 }
 
+// Rule 15 e: c is a sliver (two different vertices) with a unit normal, and
+// the reading 4 bytes after it (the data has it) carries an edge another
+// candidate carries and passes the strict test.
+bool CGridRuns::SliverBeforeStrict(const SalvageCandidate& c) const
+{
+    if (c.zeroNormal || c.angle >= 0.0f || c.edges != 1 || c.afterBytes < 4)
+        return false;
+    unsigned char after[kRecord];
+    std::memcpy(after, c.bytes + 4, kRecord - 4);
+    std::memcpy(after + kRecord - 4, c.after, 4);
+    SalvageCandidate near;
+    EvaluateCandidate(after, 4, c.after + 4, c.afterBytes - 4u, false, near);
+    if (!near.plausible || SharedEdges(m_edgeCensus, near) == 0)
+        return false;
+    DescribeNormal(near);
+    return near.strictPasses;
+}
+
 // Whether the reading 12 bytes before or after c is plausible and carries an
 // edge another candidate carries.
 bool CGridRuns::SharingTwelveOff(const SalvageCandidate& c) const
@@ -428,6 +446,14 @@ bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any, bool strayToo, u
         if (!near.plausible)
             continue;
         if (any) {
+            // (A line a float off, an upright facet's reading a float early,
+            // has a unit normal that fits nothing: no rival to a record whose
+            // normal the strict test keeps, rule 15 e.)
+            if (!near.zeroNormal && near.angle < 0.0f) {
+                SalvageCandidate described = c;
+                if (StrictPasses(described))
+                    continue;
+            }
             // (Beside a normal that points along its vertices', one that is
             // zero or does too is a rival where it shares one edge fewer: a
             // plane's ghost grid is a grid too, short of a few edges at the
@@ -874,7 +900,14 @@ void CGridRuns::Decide(std::uint64_t p)
             end.bytes = end.at + kRecord < p ? 0 : end.bytes;
     if (head == Head::Doubtful) {
         // Its shared vertices still prove the grid; only its first bytes are in
-        // doubt (rule 9).
+        // doubt (rule 9). (But a sliver whose unit normal fits nothing, a float
+        // before a record the strict test keeps, is that record's reading: an
+        // upright facet's a float early, rule 15 e.)
+        if (SliverBeforeStrict(cur)) {
+            phase.pendingCount = 0;
+            CloseRun(phase);
+            return;
+        }
         Accept(phase, p, 1, kBlocker);
         phase.anchored = true;
         phase.pendingCount = 0;

@@ -93,6 +93,7 @@ private:
     bool ByVertices(const SalvageCandidate& c) const;
     bool WeakByVertices(const SalvageCandidate& c) const;
     bool SharingTwelveOff(const SalvageCandidate& c) const;
+    bool SliverBeforeStrict(const SalvageCandidate& c) const;
     std::uint16_t EveryEdgeShared(std::uint16_t what, const SalvageCandidate& c) const;
     bool GridBefore(const SalvageCandidate& c) const;
     bool Glued(const SalvageCandidate& c) const;
