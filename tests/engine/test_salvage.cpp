@@ -1777,6 +1777,57 @@ TEST(SalvagePrefilter, KeepsEveryOffsetTheFullTestKeeps)
     EXPECT_GE(kept, records);  // the records at least
 }
 
+// The vector test answers as the byte-by-byte one, for every count of offsets
+// and wherever the bytes that decide it fall: random bytes (most offsets
+// fail), bytes from the few values that decide it (top exponent bytes 0x3F,
+// 0xBF, 0x00, 0x80 and their neighbours, zero vertices), and zeroed stretches
+// with a byte or two set.
+TEST(SalvagePrefilter, AnswersAsTheOffsetByOffsetTest)
+{
+    std::mt19937 rng(29);
+    const unsigned char telling[] = {0x00, 0x80, 0x3F, 0xBF, 0x3E, 0x40, 0x7F, 0xFF, 0x01};
+    for (int round = 0; round < 3000; ++round) {
+        Bytes data(64 + 49 + 32);
+        const int kind = round % 3;
+        for (unsigned char& b : data)
+            b = kind == 0 ? static_cast<unsigned char>(rng()) : kind == 1 ? telling[rng() % sizeof telling] : 0;
+        if (kind == 2)
+            for (int k = 0; k < 2; ++k)
+                data[rng() % data.size()] = telling[rng() % sizeof telling];
+        const unsigned n = 1 + static_cast<unsigned>(rng() % 64);
+        const std::size_t at = rng() % 32;
+        EXPECT_EQ(kalvo::RecordPrefilter(data.data() + at, n), kalvo::RecordPrefilterPortable(data.data() + at, n))
+            << "round " << round << ", " << n << " offsets";
+    }
+}
+
+// The line feeds and CR LF pairs of a stretch are counted as byte by byte, for
+// any length and start, with the byte before it: LF and CR in runs, at the
+// stretch's ends, and long stretches.
+TEST(SalvageLineFeeds, CountedAsByteByByte)
+{
+    std::mt19937 rng(31);
+    const unsigned char bytes[] = {0x0A, 0x0D, 0x00, 0x41};
+    for (int round = 0; round < 2000; ++round) {
+        const std::size_t n = round % 4 == 0 ? 9000 + rng() % 100 : rng() % 300;
+        Bytes data(n + 1);
+        const bool dense = round % 2 == 0;
+        for (unsigned char& b : data)
+            b = dense ? bytes[rng() % 4] : static_cast<unsigned char>(rng());
+        const unsigned char before = bytes[rng() % 2];
+        const auto wide = kalvo::salvage::CountLineFeeds(data.data() + 1, n, before);
+        const auto narrow = kalvo::salvage::CountLineFeedsPortable(data.data() + 1, n, before);
+        EXPECT_EQ(wide.feeds, narrow.feeds) << "round " << round << ", " << n << " bytes";
+        EXPECT_EQ(wide.pairs, narrow.pairs) << "round " << round << ", " << n << " bytes";
+    }
+    Bytes lineEnds(20000);
+    for (std::size_t i = 0; i < lineEnds.size(); ++i)
+        lineEnds[i] = i % 2 == 0 ? 0x0D : 0x0A;
+    const auto all = kalvo::salvage::CountLineFeeds(lineEnds.data(), lineEnds.size(), 0x0D);
+    EXPECT_EQ(all.feeds, 10000u);
+    EXPECT_EQ(all.pairs, 10000u);
+}
+
 // Zeroed stretches are where most offsets would pass on the normal alone: the
 // first test turns away an offset whose vertices are all at the origin, and
 // only that.

@@ -116,18 +116,17 @@ void CSalvageScanner::Progress(ScanPass pass, std::uint64_t position)
 // before the block, for CR LF pairs across blocks).
 void CSalvageScanner::CountLineEnds(const unsigned char* at, std::size_t n, unsigned char& before)
 {
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char* lf = static_cast<const unsigned char*>(std::memchr(at + i, kLF, n - i));
-        if (!lf)
-            break;
-        i = static_cast<std::size_t>(lf - at);
-        if ((i == 0 ? before : at[i - 1]) == kCR)
-            ++m_transfer.crlfPairs;
-        else
-            ++m_transfer.loneLineFeeds;
-    }
-    if (n != 0)
+    if (n == 0)
+        return;
+    // (One LF without a CR shows there was no transfer: the rest need no count.)
+    if (m_transfer.loneLineFeeds != 0) {
         before = at[n - 1];
+        return;
+    }
+    const LineFeeds counted = CountLineFeeds(at, n, before);
+    m_transfer.crlfPairs += counted.pairs;
+    m_transfer.loneLineFeeds += counted.feeds - counted.pairs;
+    before = at[n - 1];
 }
 
 // The grid slots of block b (at: the bytes of position q on, q at most the

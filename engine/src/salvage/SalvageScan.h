@@ -102,5 +102,7 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
 // origin). at must have n + 49 bytes. Never clears a bit the full test of
 // EvaluateCandidate would keep.
 std::uint64_t RecordPrefilter(const unsigned char* at, unsigned n);
+// The same, one offset at a time (what the vector versions must answer).
+std::uint64_t RecordPrefilterPortable(const unsigned char* at, unsigned n);
 
 }  // namespace kalvo

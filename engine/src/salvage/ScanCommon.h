@@ -92,6 +92,14 @@ bool PlausibleOnItsOwn(const unsigned char* bytes);
 unsigned PlausibleOnItsOwn8(const unsigned char* first);
 unsigned PlausibleOnItsOwn8Portable(const unsigned char* first);
 
+// The LF bytes of at[0..n), and of them those after a CR (before: the byte
+// before at[0]); with vectors where the processor has them.
+struct LineFeeds {
+    std::uint64_t feeds = 0, pairs = 0;
+};
+LineFeeds CountLineFeeds(const unsigned char* at, std::size_t n, unsigned char before);
+LineFeeds CountLineFeedsPortable(const unsigned char* at, std::size_t n, unsigned char before);
+
 // The vertex census keys of the record at bytes: its different vertices off
 // the origin (which of the three each is, in at). Returns how many.
 std::uint8_t VertexKeys(const unsigned char* bytes, std::uint64_t keys[3], std::uint8_t at[3] = nullptr);
