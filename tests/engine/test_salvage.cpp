@@ -1442,6 +1442,66 @@ TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFilesAxisFacetsCarryTheAx
     }
 }
 
+// The same zeroing in a file that writes every zero as +0, whatever sign the
+// arithmetic gives: a quarter of its flat facets' vertices compute a -0 (so no
+// way gives the file's normals bit for bit), but for their zeros' signs every
+// flat facet carries its axis, and the zeroed record's zeros are +0: so were
+// the original's. Where the file also wrote one -0, or one flat facet in 64
+// carries a tiny component, the zeros may have taken either: not kept.
+TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFileWritesEveryZeroAsPlusZero)
+{
+    struct Case {
+        const char* name;
+        bool oneMinusZero;  // one flat facet written with the -0 its vertices give
+        bool fewTilted;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"every zero written +0", false, false, true},
+        {"one -0 written too", true, false, false},
+        {"one flat facet in 64 tilted", false, true, false},
+    };
+    const std::size_t k = 2400 + 161;  // a plate facet, (0, 0, 1)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh = Torus(40, 30, Style::Imprecise);
+        for (Facet& f : mesh.facets)  // (a few of its facets are flat too)
+            for (int a = 0; a < 3; ++a)
+                if (f.v1[a] == f.v2[a] && f.v2[a] == f.v3[a])
+                    ExactNormal(f);
+        Mesh plate = Plate(9, false);
+        for (std::size_t i = 1; i < plate.facets.size(); i += 4) {
+            // (x0, y0), (x0, y1), (x1, y1) from (x1, y1): its normal's x is -0.
+            Facet& f = plate.facets[i];
+            float v[3][3];
+            std::copy(f.v1, f.v1 + 3, v[0]);
+            std::copy(f.v2, f.v2 + 3, v[1]);
+            std::copy(f.v3, f.v3 + 3, v[2]);
+            std::copy(v[2], v[2] + 3, f.v1);
+            std::copy(v[0], v[0] + 3, f.v2);
+            std::copy(v[1], v[1] + 3, f.v3);
+            ExactNormal(f);
+        }
+        for (std::size_t i = 0; c.fewTilted && i < plate.facets.size(); i += 64)
+            plate.facets[i].n[0] = 6.6e-7f;
+        mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
+        for (std::size_t i = 0; i < mesh.facets.size(); ++i)
+            for (float& x : mesh.facets[i].n)
+                if (!(c.oneMinusZero && i == 2400 + 5))
+                    x = x == 0.0f ? 0.0f : x;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(mesh.facets[2400 + 5].n[0]) == 0x80000000u, c.oneMinusZero);
+        const std::vector<Bytes> originals = Records(mesh);
+        ASSERT_EQ(Bytes(originals[k].begin(), originals[k].begin() + 10), Bytes(10, 0))
+            << "(0, 0, 1) starts with zeros";
+        const Bytes file = mesh.File();
+        const std::size_t from = kRec(k) - 200, to = kRec(k) + 10;
+        std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
+        if (!c.kept)
+            expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k)));
+        ExpectSalvaged(Zero(file, from, to), originals, expected);
+    }
+}
+
 // A deletion that joins a record's attribute word and the next record's zero
 // first bytes to the last bytes of a flat facet's normal: the joined record
 // reads the axis exactly, from bytes that are another record's. Where one flat

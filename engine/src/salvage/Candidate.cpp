@@ -111,14 +111,20 @@ std::uint8_t ExactWays(const float n[3], const float ways[4][3], const bool have
 // Rule 1: some way (or its negation) gives the bytes of the normal n that
 // follow its first zeroed bytes, and every one that does gives zeros in those
 // too. Whichever way the original came out of, it had these bytes.
-bool ZeroedBytesComputed(const unsigned char* n, std::size_t zeroed, const float ways[4][3], const bool have[4])
+// (zeroSigns: each way's zero components taken as +0, as a file that writes
+// every zero so has them.)
+bool ZeroedBytesComputed(const unsigned char* n, std::size_t zeroed, const float ways[4][3], const bool have[4],
+                         bool zeroSigns = false)
 {
     bool some = false;
     for (int way = 0; way < 4; ++way) {
         if (!have[way])
             continue;
         for (const float sign : {1.0f, -1.0f}) {
-            const float w[3] = {sign * ways[way][0], sign * ways[way][1], sign * ways[way][2]};
+            float w[3] = {sign * ways[way][0], sign * ways[way][1], sign * ways[way][2]};
+            if (zeroSigns)
+                for (float& x : w)
+                    x = x == 0.0f ? 0.0f : x;
             unsigned char b[12];
             std::memcpy(b, w, sizeof b);
             if (std::memcmp(b + zeroed, n + zeroed, 12 - zeroed) != 0)
@@ -352,7 +358,7 @@ void salvage::DescribeNormal(SalvageCandidate& out)
     out.exact = false;
     out.exactButZeroSigns = false;
     out.exactWays = 0;
-    out.zeroedComputed = false;
+    out.zeroedComputed = out.zeroedComputedButSigns = false;
     if (!out.zeroNormal && proper) {  // rule 5 a
         double c[3];
         const double cl = DoubleCross(v1, v2, v3, c);
@@ -362,8 +368,11 @@ void salvage::DescribeNormal(SalvageCandidate& out)
         out.exactWays = ExactWays(f, ways, have);
         out.exact = out.exactWays != 0;
         out.exactButZeroSigns = out.exact || ExactWays(f, ways, have, true) != 0;
-        if (out.needsFileWay)
+        if (out.needsFileWay) {
             out.zeroedComputed = ZeroedBytesComputed(bytes, ZerosFrom(bytes, 12, 12), ways, have);
+            out.zeroedComputedButSigns
+                = out.zeroedComputed || ZeroedBytesComputed(bytes, ZerosFrom(bytes, 12, 12), ways, have, true);
+        }
     }
     out.proper = proper && !ab && !bc && !ca;
     out.axisFacet = proper

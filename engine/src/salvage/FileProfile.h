@@ -19,10 +19,18 @@ constexpr int kUnitMargin = 4;   // bins: 16 times as far off as the file's norm
 // for a described candidate: where its vertices share a coordinate and every
 // way that gives the bytes zeroing did not reach gives its zeros too (the
 // axis, the signs of its zeros too), a file whose such records all come out
-// of some way vouches for it.
+// of some way vouches for it; so does a file that writes every zero as +0,
+// where such records all come out of some way but for their zeros' signs and
+// this record's zeros are +0.
 inline std::uint16_t ZeroedPrefixDoubt(const SalvageCandidate& c)
 {
-    return c.needsFileWay ? kZeroedPrefix | (c.axisFacet && c.zeroedComputed ? kAxisExact : 0) : 0;
+    if (!c.needsFileWay)
+        return 0;
+    std::uint32_t n[3];
+    std::memcpy(n, c.bytes, sizeof n);
+    const bool zerosPlus = n[0] != 0x80000000u && n[1] != 0x80000000u && n[2] != 0x80000000u;
+    return kZeroedPrefix | (c.axisFacet && c.zeroedComputed ? kAxisExact : 0)
+        | (c.axisFacet && c.zeroedComputedButSigns && zerosPlus ? kAxisSignless : 0);
 }
 
 class CFileProfile {

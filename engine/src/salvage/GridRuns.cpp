@@ -736,6 +736,13 @@ void CGridRuns::Learn(Phase& phase, SalvageCandidate& cur, bool headExposed, boo
             if (cur.axisFacet) {
                 ++phase.weight.tally.axisFacets;
                 phase.weight.tally.axisExact += cur.exact;
+                phase.weight.tally.axisSignless += cur.exactButZeroSigns;
+            }
+            for (int i = 0; i < 3; ++i) {
+                std::uint32_t bits;
+                std::memcpy(&bits, cur.bytes + 4 * i, 4);
+                phase.weight.tally.zeroComponents += (bits & 0x7FFFFFFFu) == 0;
+                phase.weight.tally.minusZeros += bits == 0x80000000u;
             }
         }
     }

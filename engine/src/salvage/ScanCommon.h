@@ -134,6 +134,7 @@ enum DoubtKind : std::uint16_t {
     // (with kBorrowedPrefix) its vertices share a coordinate and every way gives its normal
     kBorrowedPrefix = 2048,   // (h) a run's first record whose first bytes may be the last of a record of another grid
     kEveryEdgeShared = 4096,  // (with kDegenerate) three different vertices, all three edges carried
+    kAxisSignless = 8192,     // (with kZeroedPrefix) as kAxisExact, but for the signs of the zeros, which are all +0
 };
 struct Doubt {
     std::uint64_t at;
@@ -182,7 +183,9 @@ struct Tally {  // of a run's accepted records
     std::uint64_t ways[4] = {};
     // Of those firm records, the ones whose vertices share a coordinate, and of
     // them those whose normal some way gives (the axis itself: rule 1).
-    std::uint64_t axisFacets = 0, axisExact = 0;
+    std::uint64_t axisFacets = 0, axisExact = 0, axisSignless = 0;  // (axisSignless: exact but for zeros' signs)
+    // The zero components of the firm records' normals, and of them those that are -0.
+    std::uint64_t zeroComponents = 0, minusZeros = 0;
 };
 struct RunWeight {             // what a run holds
     std::uint64_t length = 0;  // plausible records

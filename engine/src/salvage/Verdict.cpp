@@ -39,6 +39,9 @@ void AddTally(Tally& file, const Tally& t)
         file.ways[way] += t.ways[way];
     file.axisFacets += t.axisFacets;
     file.axisExact += t.axisExact;
+    file.axisSignless += t.axisSignless;
+    file.zeroComponents += t.zeroComponents;
+    file.minusZeros += t.minusZeros;
 }
 
 // The way of computing normals that all the sure runs' firm records but one in
@@ -90,6 +93,11 @@ std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool shown, bool clo
     // did the original of such a record whose first bytes zeroing reached.)
     const bool axisFile
         = file.axisFacets >= kAxisFacetsShown && Rare(file.axisFacets - file.axisExact, file.axisFacets, 1);
+    // (So in a file that writes every zero as +0, whatever sign the arithmetic
+    // gives, where they carry it but for the signs of its zeros.)
+    const bool axisFileZerosPlus = file.axisFacets >= kAxisFacetsShown
+        && Rare(file.axisFacets - file.axisSignless, file.axisFacets, 1)
+        && file.zeroComponents >= CFileProfile::kZerosShown && file.minusZeros == 0;
     const auto isSpliced = [&](const Doubt& d) {  // g
         return (d.what & kLonelyVertex) && std::binary_search(spliced.begin(), spliced.end(), d.at);
     };
@@ -117,7 +125,7 @@ std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool shown, bool clo
         // may be another record's, are proved only by the file's way. Of the
         // rest, what strict mode keeps is dropped only on a showing.)
         if (((d.what & (kZeroedPrefix | kBorrowedPrefix)) && !(fileWay >= 0 && (d.exactWays >> fileWay & 1))
-             && !((d.what & kAxisExact) && axisFile))
+             && !((d.what & kAxisExact) && axisFile) && !((d.what & kAxisSignless) && axisFileZerosPlus))
             || (!evidence.intactLayout && (d.strictPasses ? isSpliced(d) : unvouched(d))))
             dropped.push_back(d.at);
         return true;
