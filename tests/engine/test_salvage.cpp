@@ -1447,19 +1447,23 @@ TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFilesAxisFacetsCarryTheAx
 // way gives the file's normals bit for bit), but for their zeros' signs every
 // flat facet carries its axis, and the zeroed record's zeros are +0: so were
 // the original's. Where the file also wrote one -0, or one flat facet in 64
-// carries a tiny component, the zeros may have taken either: not kept.
+// carries a tiny component, the zeros may have taken either: not kept. Walls
+// whose normals carry a double's rounding residue say nothing of the flat
+// facets, whose 1 is on another axis.
 TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFileWritesEveryZeroAsPlusZero)
 {
     struct Case {
         const char* name;
         bool oneMinusZero;  // one flat facet written with the -0 its vertices give
         bool fewTilted;
+        bool residueWalls;  // walls x = 40, 41 too, each normal (1, 1.79e-16, 0), a double's rounding residue
         bool kept;
     };
     const Case cases[] = {
-        {"every zero written +0", false, false, true},
-        {"one -0 written too", true, false, false},
-        {"one flat facet in 64 tilted", false, true, false},
+        {"every zero written +0", false, false, false, true},
+        {"one -0 written too", true, false, false, false},
+        {"one flat facet in 64 tilted", false, true, false, false},
+        {"walls with a rounding residue, every flat facet its axis", false, false, true, true},
     };
     const std::size_t k = 2400 + 161;  // a plate facet, (0, 0, 1)
     for (const Case& c : cases) {
@@ -1485,6 +1489,20 @@ TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFileWritesEveryZeroAsPlus
         for (std::size_t i = 0; c.fewTilted && i < plate.facets.size(); i += 64)
             plate.facets[i].n[0] = 6.6e-7f;
         mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
+        for (std::size_t i = 0; c.residueWalls && i < plate.facets.size(); ++i) {
+            // (x, y, z) to (40 + z, x, y): a flat facet turned upright, whose
+            // normal takes a tiny component no zeroing of a flat one's could.
+            Facet w{};
+            const Facet& f = plate.facets[i];
+            for (auto [from, to] : {std::pair{f.v1, w.v1}, std::pair{f.v2, w.v2}, std::pair{f.v3, w.v3}}) {
+                to[0] = 40.0f + from[2];
+                to[1] = from[0];
+                to[2] = from[1];
+            }
+            w.n[0] = f.n[2] < 0.0f ? -1.0f : 1.0f;
+            w.n[1] = 1.79e-16f;
+            mesh.facets.push_back(w);
+        }
         for (std::size_t i = 0; i < mesh.facets.size(); ++i)
             for (float& x : mesh.facets[i].n)
                 if (!(c.oneMinusZero && i == 2400 + 5))

@@ -48,7 +48,7 @@ bool Soup(const SalvageCandidate* c)
 
 Doubt DoubtOf(std::uint64_t p, std::uint16_t what, const SalvageCandidate& c)
 {
-    return {p, what, c.exactWays, c.strictPasses, c.angle, c.unitOff};
+    return {p, what, c.exactWays, c.strictPasses, c.angle, c.unitOff, UnitAxis(c.bytes)};
 }
 
 // The square of the longest edge of c.
@@ -737,6 +737,11 @@ void CGridRuns::Learn(Phase& phase, SalvageCandidate& cur, bool headExposed, boo
                 ++phase.weight.tally.axisFacets;
                 phase.weight.tally.axisExact += cur.exact;
                 phase.weight.tally.axisSignless += cur.exactButZeroSigns;
+                if (const std::uint8_t a = UnitAxis(cur.bytes); a < 3) {
+                    ++phase.weight.tally.axisUnit[a];
+                    phase.weight.tally.axisUnitExact[a] += cur.exact;
+                    phase.weight.tally.axisUnitSignless[a] += cur.exactButZeroSigns;
+                }
             }
             for (int i = 0; i < 3; ++i) {
                 std::uint32_t bits;

@@ -46,6 +46,19 @@ inline int AngleBin(float angle)
 
 // At most perMille of a thousand, or a single one (the splice itself, in a
 // small file).
+// The axis (0 to 2) on which the normal at bytes has a component of exactly 1
+// or -1; 3 where it has none.
+inline std::uint8_t UnitAxis(const unsigned char* bytes)
+{
+    for (std::uint8_t a = 0; a < 3; ++a) {
+        std::uint32_t bits;
+        std::memcpy(&bits, bytes + 4 * a, 4);
+        if ((bits & 0x7FFFFFFFu) == 0x3F800000u)
+            return a;
+    }
+    return 3;
+}
+
 inline bool Rare(std::uint64_t count, std::uint64_t total, std::uint64_t perMille)
 {
     return count <= 1 || count * 1000 <= total * perMille;
@@ -143,6 +156,7 @@ struct Doubt {
     bool strictPasses;  // strict mode keeps it: only a showing that it is spliced drops it (rule 11)
     float angle;
     float unitOff;
+    std::uint8_t unitAxis;  // UnitAxis of its normal
 };
 
 // What a one-record stretch still needs to be written.
@@ -184,6 +198,10 @@ struct Tally {  // of a run's accepted records
     // Of those firm records, the ones whose vertices share a coordinate, and of
     // them those whose normal some way gives (the axis itself: rule 1).
     std::uint64_t axisFacets = 0, axisExact = 0, axisSignless = 0;  // (axisSignless: exact but for zeros' signs)
+    // Of them, by axis, those whose normal's component on it is exactly 1 or
+    // -1, and how many of those are exact, and exact but for the signs of
+    // their zeros.
+    std::uint64_t axisUnit[3] = {}, axisUnitExact[3] = {}, axisUnitSignless[3] = {};
     // The zero components of the firm records' normals, and of them those that are -0.
     std::uint64_t zeroComponents = 0, minusZeros = 0;
 };

@@ -40,6 +40,11 @@ void AddTally(Tally& file, const Tally& t)
     file.axisFacets += t.axisFacets;
     file.axisExact += t.axisExact;
     file.axisSignless += t.axisSignless;
+    for (int a = 0; a < 3; ++a) {
+        file.axisUnit[a] += t.axisUnit[a];
+        file.axisUnitExact[a] += t.axisUnitExact[a];
+        file.axisUnitSignless[a] += t.axisUnitSignless[a];
+    }
     file.zeroComponents += t.zeroComponents;
     file.minusZeros += t.minusZeros;
 }
@@ -95,9 +100,18 @@ std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool shown, bool clo
         = file.axisFacets >= kAxisFacetsShown && Rare(file.axisFacets - file.axisExact, file.axisFacets, 1);
     // (So in a file that writes every zero as +0, whatever sign the arithmetic
     // gives, where they carry it but for the signs of its zeros.)
+    const bool zerosPlus = file.zeroComponents >= CFileProfile::kZerosShown && file.minusZeros == 0;
     const bool axisFileZerosPlus = file.axisFacets >= kAxisFacetsShown
-        && Rare(file.axisFacets - file.axisSignless, file.axisFacets, 1)
-        && file.zeroComponents >= CFileProfile::kZerosShown && file.minusZeros == 0;
+        && Rare(file.axisFacets - file.axisSignless, file.axisFacets, 1) && zerosPlus;
+    // (Zeroing that left a 1 on an axis could have taken only tiny components
+    // from such a normal: where the axis facets whose normal has a 1 on that
+    // axis all carry it, so did the original, whatever the file's other axis
+    // facets carry, such as a double's rounding residue on its walls.)
+    const auto unitAxisFile = [&](std::uint8_t a, bool signless) {
+        const std::uint64_t n = a < 3 ? file.axisUnit[a] : 0;
+        const std::uint64_t carried = a < 3 ? (signless ? file.axisUnitSignless[a] : file.axisUnitExact[a]) : 0;
+        return n >= kAxisFacetsShown && Rare(n - carried, n, 1) && (!signless || zerosPlus);
+    };
     const auto isSpliced = [&](const Doubt& d) {  // g
         return (d.what & kLonelyVertex) && std::binary_search(spliced.begin(), spliced.end(), d.at);
     };
@@ -125,7 +139,8 @@ std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool shown, bool clo
         // may be another record's, are proved only by the file's way. Of the
         // rest, what strict mode keeps is dropped only on a showing.)
         if (((d.what & (kZeroedPrefix | kBorrowedPrefix)) && !(fileWay >= 0 && (d.exactWays >> fileWay & 1))
-             && !((d.what & kAxisExact) && axisFile) && !((d.what & kAxisSignless) && axisFileZerosPlus))
+             && !((d.what & kAxisExact) && (axisFile || unitAxisFile(d.unitAxis, false)))
+             && !((d.what & kAxisSignless) && (axisFileZerosPlus || unitAxisFile(d.unitAxis, true))))
             || (!evidence.intactLayout && (d.strictPasses ? isSpliced(d) : unvouched(d))))
             dropped.push_back(d.at);
         return true;
