@@ -1520,14 +1520,23 @@ TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFileWritesEveryZeroAsPlus
     }
 }
 
-// A deletion that joins a record's attribute word and the next record's zero
-// first bytes to the last bytes of a flat facet's normal: the joined record
-// reads the axis exactly, from bytes that are another record's. Where one flat
-// facet in 64 carries a tiny component instead, the original may have been one
-// (it was here): the record is not written. Where every flat facet carries the
-// axis, so did the original, and the record is the original's.
+// A break that puts zero bytes of another record, or zeros inserted after a
+// flat facet's first component, in front of the last bytes of its normal: the
+// joined record reads the axis exactly, from bytes that are not its own. Where one flat facet in
+// 64 carries a tiny component instead, the original may have been one (it was
+// here): the record is not written. Where every flat facet carries the axis,
+// so did the original, and the record is the original's.
 TEST_F(SalvageTest, AxisNormalMadeOfTheRecordBeforeABreakIsWrittenOnlyWhereTheFileWritesAxesSo)
 {
+    enum class Join {
+        // k - 3 whole, 5 bytes of k - 2 (its attribute's run ends inside k's
+        // normal), then k from its eighth byte on
+        AttributeInsideNormal,
+        // 20 zeros inserted after k's first component
+        ZerosInserted,
+        // 20 zeros inserted between k and k + 1, an axis facet: k + 1 is whole
+        ZerosBetween,
+    };
     struct Case {
         const char* name;
         bool fewTilted;  // one flat facet in 64, the joined one among them, carries a tiny component
@@ -1535,11 +1544,16 @@ TEST_F(SalvageTest, AxisNormalMadeOfTheRecordBeforeABreakIsWrittenOnlyWhereTheFi
         // from another corner, compute a -0: the joined record is exact but
         // for the sign of that zero.
         bool zerosPlus;
+        Join join;
     };
     const Case cases[] = {
-        {"one flat facet in 64 tilted, the joined one too", true, false},
-        {"every flat facet an axis", false, false},
-        {"every zero written +0, one flat facet in 64 tilted, the joined one too", true, true},
+        {"one flat facet in 64 tilted, the joined one too", true, false, Join::AttributeInsideNormal},
+        {"every flat facet an axis", false, false, Join::AttributeInsideNormal},
+        {"every zero written +0, one flat facet in 64 tilted, the joined one too", true, true,
+         Join::AttributeInsideNormal},
+        {"zeros inserted, one flat facet in 64 tilted", true, false, Join::ZerosInserted},
+        {"zeros inserted, every flat facet an axis", false, false, Join::ZerosInserted},
+        {"zeros inserted between two records, one flat facet in 64 tilted", true, false, Join::ZerosBetween},
     };
     const std::size_t k = 2400 + 161;  // a plate facet, (0, 0, 1) or (6.6e-7, 0, 1)
     for (const Case& c : cases) {
@@ -1576,13 +1590,21 @@ TEST_F(SalvageTest, AxisNormalMadeOfTheRecordBeforeABreakIsWrittenOnlyWhereTheFi
         const std::vector<Bytes> originals = Records(mesh);
         ASSERT_EQ(mesh.facets[k].n[0] != 0.0f, c.fewTilted);
         ASSERT_EQ(Bytes(originals[k - 2].begin(), originals[k - 2].begin() + 5), Bytes(5, 0));
-        // Record k - 3 whole, 5 bytes of k - 2, then k from its eighth byte on;
-        // junk before k - 5 keeps the run that ends in k - 3 short, so that k
-        // wins the bytes they share (a long run's last record would).
-        const Bytes source = Insert(Erase(mesh.File(), kRec(k - 2) + 5, kRec(k) + 7), kRec(k - 5), Garbage(13, 5));
+        // Junk before k - 5 keeps the run that ends before k short, so that k
+        // wins any bytes they share (a long run's last record would).
+        Bytes joined;
+        switch (c.join) {
+        case Join::AttributeInsideNormal: joined = Erase(mesh.File(), kRec(k - 2) + 5, kRec(k) + 7); break;
+        case Join::ZerosInserted: joined = Insert(mesh.File(), kRec(k) + 4, Bytes(20, 0)); break;
+        case Join::ZerosBetween: joined = Insert(mesh.File(), kRec(k + 1), Bytes(20, 0)); break;
+        }
+        const Bytes source = Insert(joined, kRec(k - 5), Garbage(13, 5));
         const std::vector<long> got = Which(Salvage(source), originals);
         EXPECT_EQ(std::count(got.begin(), got.end(), -1), 0) << "foreign records written";
-        EXPECT_EQ(std::count(got.begin(), got.end(), static_cast<long>(k)), c.fewTilted ? 0 : 1);
+        if (c.join == Join::ZerosBetween)
+            EXPECT_EQ(std::count(got.begin(), got.end(), static_cast<long>(k + 1)), 1);
+        else
+            EXPECT_EQ(std::count(got.begin(), got.end(), static_cast<long>(k)), c.fewTilted ? 0 : 1);
         EXPECT_GE(got.size(), originals.size() - 4);
     }
 }

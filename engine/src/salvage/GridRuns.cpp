@@ -239,6 +239,18 @@ bool UnitNormalAt(const unsigned char* b)
     return std::isfinite(length) && std::fabs(length - 1.0) <= 4e-3;
 }
 
+// Whether a float of the 12 bytes at b is subnormal: no exporter's normal has
+// such a component, and a few bytes of junk before zeros read as one.
+bool Subnormal(const unsigned char* b)
+{
+    std::uint32_t n[3];
+    std::memcpy(n, b, sizeof n);
+    for (const std::uint32_t x : n)
+        if ((x & 0x7F800000u) == 0 && (x & 0x007FFFFFu) != 0)
+            return true;
+    return false;
+}
+
 // Whether the normal of c has no zero (of either sign) in its last two
 // components.
 bool NoZeroAfterFirst(const SalvageCandidate& c)
@@ -264,14 +276,7 @@ bool ZeroNormalAt(const unsigned char* b)
 // every normal with a component near zero.
 bool NormalNearby(const unsigned char* b, std::size_t readable)
 {
-    const auto normal = [](const unsigned char* at) {
-        std::uint32_t n[3];
-        std::memcpy(n, at, sizeof n);
-        for (const std::uint32_t x : n)
-            if ((x & 0x7F800000u) == 0 && (x & 0x007FFFFFu) != 0)
-                return false;  // (subnormal)
-        return UnitNormalAt(at);
-    };
+    const auto normal = [](const unsigned char* at) { return !Subnormal(at) && UnitNormalAt(at); };
     return normal(b - 8) || normal(b - 4) || (readable >= 16 && normal(b + 4)) || (readable >= 20 && normal(b + 8));
 }
 
@@ -496,21 +501,48 @@ bool CGridRuns::GhostOfRunAhead(std::uint64_t p)
 }
 
 // Rule 11 h: a firm record of another grid, whose run ends there after another
-// firm record, ends inside the normal of the run's first record at p, other
+// firm record, ends inside the normal of the run's first record c, other
 // than a float or two off (a plane's ghost grid ends there on every record;
 // alone, a reading that takes junk for a vertex may be firm where vertices
 // read as normals, as on a unit sphere): one of the two holds
 // foreign bytes, and an exact normal proves nothing of bytes that may be the
 // other's (an attribute word and a normal's zero components make an axis).
-bool CGridRuns::BorrowedPrefix(std::uint64_t p)
+// So too where such a run ends before c, c's normal begins with t zero bytes,
+// and the zeros before c reach back to t bytes after that run's end, where
+// bytes not all zero stand that, followed by the rest of c's normal, read as
+// a unit normal: zeros inserted after the first t bytes of c, which are
+// still there. (Zeros inserted between two records leave nothing but zeros
+// after the run's end, and c is whole.)
+std::uint16_t CGridRuns::BorrowedPrefix(const SalvageCandidate& c)
 {
+    const std::uint64_t p = c.position;
     for (std::uint64_t end = p + 1; end < p + 12; ++end) {
         if (end == p + 4 || end == p + 8)
             continue;
         if (Firm(At(end - kRecord)) && Firm(At(end - 2 * kRecord)) && !At(end))
-            return true;
+            return kBorrowedPrefix;
     }
-    return false;
+    if (!c.haveBefore)
+        return 0;
+    const auto before = [&c, p](std::uint64_t at) { return c.before[sizeof c.before - (p - at)]; };
+    for (const RunEnd& end : m_runEnds) {
+        if (!end.firm || end.at >= p || end.at + sizeof c.before < p)
+            continue;
+        // (The zeros before c, back from p to where they begin.)
+        std::uint64_t zeros = p;
+        while (zeros > end.at && before(zeros - 1) == 0)
+            --zeros;
+        const std::uint64_t t = zeros - end.at;  // the bytes not all zero after the run's end
+        if (t == 0 || t >= 12 || std::any_of(c.bytes, c.bytes + t, [](unsigned char b) { return b != 0; }))
+            continue;
+        unsigned char rejoined[12];
+        for (std::uint64_t k = 0; k < t; ++k)
+            rejoined[k] = before(end.at + k);
+        std::memcpy(rejoined + t, c.bytes + t, 12 - t);
+        if (UnitNormalAt(rejoined) && !Subnormal(rejoined))
+            return kBorrowedPrefix | kInsertedZeros;
+    }
+    return 0;
 }
 
 // Rule 5 g: where the 4 bytes before c read as a count of records, the end of
@@ -621,6 +653,18 @@ bool CGridRuns::NormalBegins(const SalvageCandidate& c)
 bool CGridRuns::LastVertexCarried(const SalvageCandidate& c) const
 {
     return m_vertexCensus.Count(VertexKey(c.bytes + 36)) >= 2;
+}
+
+// Rule 6 f: the last vertex of c is one other candidates carry, and no firm
+// record of another grid starts inside it or the attribute: where one does,
+// the damage ended there, and bytes of that record's normal (zeros, mostly)
+// may have made a vertex of the mesh out of the first bytes of c's.
+bool CGridRuns::LastVertexOwn(const SalvageCandidate& c)
+{
+    for (std::uint64_t q = c.position + 37; q < c.position + kRecord; ++q)
+        if (Firm(At(q)))
+            return false;
+    return LastVertexCarried(c);
 }
 
 // Whether the strict test at the default precision keeps c.
@@ -810,11 +854,13 @@ void CGridRuns::Decide(std::uint64_t p)
         RunEnd& after = m_runEnds[m_runEndNext++ % std::size(m_runEnds)];
         after.at = p + kRecord;
         after.bytes = cur.afterBytes;
+        after.firm = Firm(&cur) && Firm(prev);
         std::memcpy(after.head, cur.after, cur.afterBytes);
         if (!Firm(&cur)) {
             RunEnd& own = m_runEnds[m_runEndNext++ % std::size(m_runEnds)];
             own.at = p;
             own.bytes = sizeof own.head;
+            own.firm = false;
             std::memcpy(own.head, cur.bytes, sizeof own.head);
         }
     }
@@ -843,7 +889,7 @@ void CGridRuns::Decide(std::uint64_t p)
     // attribute may be the damage's, and its normal is its vertices'. (A
     // plane's ghosts carry each other's vertices too.)
     const bool lastVertexShown
-        = runEnds && !strong && LastVertexCarried(cur) && StrictPasses(cur) && cur.haveBefore && !ProvedNear(cur, true);
+        = runEnds && !strong && LastVertexOwn(cur) && StrictPasses(cur) && cur.haveBefore && !ProvedNear(cur, true);
     // (A run that reaches the end of the data shows where the file was cut off,
     // past the last whole record.)
     m_cutShown = m_cutShown || (runEnds && cur.dataEndsAfter && inRun && phase.anchored);
@@ -893,7 +939,7 @@ void CGridRuns::Decide(std::uint64_t p)
             // the next record's first bytes, or junk.)
             if (phase.anchored && cur.haveBefore) {
                 const bool grid = NormalAfter(cur) && VertexAfter(cur);
-                if (grid || (LastVertexCarried(cur) && StrictPasses(cur) && !ProvedNear(cur, true))) {
+                if (grid || (LastVertexOwn(cur) && StrictPasses(cur) && !ProvedNear(cur, true))) {
                     phase.endAt = p;
                     phase.endNeeds = grid ? 0 : kNeedsFileAttribute | kPassesStrict;
                     phase.endAttribute = cur.Attribute();
@@ -963,11 +1009,13 @@ void CGridRuns::Decide(std::uint64_t p)
         }
         // (Rule 11 h: first bytes an exact normal proved that may be another
         // grid's record's are proved only by the file's way, as zeroed ones.)
-        const bool borrowed = DoubtsLive() && strong && headUnproved && !gridBefore && cur.exactButZeroSigns
-            && !cur.zerosBefore && BorrowedPrefix(p);
+        const std::uint16_t borrowed
+            = DoubtsLive() && strong && headUnproved && !gridBefore && cur.exactButZeroSigns && !cur.zerosBefore
+            ? BorrowedPrefix(cur)
+            : 0;
         if (const std::uint16_t what = (DoubtsLive() ? m_profile.Doubts(cur, prev, next) : ZeroedPrefixDoubt(cur))
                 | (lonely ? kLonelyVertex : 0)
-                | (borrowed ? kBorrowedPrefix | (cur.axisFacet && cur.exactWays == 0xF ? kAxisExact : 0) : 0))
+                | (borrowed ? borrowed | (cur.axisFacet && cur.exactWays == 0xF ? kAxisExact : 0) : 0))
             m_doubts.Add(DoubtOf(p, EveryEdgeShared(what, cur), cur));
     }
     phase.pendingCount = 0;

@@ -99,11 +99,12 @@ private:
     bool Glued(const SalvageCandidate& c) const;
     static std::uint64_t CountedEnd(const SalvageCandidate& c);
     bool GhostOfRunAhead(std::uint64_t p);
-    bool BorrowedPrefix(std::uint64_t p);
+    std::uint16_t BorrowedPrefix(const SalvageCandidate& c);
     bool VertexAfter(const SalvageCandidate& c) const;
     bool NormalAfter(const SalvageCandidate& c) const;
     static bool NormalBegins(const SalvageCandidate& c);
     bool LastVertexCarried(const SalvageCandidate& c) const;
+    bool LastVertexOwn(const SalvageCandidate& c);
     bool StrictPasses(SalvageCandidate& c) const;
     bool TightStrict(SalvageCandidate& c) const;
     bool Lonely(const SalvageCandidate& c) const;
@@ -134,6 +135,7 @@ private:
     struct RunEnd {
         std::uint64_t at = 0;
         std::uint8_t bytes = 0;
+        bool firm = false;  // (where the next record would start) its last two records are firm (rule 11 h)
         unsigned char head[sizeof SalvageCandidate::after] = {};
     };
     RunEnd m_runEnds[4];

@@ -148,6 +148,9 @@ enum DoubtKind : std::uint16_t {
     kBorrowedPrefix = 2048,   // (h) a run's first record whose first bytes may be the last of a record of another grid
     kEveryEdgeShared = 4096,  // (with kDegenerate) three different vertices, all three edges carried
     kAxisSignless = 8192,     // (with kZeroedPrefix) as kAxisExact, but for the signs of the zeros, which are all +0
+    // (with kBorrowedPrefix) zeros inserted after its first bytes may have made those of its normal: only a file
+    // that shows its normals judges it (where records lie alone between junk, junk rejoins so by chance)
+    kInsertedZeros = 16384,
 };
 struct Doubt {
     std::uint64_t at;

@@ -136,9 +136,12 @@ std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool shown, bool clo
     };
     doubts.ForEach([&](const Doubt& d) {
         // (Rules 1 and 11 h: first bytes that zeroing may have written, or that
-        // may be another record's, are proved only by the file's way. Of the
+        // may be another record's, are proved only by the file's way; zeros
+        // inserted into them are looked for only where the file shows its
+        // normals. Of the
         // rest, what strict mode keeps is dropped only on a showing.)
-        if (((d.what & (kZeroedPrefix | kBorrowedPrefix)) && !(fileWay >= 0 && (d.exactWays >> fileWay & 1))
+        if (((d.what & (kZeroedPrefix | kBorrowedPrefix)) && (shown || !(d.what & kInsertedZeros))
+             && !(fileWay >= 0 && (d.exactWays >> fileWay & 1))
              && !((d.what & kAxisExact) && (axisFile || unitAxisFile(d.unitAxis, false)))
              && !((d.what & kAxisSignless) && (axisFileZerosPlus || unitAxisFile(d.unitAxis, true))))
             || (!evidence.intactLayout && (d.strictPasses ? isSpliced(d) : unvouched(d))))
