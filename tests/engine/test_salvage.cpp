@@ -1700,6 +1700,27 @@ TEST_F(SalvageTest, WeakRecordsBeforeZerosThatTookTheNextRecordsLastVertexEndThe
     }
 }
 
+// A deletion from a flat facet's last vertex to the start of another record
+// of the plate: the zeros of that record's normal make the last vertex's y and
+// z, and (x, 0, 0) is a vertex of the plate's border, so the joined record's
+// last vertex is carried by others. The record that starts inside it shows
+// where the deletion ended: the joined record is not written, and that one is.
+TEST_F(SalvageTest, LastVertexThatAFirmRecordOfAnotherGridStartsInsideProvesNothing)
+{
+    Mesh mesh = Torus(40, 30, Style::Exact);
+    const Mesh plate = Plate(9, false);
+    mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
+    const std::size_t j = 2400 + (4 * 9 + 3) * 4;  // (4, 3, 0), (5, 4, 0), (5, 3, 0)
+    const std::size_t m = j + 22;                  // a top facet, (0, 0, 1)
+    const std::vector<Bytes> originals = Records(mesh);
+    ASSERT_EQ(mesh.facets[j].v3[0], 5.0f);
+    ASSERT_EQ(Bytes(originals[m].begin(), originals[m].begin() + 10), Bytes(10, 0));
+    std::set<std::size_t> lost;
+    for (std::size_t i = j; i < m; ++i)
+        lost.insert(i);
+    ExpectSalvaged(Erase(mesh.File(), kRec(j) + 40, kRec(m)), originals, AllButIndices(originals.size(), lost));
+}
+
 // Weak records (one edge shared) after a firm one wait for a strong record
 // after them. Where none comes, because a plausible record of no mesh follows
 // them on their grid and junk after it, the run ends on the last of them that
