@@ -1536,6 +1536,9 @@ TEST_F(SalvageTest, AxisNormalMadeOfTheRecordBeforeABreakIsWrittenOnlyWhereTheFi
         ZerosInserted,
         // 20 zeros inserted between k and k + 1, an axis facet: k + 1 is whole
         ZerosBetween,
+        // k's first component left before k + 1, the rest of k deleted: k + 1
+        // is whole
+        DeletedUpToTheNext,
     };
     struct Case {
         const char* name;
@@ -1554,6 +1557,8 @@ TEST_F(SalvageTest, AxisNormalMadeOfTheRecordBeforeABreakIsWrittenOnlyWhereTheFi
         {"zeros inserted, one flat facet in 64 tilted", true, false, Join::ZerosInserted},
         {"zeros inserted, every flat facet an axis", false, false, Join::ZerosInserted},
         {"zeros inserted between two records, one flat facet in 64 tilted", true, false, Join::ZerosBetween},
+        {"a tilted facet's first component left before the next, one flat facet in 64 tilted", true, false,
+         Join::DeletedUpToTheNext},
     };
     const std::size_t k = 2400 + 161;  // a plate facet, (0, 0, 1) or (6.6e-7, 0, 1)
     for (const Case& c : cases) {
@@ -1597,11 +1602,12 @@ TEST_F(SalvageTest, AxisNormalMadeOfTheRecordBeforeABreakIsWrittenOnlyWhereTheFi
         case Join::AttributeInsideNormal: joined = Erase(mesh.File(), kRec(k - 2) + 5, kRec(k) + 7); break;
         case Join::ZerosInserted: joined = Insert(mesh.File(), kRec(k) + 4, Bytes(20, 0)); break;
         case Join::ZerosBetween: joined = Insert(mesh.File(), kRec(k + 1), Bytes(20, 0)); break;
+        case Join::DeletedUpToTheNext: joined = Erase(mesh.File(), kRec(k) + 4, kRec(k + 1)); break;
         }
         const Bytes source = Insert(joined, kRec(k - 5), Garbage(13, 5));
         const std::vector<long> got = Which(Salvage(source), originals);
         EXPECT_EQ(std::count(got.begin(), got.end(), -1), 0) << "foreign records written";
-        if (c.join == Join::ZerosBetween)
+        if (c.join == Join::ZerosBetween || c.join == Join::DeletedUpToTheNext)
             EXPECT_EQ(std::count(got.begin(), got.end(), static_cast<long>(k + 1)), 1);
         else
             EXPECT_EQ(std::count(got.begin(), got.end(), static_cast<long>(k)), c.fewTilted ? 0 : 1);

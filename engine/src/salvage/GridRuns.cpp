@@ -508,7 +508,7 @@ bool CGridRuns::GhostOfRunAhead(std::uint64_t p)
 // foreign bytes, and an exact normal proves nothing of bytes that may be the
 // other's (an attribute word and a normal's zero components make an axis).
 // So too where such a run ends before c, c's normal begins with t zero bytes,
-// and the zeros before c reach back to t bytes after that run's end, where
+// and zeros from before c reach back to t bytes after that run's end, where
 // bytes not all zero stand that, followed by the rest of c's normal, read as
 // a unit normal: zeros inserted after the first t bytes of c, which are
 // still there. (Zeros inserted between two records leave nothing but zeros
@@ -532,8 +532,11 @@ std::uint16_t CGridRuns::BorrowedPrefix(const SalvageCandidate& c)
         std::uint64_t zeros = p;
         while (zeros > end.at && before(zeros - 1) == 0)
             --zeros;
+        // (Zeros inserted there stand before c too: where they begin at c, a
+        // deletion may have left another record's first bytes before it.)
         const std::uint64_t t = zeros - end.at;  // the bytes not all zero after the run's end
-        if (t == 0 || t >= 12 || std::any_of(c.bytes, c.bytes + t, [](unsigned char b) { return b != 0; }))
+        if (t == 0 || t >= 12 || zeros == p
+            || std::any_of(c.bytes, c.bytes + t, [](unsigned char b) { return b != 0; }))
             continue;
         unsigned char rejoined[12];
         for (std::uint64_t k = 0; k < t; ++k)
