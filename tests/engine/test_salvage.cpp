@@ -1727,6 +1727,57 @@ TEST_F(SalvageTest, LastVertexThatAFirmRecordOfAnotherGridStartsInsideProvesNoth
     ExpectSalvaged(Erase(mesh.File(), kRec(j) + 40, kRec(m)), originals, AllButIndices(originals.size(), lost));
 }
 
+// Weak records (one edge shared) after a firm one, where the layout is not
+// intact (a wrong stored count), run into zeros that start inside the next
+// record of their grid: its first vertex, which would show the grid going on,
+// is gone. Zeroing shifts nothing, so what is left of that record's normal
+// before the zeros ends the run on the last weak record; bytes there that
+// begin no normal do not.
+TEST_F(SalvageTest, WeakRecordsBeforeZerosInsideTheNextRecordEndTheirRunOnWhatIsLeftOfItsNormal)
+{
+    struct Case {
+        const char* name;
+        std::size_t zerosFrom;  // into the record after the weak ones
+        bool noNormal;          // its first float made 3.5
+        bool otherAttribute;    // the last weak record's attribute not the file's
+        std::size_t kept;       // of the three weak records
+    };
+    const Case cases[] = {
+        {"zeros in its first vertex, after its whole normal", 16, false, false, 3},
+        {"zeros in its normal's second float", 6, false, false, 3},
+        {"zeros right after the last weak record", 0, false, false, 3},
+        // (Each of the first two has the next one's normal and first vertex after it.)
+        {"what is left before the zeros begins no normal", 6, true, false, 2},
+        {"the last weak record carries another attribute", 16, false, true, 2},
+    };
+    const std::size_t firm = 500;
+    Mesh mesh = Torus(40, 30, Style::Exact, 0x0101);  // (zeros right after a record miss its last byte)
+    for (std::size_t i = 0; i < 3; ++i) {             // each a copy of a facet with its last vertex moved
+        Facet f = mesh.facets[firm + i];
+        f.v3[0] += 0.37f;
+        ExactNormal(f);
+        f.n[0] = std::nextafter(f.n[0], 2.0f);  // (no exact normal proves it)
+        mesh.facets.insert(mesh.facets.begin() + static_cast<std::ptrdiff_t>(firm + 1 + i), f);
+    }
+    const std::vector<Bytes> originals = Records(mesh);
+    Bytes file = mesh.File();
+    file[80] += 1;  // (the stored count: the layout is not intact)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes source = file;
+        if (c.noNormal) {
+            const float x = 3.5f;
+            std::memcpy(source.data() + kRec(firm + 4), &x, 4);
+        }
+        if (c.otherAttribute)
+            source[kRec(firm + 3) + 48] = 0x07;
+        const std::size_t from = kRec(firm + 4) + c.zerosFrom, to = from + 4096;
+        std::vector<long> expected = UnchangedIndices(source, originals.size(), from, to);
+        std::erase_if(expected, [&](long i) { return i > static_cast<long>(firm + c.kept) && i <= long(firm + 4); });
+        ExpectSalvaged(Zero(source, from, to), originals, expected);
+    }
+}
+
 // Weak records (one edge shared) after a firm one wait for a strong record
 // after them. Where none comes, because a plausible record of no mesh follows
 // them on their grid and junk after it, the run ends on the last of them that

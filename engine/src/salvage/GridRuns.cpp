@@ -651,6 +651,30 @@ bool CGridRuns::NormalBegins(const SalvageCandidate& c)
     return sum <= 1.0 + 4e-3;
 }
 
+// Rule 6 g: the long zero run after c starts less than 12 bytes after it, and
+// the whole floats before it may begin a normal (as in rule 6 e).
+bool CGridRuns::ZerosCutNormal(const SalvageCandidate& c)
+{
+    std::size_t start = c.afterBytes;
+    while (start > 0 && c.after[start - 1] == 0)
+        --start;
+    if (start >= 12)
+        return false;
+    double sum = 0;
+    for (std::size_t at = 0; at + 4 <= start; at += 4) {
+        std::uint32_t bits;
+        float x;
+        std::memcpy(&bits, c.after + at, 4);
+        std::memcpy(&x, c.after + at, 4);
+        if ((bits & 0x7FFFFFFFu) == 0)
+            continue;
+        if ((bits & 0x7F800000u) == 0 || !(std::fabs(x) <= 1.0f))
+            return false;
+        sum += double(x) * x;
+    }
+    return sum <= 1.0 + 4e-3;
+}
+
 // Rule 6 f: the last vertex of c is one other candidates carry (counted
 // twice): its bytes are the file's.
 bool CGridRuns::LastVertexCarried(const SalvageCandidate& c) const
@@ -882,6 +906,11 @@ void CGridRuns::Decide(std::uint64_t p)
     // Rule 6 c: the grid goes on after it; damage began in the next record.
     const bool normalAfter = runEnds && NormalAfter(cur);
     const bool gridAfter = normalAfter && VertexAfter(cur);
+    // Rule 6 g: zeros that start in the next record of its grid took what
+    // would show it (c); what is left of its normal shows the grid going on,
+    // and zeroing shifted nothing.
+    const bool zerosCutNext
+        = runEnds && !strong && cur.zerosAfter && ((normalAfter && !gridAfter) || ZerosCutNormal(cur));
     // Rule 6 d: the data ends inside the next record of its grid, past that
     // record's normal. (Weak, its normal is judged as inside a run, rule 11.)
     // Rule 6 e: too few bytes after it to show that normal, but what there is
@@ -931,7 +960,8 @@ void CGridRuns::Decide(std::uint64_t p)
         return;
     }
     if (!strong && !aloneExact && !aloneShared
-        && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown || exactInRun) && phase.anchored)) {
+        && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown || exactInRun || zerosCutNext)
+             && phase.anchored)) {
         if (!last) {
             if (cur.needsFileWay)
                 DescribeNormal(cur);
@@ -979,6 +1009,8 @@ void CGridRuns::Decide(std::uint64_t p)
     Tail tail = tailExposed && !gridAfter ? TailCheck(cur) : Tail::Sound;
     if ((zerosEndRun || cutOffEnd || lastVertexShown || aloneShared) && tail == Tail::Doubtful)
         tail = Tail::IfFileAttribute;  // (only the attribute may be zeroing's, or the cut's)
+    if (zerosCutNext)
+        tail = Tail::IfFileAttribute;  // (rule 6 g: weak, its attribute is proved by nothing else)
     if (phase.anchored && phase.pendingCount != 0)
         AcceptPending(phase);
     // (A record alone between junk bytes: rule 8.)

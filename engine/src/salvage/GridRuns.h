@@ -103,6 +103,7 @@ private:
     bool VertexAfter(const SalvageCandidate& c) const;
     bool NormalAfter(const SalvageCandidate& c) const;
     static bool NormalBegins(const SalvageCandidate& c);
+    static bool ZerosCutNormal(const SalvageCandidate& c);
     bool LastVertexCarried(const SalvageCandidate& c) const;
     bool LastVertexOwn(const SalvageCandidate& c);
     bool StrictPasses(SalvageCandidate& c) const;
