@@ -1009,8 +1009,10 @@ void CGridRuns::Decide(std::uint64_t p)
     Tail tail = tailExposed && !gridAfter ? TailCheck(cur) : Tail::Sound;
     if ((zerosEndRun || cutOffEnd || lastVertexShown || aloneShared) && tail == Tail::Doubtful)
         tail = Tail::IfFileAttribute;  // (only the attribute may be zeroing's, or the cut's)
-    if (zerosCutNext)
-        tail = Tail::IfFileAttribute;  // (rule 6 g: weak, its attribute is proved by nothing else)
+    // (Rule 6 g: where nothing else proves a weak record, its attribute needs
+    // the file's.)
+    if (zerosCutNext && !(atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown || exactInRun))
+        tail = Tail::IfFileAttribute;
     if (phase.anchored && phase.pendingCount != 0)
         AcceptPending(phase);
     // (A record alone between junk bytes: rule 8.)
