@@ -1727,6 +1727,47 @@ TEST_F(SalvageTest, LastVertexThatAFirmRecordOfAnotherGridStartsInsideProvesNoth
     ExpectSalvaged(Erase(mesh.File(), kRec(j) + 40, kRec(m)), originals, AllButIndices(originals.size(), lost));
 }
 
+// A weak record (one edge shared: a copy of a facet with vertices moved in
+// its plane, its imprecise normal as fit as the file's) right after zeros,
+// with a firm record after it, where the layout is not intact: zeroing shifted
+// nothing, so the bytes from the zeros on are the file's, on the firm
+// record's grid. A record that shares no edge is not kept so.
+TEST_F(SalvageTest, WeakRecordRightAfterZerosBeforeAFirmOneIsKeptWhereItSharesAnEdge)
+{
+    struct Case {
+        const char* name;
+        std::size_t zerosEndBefore;  // bytes before the weak record
+        int moved;                   // vertices moved
+        bool kept;
+    };
+    const Case cases[] = {
+        {"zeros end in the record before it", 10, 1, true},
+        {"zeros end right before it", 0, 1, true},
+        {"it shares no edge", 10, 2, false},
+    };
+    const std::size_t weak = 501;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh = Torus(40, 30, Style::Imprecise);
+        Facet f = mesh.facets[weak - 1];
+        for (int k = 0; k < 3; ++k) {  // (its edge v2 v3 is carried by a record the zeros did not reach)
+            const float along = f.v2[k] - f.v3[k];
+            f.v1[k] += 0.3f * along;
+            if (c.moved == 2)
+                f.v2[k] += 0.2f * along;
+        }
+        mesh.facets.insert(mesh.facets.begin() + static_cast<std::ptrdiff_t>(weak), f);
+        const std::vector<Bytes> originals = Records(mesh);
+        Bytes file = mesh.File();
+        file[80] += 1;  // (the stored count: the layout is not intact)
+        const std::size_t to = kRec(weak) - c.zerosEndBefore, from = to - 200;
+        std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
+        if (!c.kept)
+            std::erase(expected, static_cast<long>(weak));
+        ExpectSalvaged(Zero(file, from, to), originals, expected);
+    }
+}
+
 // Weak records (one edge shared) after a firm one, where the layout is not
 // intact (a wrong stored count), run into zeros that start inside the next
 // record of their grid: its first vertex, which would show the grid going on,

@@ -298,6 +298,18 @@ bool CGridRuns::ZeroBorder(SalvageCandidate& cur) const
         || (cur.shared >= 1 && !UnitNormalAt(cur.bytes + 4) && !UnitNormalAt(cur.bytes + 8));
 }
 
+// Rule 4: where the layout is not intact, a weak record whose first bytes
+// follow a long zero run (rule 5 b) and that shares an edge, with no plausible
+// record 4 or 8 bytes either side that shares one (a plane's ghost grid),
+// anchors its run where a firm record follows it on its grid (the caller
+// asks): zeroing shifted nothing, so the bytes from the zeros to the firm
+// record are the file's, on its grid. (Where the layout is intact, rule 4's
+// zero border knows the file's grid.)
+bool CGridRuns::WeakAfterZeros(const SalvageCandidate& c) const
+{
+    return DoubtsLive() && !Firm(&c) && c.shared >= 1 && c.haveBefore && !ProvedNear(c, true);
+}
+
 // Rule 5 e: the 36 bytes that end 2 bytes before c are three vertices other
 // candidates carry, so a record of c's grid ended right before it. Bytes that
 // damage shifted by other than a float or two cannot line up so: read off
@@ -863,7 +875,8 @@ void CGridRuns::Decide(std::uint64_t p)
         // ones leave it on the grid too; the file judges those bytes.)
         phase.anchored = p == kFirstRecord
             || (cur.zerosBefore && (ZeroBorder(cur) || (!cur.prefixZeroed && ExactWhole(cur)))) || gridBefore
-            || (!cur.prefixZeroed && Firm(next) && (ExactWhole(cur) || (!Firm(&cur) && TightStrict(cur))));
+            || (!cur.prefixZeroed && Firm(next) && (ExactWhole(cur) || (!Firm(&cur) && TightStrict(cur))))
+            || (cur.zerosBefore && !cur.prefixZeroed && Firm(next) && WeakAfterZeros(cur));
     }
     if (p == kFirstRecord) {
         // The header ends here, whatever its bytes looked like on this grid.

@@ -88,6 +88,7 @@ private:
     Head HeadCheck(SalvageCandidate& cur, SalvageCandidate* next) const;
     Tail TailCheck(SalvageCandidate& cur) const;
     bool ZeroBorder(SalvageCandidate& cur) const;
+    bool WeakAfterZeros(const SalvageCandidate& c) const;
     bool ExactWhole(SalvageCandidate& c) const;
     bool ProvedNear(const SalvageCandidate& c, bool any, bool strayToo = false, unsigned sharing = 1) const;
     bool ByVertices(const SalvageCandidate& c) const;
