@@ -554,7 +554,18 @@ std::uint16_t CGridRuns::BorrowedPrefix(const SalvageCandidate& c)
         for (std::uint64_t k = 0; k < t; ++k)
             rejoined[k] = before(end.at + k);
         std::memcpy(rejoined + t, c.bytes + t, 12 - t);
-        if (UnitNormalAt(rejoined) && !Subnormal(rejoined))
+        // (The original's normal, with its vertices: the strict test keeps
+        // it, and no component is of the tiny sizes that a few bytes of junk
+        // before zeros make.)
+        unsigned char record[kRecord];
+        std::memcpy(record, rejoined, 12);
+        std::memcpy(record + 12, c.bytes + 12, kRecord - 12);
+        SalvageCandidate x;
+        EvaluateCandidate(record, 0, nullptr, 0, false, x);
+        float n[3];
+        std::memcpy(n, rejoined, sizeof n);
+        const bool tiny = std::any_of(n, n + 3, [](float v) { return v != 0.0f && std::fabs(v) < 0x1p-40f; });
+        if (!tiny && x.plausible && StrictPasses(x))
             return kBorrowedPrefix | kInsertedZeros;
     }
     return 0;
