@@ -413,11 +413,12 @@ bool CGridRuns::SliverBeforeStrict(const SalvageCandidate& c) const
 {
     if (c.zeroNormal || c.angle >= 0.0f || c.edges != 1 || c.afterBytes < 4)
         return false;
-    unsigned char after[kRecord];
-    std::memcpy(after, c.bytes + 4, kRecord - 4);
-    std::memcpy(after + kRecord - 4, c.after, 4);
+    // (The reading may look at the 4 bytes before it: c's own first ones.)
+    unsigned char around[kRecord + 4];
+    std::memcpy(around, c.bytes, kRecord);
+    std::memcpy(around + kRecord, c.after, 4);
     SalvageCandidate near;
-    EvaluateCandidate(after, 4, c.after + 4, c.afterBytes - 4u, false, near);
+    EvaluateCandidate(around + 4, 4, c.after + 4, c.afterBytes - 4u, false, near);
     if (!near.plausible || SharedEdges(m_edgeCensus, near) == 0)
         return false;
     DescribeNormal(near);
