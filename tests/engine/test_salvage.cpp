@@ -1393,6 +1393,36 @@ TEST_F(SalvageTest, ZerosThatEndInsideANormalKeepNoRecordTheyChanged)
     EXPECT_EQ(got, unchanged) << Difference(got, unchanged);
 }
 
+// A torus of imprecise normals whose few flat facets carry their exact normal:
+// a file whose normals come out of no one way.
+Mesh TorusWithExactFlatFacets()
+{
+    Mesh mesh = Torus(40, 30, Style::Imprecise);
+    for (Facet& f : mesh.facets)
+        for (int a = 0; a < 3; ++a)
+            if (f.v1[a] == f.v2[a] && f.v2[a] == f.v3[a])
+                ExactNormal(f);
+    return mesh;
+}
+
+// Every fourth facet of a plate from the second on, (x0, y0), (x0, y1),
+// (x1, y1), started from (x1, y1): its vertices then compute a normal whose x
+// is -0.
+void StartFromTheLastCorner(Mesh& plate)
+{
+    for (std::size_t i = 1; i < plate.facets.size(); i += 4) {
+        Facet& f = plate.facets[i];
+        float v[3][3];
+        std::copy(f.v1, f.v1 + 3, v[0]);
+        std::copy(f.v2, f.v2 + 3, v[1]);
+        std::copy(f.v3, f.v3 + 3, v[2]);
+        std::copy(v[2], v[2] + 3, f.v1);
+        std::copy(v[0], v[0] + 3, f.v2);
+        std::copy(v[1], v[1] + 3, f.v3);
+        ExactNormal(f);
+    }
+}
+
 // Zeros that run into a flat facet's normal, whose first bytes were zero
 // already, in a file whose normals come out of no one way: its facets whose
 // vertices share a coordinate all carry that axis, as every way gives it, so
@@ -1401,11 +1431,7 @@ TEST_F(SalvageTest, ZerosThatEndInsideANormalKeepNoRecordTheyChanged)
 TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFilesAxisFacetsCarryTheAxis)
 {
     const auto torusAndPlate = [](bool fewTilted) {
-        Mesh m = Torus(40, 30, Style::Imprecise);
-        for (Facet& f : m.facets)  // (a few of its facets are flat too)
-            for (int a = 0; a < 3; ++a)
-                if (f.v1[a] == f.v2[a] && f.v2[a] == f.v3[a])
-                    ExactNormal(f);
+        Mesh m = TorusWithExactFlatFacets();
         Mesh plate = Plate(9, false);
         for (std::size_t i = 0; fewTilted && i < plate.facets.size(); i += 64)
             plate.facets[i].n[0] = 6.6e-7f;
@@ -1468,24 +1494,9 @@ TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFileWritesEveryZeroAsPlus
     const std::size_t k = 2400 + 161;  // a plate facet, (0, 0, 1)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Mesh mesh = Torus(40, 30, Style::Imprecise);
-        for (Facet& f : mesh.facets)  // (a few of its facets are flat too)
-            for (int a = 0; a < 3; ++a)
-                if (f.v1[a] == f.v2[a] && f.v2[a] == f.v3[a])
-                    ExactNormal(f);
+        Mesh mesh = TorusWithExactFlatFacets();
         Mesh plate = Plate(9, false);
-        for (std::size_t i = 1; i < plate.facets.size(); i += 4) {
-            // (x0, y0), (x0, y1), (x1, y1) from (x1, y1): its normal's x is -0.
-            Facet& f = plate.facets[i];
-            float v[3][3];
-            std::copy(f.v1, f.v1 + 3, v[0]);
-            std::copy(f.v2, f.v2 + 3, v[1]);
-            std::copy(f.v3, f.v3 + 3, v[2]);
-            std::copy(v[2], v[2] + 3, f.v1);
-            std::copy(v[0], v[0] + 3, f.v2);
-            std::copy(v[1], v[1] + 3, f.v3);
-            ExactNormal(f);
-        }
+        StartFromTheLastCorner(plate);
         for (std::size_t i = 0; c.fewTilted && i < plate.facets.size(); i += 64)
             plate.facets[i].n[0] = 6.6e-7f;
         mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
@@ -1563,24 +1574,10 @@ TEST_F(SalvageTest, AxisNormalMadeOfTheRecordBeforeABreakIsWrittenOnlyWhereTheFi
     const std::size_t k = 2400 + 161;  // a plate facet, (0, 0, 1) or (6.6e-7, 0, 1)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Mesh mesh = Torus(40, 30, Style::Imprecise);
-        for (Facet& f : mesh.facets)  // (a few of its facets are flat too)
-            for (int a = 0; a < 3; ++a)
-                if (f.v1[a] == f.v2[a] && f.v2[a] == f.v3[a])
-                    ExactNormal(f);
+        Mesh mesh = TorusWithExactFlatFacets();
         Mesh plate = Plate(9, false);
-        for (std::size_t i = 1; c.zerosPlus && i < plate.facets.size(); i += 4) {
-            // (x0, y0), (x0, y1), (x1, y1) from (x1, y1): its normal's x is -0.
-            Facet& f = plate.facets[i];
-            float v[3][3];
-            std::copy(f.v1, f.v1 + 3, v[0]);
-            std::copy(f.v2, f.v2 + 3, v[1]);
-            std::copy(f.v3, f.v3 + 3, v[2]);
-            std::copy(v[2], v[2] + 3, f.v1);
-            std::copy(v[0], v[0] + 3, f.v2);
-            std::copy(v[1], v[1] + 3, f.v3);
-            ExactNormal(f);
-        }
+        if (c.zerosPlus)
+            StartFromTheLastCorner(plate);
         for (std::size_t i = 33; c.fewTilted && i < plate.facets.size(); i += 64)
             plate.facets[i].n[0] = 6.6e-7f;
         mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
@@ -1640,11 +1637,7 @@ TEST_F(SalvageTest, ZerosIntoAFlatNormalKeepItWhereEveryWayThatGivesItsLastBytes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Mesh mesh = Torus(40, 30, Style::Imprecise);
-        for (Facet& f : mesh.facets)  // (a few of its facets are flat too)
-            for (int a = 0; a < 3; ++a)
-                if (f.v1[a] == f.v2[a] && f.v2[a] == f.v3[a])
-                    ExactNormal(f);
+        Mesh mesh = TorusWithExactFlatFacets();
         Mesh plate = Plate(9, false, c.cell);
         for (Facet& f : plate.facets) {
             if (c.turned) {

@@ -46,12 +46,7 @@ void CFileProfile::Learn(const SalvageCandidate& c, bool firm)
         ++m_exactCounted;
         for (int way = 0; way < kWays; ++way)
             m_exactCounts[way] += c.exactWays >> way & 1;
-        for (int i = 0; i < 3; ++i) {
-            std::uint32_t bits;
-            std::memcpy(&bits, c.bytes + 4 * i, 4);
-            m_zeroComponents += (bits & 0x7FFFFFFFu) == 0;
-            m_minusZeros += bits == 0x80000000u;
-        }
+        CountZeros(c.bytes, m_zeroComponents, m_minusZeros);
     }
     // Until the file's angles are known, every stray normal is weighed in the end
     // (rule 12).

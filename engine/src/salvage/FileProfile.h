@@ -26,11 +26,8 @@ inline std::uint16_t ZeroedPrefixDoubt(const SalvageCandidate& c)
 {
     if (!c.needsFileWay)
         return 0;
-    std::uint32_t n[3];
-    std::memcpy(n, c.bytes, sizeof n);
-    const bool zerosPlus = n[0] != 0x80000000u && n[1] != 0x80000000u && n[2] != 0x80000000u;
     return kZeroedPrefix | (c.axisFacet && c.zeroedComputed ? kAxisExact : 0)
-        | (c.axisFacet && c.zeroedComputedButSigns && zerosPlus ? kAxisSignless : 0);
+        | (c.axisFacet && c.zeroedComputedButSigns && ZerosPlus(c.bytes) ? kAxisSignless : 0);
 }
 
 class CFileProfile {

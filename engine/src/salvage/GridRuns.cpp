@@ -9,12 +9,24 @@
 namespace kalvo::salvage {
 namespace {
 
-// Whether every zero component of c's normal is +0.
-bool ZerosPlus(const SalvageCandidate& c)
+// Whether the whole floats of b[0..n) (n < 12) may be a normal's first
+// components: each zero or of at most unit size (not subnormal), their squares'
+// sum at most 1.
+bool FloatsBeginANormal(const unsigned char* b, std::size_t n)
 {
-    std::uint32_t n[3];
-    std::memcpy(n, c.bytes, sizeof n);
-    return n[0] != 0x80000000u && n[1] != 0x80000000u && n[2] != 0x80000000u;
+    double sum = 0;
+    for (std::size_t at = 0; at + 4 <= n; at += 4) {
+        std::uint32_t bits;
+        float x;
+        std::memcpy(&bits, b + at, 4);
+        std::memcpy(&x, b + at, 4);
+        if ((bits & 0x7FFFFFFFu) == 0)
+            continue;
+        if ((bits & 0x7F800000u) == 0 || !(std::fabs(x) <= 1.0f))
+            return false;
+        sum += double(x) * x;
+    }
+    return sum <= 1.0 + 4e-3;
 }
 
 constexpr std::size_t kRingSize = 128;  // holds p - 50 .. p + 50
@@ -217,7 +229,7 @@ CGridRuns::Head CGridRuns::HeadCheck(SalvageCandidate& cur, SalvageCandidate* ne
         DescribeNormal(*next);
     // (Rule 5 a: firm, its zeros may be +0 where the file writes every zero so.)
     if (cur.exact || cur.zerosBefore
-        || (Firm(&cur) && cur.exactButZeroSigns && ZerosPlus(cur) && m_profile.ZerosWrittenPlus()))
+        || (Firm(&cur) && cur.exactButZeroSigns && ZerosPlus(cur.bytes) && m_profile.ZerosWrittenPlus()))
         return Head::Sound;  // rule 5 a, b
     if (Firm(&cur) && Glued(cur) && !ProvedNear(cur, true))
         return Head::Sound;  // rule 5 i
@@ -660,19 +672,7 @@ bool CGridRuns::NormalAfter(const SalvageCandidate& c) const
 // which a deletion near the end leaves there, are mostly a coordinate.
 bool CGridRuns::NormalBegins(const SalvageCandidate& c)
 {
-    double sum = 0;
-    for (std::size_t at = 0; at + 4 <= c.afterBytes; at += 4) {
-        std::uint32_t bits;
-        float x;
-        std::memcpy(&bits, c.after + at, 4);
-        std::memcpy(&x, c.after + at, 4);
-        if ((bits & 0x7FFFFFFFu) == 0)
-            continue;
-        if ((bits & 0x7F800000u) == 0 || !(std::fabs(x) <= 1.0f))
-            return false;
-        sum += double(x) * x;
-    }
-    return sum <= 1.0 + 4e-3;
+    return FloatsBeginANormal(c.after, c.afterBytes);
 }
 
 // Rule 6 g: the long zero run after c starts less than 12 bytes after it, and
@@ -682,21 +682,7 @@ bool CGridRuns::ZerosCutNormal(const SalvageCandidate& c)
     std::size_t start = c.afterBytes;
     while (start > 0 && c.after[start - 1] == 0)
         --start;
-    if (start >= 12)
-        return false;
-    double sum = 0;
-    for (std::size_t at = 0; at + 4 <= start; at += 4) {
-        std::uint32_t bits;
-        float x;
-        std::memcpy(&bits, c.after + at, 4);
-        std::memcpy(&x, c.after + at, 4);
-        if ((bits & 0x7FFFFFFFu) == 0)
-            continue;
-        if ((bits & 0x7F800000u) == 0 || !(std::fabs(x) <= 1.0f))
-            return false;
-        sum += double(x) * x;
-    }
-    return sum <= 1.0 + 4e-3;
+    return start < 12 && FloatsBeginANormal(c.after, start);
 }
 
 // Rule 6 f: the last vertex of c is one other candidates carry (counted
@@ -838,12 +824,7 @@ void CGridRuns::Learn(Phase& phase, SalvageCandidate& cur, bool headExposed, boo
                     phase.weight.tally.axisUnitSignless[a] += cur.exactButZeroSigns;
                 }
             }
-            for (int i = 0; i < 3; ++i) {
-                std::uint32_t bits;
-                std::memcpy(&bits, cur.bytes + 4 * i, 4);
-                phase.weight.tally.zeroComponents += (bits & 0x7FFFFFFFu) == 0;
-                phase.weight.tally.minusZeros += bits == 0x80000000u;
-            }
+            CountZeros(cur.bytes, phase.weight.tally.zeroComponents, phase.weight.tally.minusZeros);
         }
     }
     m_profile.LearnSizes(cur);

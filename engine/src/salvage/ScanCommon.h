@@ -46,6 +46,26 @@ inline int AngleBin(float angle)
 
 // At most perMille of a thousand, or a single one (the splice itself, in a
 // small file).
+// Whether every zero component of the normal at bytes is +0.
+inline bool ZerosPlus(const unsigned char* bytes)
+{
+    std::uint32_t n[3];
+    std::memcpy(n, bytes, sizeof n);
+    return n[0] != 0x80000000u && n[1] != 0x80000000u && n[2] != 0x80000000u;
+}
+
+// Adds the zero components of the normal at bytes to zeros, and those that are
+// -0 to minus.
+inline void CountZeros(const unsigned char* bytes, std::uint64_t& zeros, std::uint64_t& minus)
+{
+    for (int i = 0; i < 3; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, bytes + 4 * i, 4);
+        zeros += (bits & 0x7FFFFFFFu) == 0;
+        minus += bits == 0x80000000u;
+    }
+}
+
 // The axis (0 to 2) on which the normal at bytes has a component of exactly 1
 // or -1; 3 where it has none.
 inline std::uint8_t UnitAxis(const unsigned char* bytes)
