@@ -11,7 +11,7 @@
 // NAME] [--kind KIND] [--explain] [--missed] [--lost]
 //                     [--small] [--except KIND] [--min-recall PCT] [--max-foreign N] [--max-splices N]
 //                     [--not-below-strict] [--max-below-strict N]
-// (--write keeps the damaged files; --only measures the meshes whose name holds NAME;
+// (--write keeps the damaged files, and every original as NAME.orig; --only measures the meshes whose name holds NAME;
 // --kind measures the damage kinds whose name holds KIND; --explain shows where the bytes of every foreign record came
 // from;
 // --missed shows where the survivors strict mode kept and salvage did not lie, and how far from the damage (--lost:
@@ -421,8 +421,12 @@ int main(int argc, char** argv)
 
     const std::string dir = (fs::temp_directory_path() / ("salvage-eval-" + std::to_string(getpid()))).string();
     fs::create_directories(dir);
-    if (!writeDir.empty())
+    if (!writeDir.empty()) {
         fs::create_directories(writeDir);
+        // The originals beside the damaged files, so that a change's outputs can be checked record by record.
+        for (const Mesh& mesh : meshes)
+            WriteAll(writeDir + "/" + mesh.name + ".orig", mesh.file);
+    }
 
     std::map<DamageKind, Tally> strictBy, salvageBy;
     std::map<DamageKind, std::vector<std::string>> misses;
