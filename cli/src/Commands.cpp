@@ -16,6 +16,25 @@
 #include <unistd.h>
 
 namespace meshwright {
+namespace {
+class WritebackAhead : public JobObserver {
+public:
+    WritebackAhead(JobObserver& next, StagedTarget& staged) : m_next(next), m_staged(staged) {}
+    void OnProgress(unsigned percent) override
+    {
+        m_staged.StartWriteback();
+        m_next.OnProgress(percent);
+    }
+    void OnLog(const std::string& line) override { m_next.OnLog(line); }
+    void OnError(const std::string& text) override { m_next.OnError(text); }
+    void OnMessage(const std::string& text) override { m_next.OnMessage(text); }
+    void OnTick() override { m_next.OnTick(); }
+
+private:
+    JobObserver& m_next;
+    StagedTarget& m_staged;
+};
+}  // namespace
 
 int RunRepairCommand(const RepairOptions& options)
 {
@@ -73,7 +92,8 @@ int RunRepairCommand(const RepairOptions& options)
         run.target = staged.Path();
         run.target16 = common::Utf8ToUtf16Strict(run.target).value_or(job.target16);
         CensusAhead census(reporter, job.source, job.sourceBytes, hintWanted);
-        JobOutcome outcome = RunRepair(run, jobSettings, census);
+        WritebackAhead writeback(census, staged);
+        JobOutcome outcome = RunRepair(run, jobSettings, writeback);
         outcome.targetExisted = staged.TargetExisted();
 
         // The engine says nothing when it cannot open a file; the checks before

@@ -59,8 +59,20 @@ StagedTarget::StagedTarget(const std::string& target) : m_target(target)
 
 StagedTarget::~StagedTarget()
 {
+    if (m_fd >= 0)
+        ::close(m_fd);
     if (m_staged)
         ::unlink(m_temp.c_str());
+}
+
+void StagedTarget::StartWriteback()
+{
+    if (!m_staged)
+        return;
+    if (m_fd < 0)
+        m_fd = ::open(m_temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd >= 0)
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 bool StagedTarget::Commit(std::string& error)
@@ -69,7 +81,8 @@ bool StagedTarget::Commit(std::string& error)
         return true;
     // The bytes reach the disk before the name does, so a crash cannot leave
     // an empty file under the target's name.
-    const int fd = ::open(m_temp.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = m_fd >= 0 ? m_fd : ::open(m_temp.c_str(), O_RDONLY | O_CLOEXEC);
+    m_fd = -1;
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -84,6 +97,9 @@ bool StagedTarget::Commit(std::string& error)
 
 void StagedTarget::Discard()
 {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
     if (m_staged)
         ::unlink(m_temp.c_str());
     m_staged = false;

@@ -21,6 +21,11 @@ public:
     bool Staged() const { return m_staged; }
     bool TargetExisted() const { return m_existed; }
 
+    // Asks the system to start writing what the job has written so far to
+    // the disk, without waiting: the flush before the rename then has little
+    // left to wait for.
+    void StartWriteback();
+
     // Moves the written file over the target; false with the reason in error.
     bool Commit(std::string& error);
     // Drops the written file; the target keeps what it had.
@@ -32,6 +37,7 @@ private:
     bool m_staged = false;
     bool m_existed = false;
     unsigned m_mode = 0;
+    int m_fd = -1;  // the temporary file, open for the writeback requests
 };
 
 }  // namespace meshwright
