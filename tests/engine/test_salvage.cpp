@@ -2165,25 +2165,27 @@ class SalvageJoinedTest : public SalvageTest, public ::testing::WithParamInterfa
 
 TEST_P(SalvageJoinedTest, TwoFilesJoinedGiveTheRecordsOfBoth)
 {
-    const Mesh a = Torus(12, 8, Style::Exact), b = Torus(9, 7, GetParam().secondStyle, 0x1234);
+    // (The second file's attribute word ends in a zero byte, as zeroing to the
+    // end of the data would leave it.)
+    const Mesh a = Torus(12, 8, Style::Exact), b = Torus(9, 7, GetParam().secondStyle, 0x0034);
     const Bytes first = a.File();
     Bytes second = b.File("second");
     if (GetParam().secondCount != 0)
         std::memcpy(second.data() + 80, &GetParam().secondCount, 4);
     Bytes joined = first;
     joined.insert(joined.end(), second.begin(), second.end());
-    // Not the first file's last record: what follows it could have overwritten
-    // its attribute word, and the two files do not write one attribute. The
-    // second file's first record only where the count before it ends its
-    // records at the end of the data: otherwise foreign zero bytes could have
-    // made its zero normal, and the file as a whole does not write zero normals
-    // (or, of normals no way gives, shifted its normal's first bytes).
+    // The two files do not write one attribute, but each file's run carries
+    // its own throughout: that vouches for the attribute word of its last
+    // record, which what follows could have overwritten. The second file's
+    // first record only where the count before it ends its records at the end
+    // of the data: otherwise foreign zero bytes could have made its zero
+    // normal, and the file as a whole does not write zero normals (or, of
+    // normals no way gives, shifted its normal's first bytes).
     std::vector<Bytes> expected = Records(a);
-    expected.pop_back();
     for (const Bytes& r : Records(b))
         expected.push_back(r);
     if (!GetParam().secondFirstKept)
-        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(a.facets.size() - 1));
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(a.facets.size()));
     const Bytes fixed = Salvage(joined);
     std::vector<Bytes> all = Records(a);
     for (const Bytes& r : Records(b))

@@ -146,17 +146,17 @@ void CGridRuns::CloseRun(Phase& phase)
         && phase.stretches.front().count == 1)
         phase.stretches.front().needs = 0;  // (not the run's last: all it needed was its first bytes')
     // A run's weight is all that the later stages read of it; only a run that
-    // keeps records without conditions needs more than its length.
+    // keeps records without conditions needs more than its length. (Its
+    // conditional records point to it too: their attribute may be the run's,
+    // rule 6 b.)
     std::uint32_t weight = kNoWeight;
+    if (std::any_of(phase.stretches.begin(), phase.stretches.end(), [](const Stretch& s) { return s.needs == 0; })) {
+        weight = static_cast<std::uint32_t>(m_runWeights.Size());
+        m_runWeights.Add(phase.weight);
+    }
     for (Stretch& s : phase.stretches) {
         s.runLength = phase.weight.length;
-        if (s.needs == 0) {
-            if (weight == kNoWeight) {
-                weight = static_cast<std::uint32_t>(m_runWeights.Size());
-                m_runWeights.Add(phase.weight);
-            }
-            s.run = weight;
-        }
+        s.run = weight;
         m_stretches.Add(s);
     }
     std::vector<Stretch> stretches = std::move(phase.stretches);

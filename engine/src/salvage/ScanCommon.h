@@ -28,6 +28,9 @@ constexpr unsigned char kCR = 0x0D, kLF = 0x0A;
 // the largest magnitude of a coordinate.
 constexpr double kUnitTolerance = 2e-3;
 constexpr float kMaxCoordinate = 1e8f;
+// Strong records of one run that must all carry its attribute before it vouches
+// for its last record's (rule 6 b).
+constexpr std::uint64_t kRunAttributeSample = 8;
 constexpr std::uint64_t kAngleSample = 1024;  // strong records between two looks at the file's angles (rule 12)
 // Weak records between firm ones with a vertex of their own, per thousand
 // strong records, that show a file made so (rule 11 f).

@@ -50,6 +50,7 @@ public:
 
 private:
     bool Erased(const Stretch& x) const;
+    bool RunVouchesAttribute(const Stretch& x) const;
     // x less its records in doubt that the file does not vouch for.
     template <class F> bool ForEachPart(const Stretch& x, F f) const
     {
@@ -81,6 +82,7 @@ private:
     bool m_noSureRun = false, m_nothingShown = false, m_oneAttribute = false;
     bool m_zeroNormalFile = false;
     std::uint16_t m_attribute = 0;
+    const CGridRuns* m_runs = nullptr;
 };
 
 }  // namespace kalvo::salvage

@@ -158,6 +158,7 @@ bool CVerdict::Decide(const CStretchList& list, CSourceWindow& window, const Sca
                       CCommunicator& comm)
 {
     const CGridRuns& runs = evidence.runs;
+    m_runs = &runs;
     // What the sure runs hold. (Ghost grids turn a plane's normals round.)
     Tally file;
     std::uint64_t strongInSureRuns = 0, stretches = 0;
@@ -224,9 +225,21 @@ bool CVerdict::Decide(const CStretchList& list, CSourceWindow& window, const Sca
     return true;
 }
 
+// Rule 6 b: a sure run whose strong records all carry one attribute vouches
+// for it in its own last record, whatever the rest of the file carries (two
+// files joined, a stretch of one colour).
+bool CVerdict::RunVouchesAttribute(const Stretch& x) const
+{
+    if (!m_runs || x.run == kNoWeight || x.run >= m_runs->WeightCount())
+        return false;
+    const RunWeight r = m_runs->Weight(x.run);
+    return r.haveAttribute && !r.mixedAttributes && r.attribute == x.attribute && r.tally.strong >= kRunAttributeSample;
+}
+
 bool CVerdict::Erased(const Stretch& x) const
 {
     const bool attributeVouched = (m_oneAttribute && x.attribute == m_attribute)
+        || ((x.needs & kNeedsFileAttribute) && RunVouchesAttribute(x))
         || ((m_noSureRun || (m_nothingShown && !m_oneAttribute)) && (x.needs & kPassesStrict));
     return (x.needs & kBlocker) || ((x.needs & kNeedsFileAttribute) && !attributeVouched)
         || ((x.needs & kNeedsZeroNormalFile) && !m_zeroNormalFile)
