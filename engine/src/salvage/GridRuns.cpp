@@ -178,6 +178,39 @@ void CGridRuns::Accept(Phase& phase, std::uint64_t start, std::uint64_t count, s
         phase.stretches.push_back({start, count, 0, kNoWeight, needs, attribute});
 }
 
+// Rule 4: where a deletion took the strong record before them, the weak
+// records of a run that an edge others carry and their normal prove (as
+// alone, rule 8) are kept up to the strong record p after them, but for the
+// run's first record: inside the run, plausible records of their grid on both
+// sides, no damage reached them. Only the first record is exposed.
+void CGridRuns::ChainUpTo(Phase& phase, std::uint64_t p)
+{
+    std::uint64_t first = p;
+    if (phase.pendingCount != 0) {
+        if (!phase.pendingByVertices || phase.pendingStart + kRecord * phase.pendingCount != p)
+            return;
+        first = phase.pendingStart;
+    }
+    std::size_t chained = 0;
+    for (auto it = phase.stretches.rbegin(); it != phase.stretches.rend(); ++it, ++chained) {
+        if (it->count != 1 || it->needs != kVerticesOnly || it->start + kRecord != first || it->start == phase.start)
+            break;
+        first = it->start;
+    }
+    if (first == p || first == phase.start)
+        return;
+    phase.stretches.resize(phase.stretches.size() - chained);
+    const std::uint64_t alone = (p - first) / kRecord - phase.pendingCount;
+    if (alone != 0) {
+        Accept(phase, first, alone);
+        phase.weight.tally.weak += alone;
+    }
+    if (phase.pendingCount != 0)
+        AcceptPending(phase);
+    phase.pendingCount = 0;
+    phase.anchored = true;
+}
+
 // The weak records waiting in the run (rule 4), and what some of them still
 // need (rule 11); toEnd: only up to the one the run may end on, whose last
 // bytes need what it noted.
@@ -971,6 +1004,9 @@ void CGridRuns::Decide(std::uint64_t p)
         if (!last) {
             if (cur.needsFileWay)
                 DescribeNormal(cur);
+            if (phase.pendingCount == 0)
+                phase.pendingByVertices = true;
+            phase.pendingByVertices = phase.pendingByVertices && WeakByVertices(cur);
             DecideWeak(phase, p, cur, prev, next);
             // (Rule 4: where no strong record comes after it, the run may end
             // on it as on a run's last record, rules 6 c and f, whatever
@@ -1019,6 +1055,8 @@ void CGridRuns::Decide(std::uint64_t p)
     // the file's.)
     if (zerosCutNext && !(atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown || exactInRun))
         tail = Tail::IfFileAttribute;
+    if (strong && inRun && !phase.anchored)
+        ChainUpTo(phase, p);
     if (phase.anchored && phase.pendingCount != 0)
         AcceptPending(phase);
     // (A record alone between junk bytes: rule 8.)

@@ -58,6 +58,7 @@ private:
         RunWeight weight;
         std::uint64_t pendingStart = 0;  // weak records waiting for a strong one after them
         std::uint64_t pendingCount = 0;
+        bool pendingByVertices = false;  // each of them proved as alone would be (rule 8)
         // The last of them on which the run may end where no strong one comes
         // (rule 4), what its last bytes then need, and its attribute.
         std::uint64_t endAt = 0;
@@ -114,6 +115,7 @@ private:
     void Accept(Phase& phase, std::uint64_t start, std::uint64_t count, std::uint8_t needs = 0,
                 std::uint16_t attribute = 0);
     void AcceptPending(Phase& phase, bool toEnd = false);
+    void ChainUpTo(Phase& phase, std::uint64_t p);
 
     const CEdgeCensus& m_edgeCensus;    // how many candidates carry each edge
     const CEdgeCensus& m_vertexCensus;  // how many candidates carry each vertex
