@@ -185,19 +185,22 @@ void CGridRuns::Accept(Phase& phase, std::uint64_t start, std::uint64_t count, s
 // sides, no damage reached them. Only the first record is exposed.
 void CGridRuns::ChainUpTo(Phase& phase, std::uint64_t p)
 {
+    if (phase.chainEnd != p || phase.chainStart <= phase.start)
+        return;
     std::uint64_t first = p;
     if (phase.pendingCount != 0) {
-        if (!phase.pendingByVertices || phase.pendingStart + kRecord * phase.pendingCount != p)
+        if (phase.pendingStart < phase.chainStart || phase.pendingStart + kRecord * phase.pendingCount != p)
             return;
         first = phase.pendingStart;
     }
     std::size_t chained = 0;
-    for (auto it = phase.stretches.rbegin(); it != phase.stretches.rend(); ++it, ++chained) {
-        if (it->count != 1 || it->needs != kVerticesOnly || it->start + kRecord != first || it->start == phase.start)
+    for (auto it = phase.stretches.rbegin(); it != phase.stretches.rend() && first > phase.chainStart;
+         ++it, ++chained) {
+        if (it->count != 1 || it->needs != kVerticesOnly || it->start + kRecord != first)
             break;
         first = it->start;
     }
-    if (first == p || first == phase.start)
+    if (first != phase.chainStart)
         return;
     phase.stretches.resize(phase.stretches.size() - chained);
     const std::uint64_t alone = (p - first) / kRecord - phase.pendingCount;
@@ -974,6 +977,16 @@ void CGridRuns::Decide(std::uint64_t p)
     // slot it is alone where nothing follows it on its grid.)
     const bool aloneShared = !strong && !aloneExact && (!phase.anchored || (p == kFirstRecord && !next)) && !Firm(next)
         && WeakByVertices(cur);
+    // (Rule 4: where a deletion took the strong record before them, weak
+    // records proved so, each with a normal along its vertices' (a splice's
+    // zero normal proves nothing), are kept up to a strong record after them.)
+    if (!strong && inRun && !phase.anchored && cur.direction && WeakByVertices(cur)) {
+        if (phase.chainEnd != p)
+            phase.chainStart = p;
+        phase.chainEnd = p + kRecord;
+    } else if (!strong) {
+        phase.chainEnd = 0;
+    }
     // Rule 4: inside a run, after a strong record or an anchor, an exact normal
     // proves a weak record as shared edges would, so no strong record need
     // follow it (where the damage took its neighbours and the run ends on junk).
@@ -1004,9 +1017,6 @@ void CGridRuns::Decide(std::uint64_t p)
         if (!last) {
             if (cur.needsFileWay)
                 DescribeNormal(cur);
-            if (phase.pendingCount == 0)
-                phase.pendingByVertices = true;
-            phase.pendingByVertices = phase.pendingByVertices && WeakByVertices(cur);
             DecideWeak(phase, p, cur, prev, next);
             // (Rule 4: where no strong record comes after it, the run may end
             // on it as on a run's last record, rules 6 c and f, whatever

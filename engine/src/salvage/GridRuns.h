@@ -58,7 +58,9 @@ private:
         RunWeight weight;
         std::uint64_t pendingStart = 0;  // weak records waiting for a strong one after them
         std::uint64_t pendingCount = 0;
-        bool pendingByVertices = false;  // each of them proved as alone would be (rule 8)
+        // Weak records after its first, each proved as a record alone would be
+        // (rule 8), at chainStart up to chainEnd (rule 4); 0: none.
+        std::uint64_t chainStart = 0, chainEnd = 0;
         // The last of them on which the run may end where no strong one comes
         // (rule 4), what its last bytes then need, and its attribute.
         std::uint64_t endAt = 0;
