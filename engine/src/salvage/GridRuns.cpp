@@ -178,42 +178,6 @@ void CGridRuns::Accept(Phase& phase, std::uint64_t start, std::uint64_t count, s
         phase.stretches.push_back({start, count, 0, kNoWeight, needs, attribute});
 }
 
-// Rule 4: where a deletion took the strong record before them, the weak
-// records of a run that an edge others carry and their normal prove (as
-// alone, rule 8) are kept up to the strong record p after them, but for the
-// run's first record: inside the run, plausible records of their grid on both
-// sides, no damage reached them. Only the first record is exposed.
-void CGridRuns::ChainUpTo(Phase& phase, std::uint64_t p)
-{
-    if (phase.chainEnd != p || phase.chainStart <= phase.start)
-        return;
-    std::uint64_t first = p;
-    if (phase.pendingCount != 0) {
-        if (phase.pendingStart < phase.chainStart || phase.pendingStart + kRecord * phase.pendingCount != p)
-            return;
-        first = phase.pendingStart;
-    }
-    std::size_t chained = 0;
-    for (auto it = phase.stretches.rbegin(); it != phase.stretches.rend() && first > phase.chainStart;
-         ++it, ++chained) {
-        if (it->count != 1 || it->needs != kVerticesOnly || it->start + kRecord != first)
-            break;
-        first = it->start;
-    }
-    if (first != phase.chainStart)
-        return;
-    phase.stretches.resize(phase.stretches.size() - chained);
-    const std::uint64_t alone = (p - first) / kRecord - phase.pendingCount;
-    if (alone != 0) {
-        Accept(phase, first, alone);
-        phase.weight.tally.weak += alone;
-    }
-    if (phase.pendingCount != 0)
-        AcceptPending(phase);
-    phase.pendingCount = 0;
-    phase.anchored = true;
-}
-
 // The weak records waiting in the run (rule 4), and what some of them still
 // need (rule 11); toEnd: only up to the one the run may end on, whose last
 // bytes need what it noted.
@@ -977,16 +941,6 @@ void CGridRuns::Decide(std::uint64_t p)
     // slot it is alone where nothing follows it on its grid.)
     const bool aloneShared = !strong && !aloneExact && (!phase.anchored || (p == kFirstRecord && !next)) && !Firm(next)
         && WeakByVertices(cur);
-    // (Rule 4: where a deletion took the strong record before them, weak
-    // records proved so, each with a normal along its vertices' (a splice's
-    // zero normal proves nothing), are kept up to a strong record after them.)
-    if (!strong && inRun && !phase.anchored && cur.direction && WeakByVertices(cur)) {
-        if (phase.chainEnd != p)
-            phase.chainStart = p;
-        phase.chainEnd = p + kRecord;
-    } else if (!strong) {
-        phase.chainEnd = 0;
-    }
     // Rule 4: inside a run, after a strong record or an anchor, an exact normal
     // proves a weak record as shared edges would, so no strong record need
     // follow it (where the damage took its neighbours and the run ends on junk).
@@ -1065,8 +1019,6 @@ void CGridRuns::Decide(std::uint64_t p)
     // the file's.)
     if (zerosCutNext && !(atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown || exactInRun))
         tail = Tail::IfFileAttribute;
-    if (strong && inRun && !phase.anchored)
-        ChainUpTo(phase, p);
     if (phase.anchored && phase.pendingCount != 0)
         AcceptPending(phase);
     // (A record alone between junk bytes: rule 8.)

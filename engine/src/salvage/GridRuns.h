@@ -58,9 +58,6 @@ private:
         RunWeight weight;
         std::uint64_t pendingStart = 0;  // weak records waiting for a strong one after them
         std::uint64_t pendingCount = 0;
-        // Weak records after its first, each proved as a record alone would be
-        // (rule 8), at chainStart up to chainEnd (rule 4); 0: none.
-        std::uint64_t chainStart = 0, chainEnd = 0;
         // The last of them on which the run may end where no strong one comes
         // (rule 4), what its last bytes then need, and its attribute.
         std::uint64_t endAt = 0;
@@ -117,7 +114,6 @@ private:
     void Accept(Phase& phase, std::uint64_t start, std::uint64_t count, std::uint8_t needs = 0,
                 std::uint16_t attribute = 0);
     void AcceptPending(Phase& phase, bool toEnd = false);
-    void ChainUpTo(Phase& phase, std::uint64_t p);
 
     const CEdgeCensus& m_edgeCensus;    // how many candidates carry each edge
     const CEdgeCensus& m_vertexCensus;  // how many candidates carry each vertex
