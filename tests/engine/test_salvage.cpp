@@ -3013,37 +3013,41 @@ TEST_F(SalvageTest, LinesOfThreeVerticesAloneBetweenJunkAreKeptWhereOthersCarryE
     EXPECT_EQ(kept, AllButIndices(mesh.facets.size(), {lines.back()}));
 }
 
-// Points among them (a zero normal and three vertices the same, as a facet
-// that collapsed in export is written), each at a corner of the board: such a
-// record has no edge, and its vertex, which other records carry, and its zero
-// normal are all there is to prove it. A point whose vertex no other record
-// has proves nothing.
+// Points among them (three vertices the same, as a facet that collapsed in
+// export is written, with a zero normal or, in a file of unit normals, its
+// neighbour's), each at a corner of the board: such a record has no edge, and
+// its vertex, which other records carry, and its normal are all there is to
+// prove it. A point whose vertex no other record has proves nothing.
 TEST_F(SalvageTest, PointsAloneBetweenJunkAreKeptWhereOtherRecordsCarryTheirVertex)
 {
-    std::vector<bool> border;
-    Mesh mesh = Chessboard(Style::Zero, border);
-    std::vector<Bytes> points;
-    for (std::size_t i = 40; i < 48; ++i) {
-        Facet point{};
-        // (The first and second corners of the first facets of four quads.)
-        const Facet& quad = mesh.facets[i / 2 * 4];
-        const float* corner = i % 2 == 0 ? quad.v1 : quad.v2;
-        for (float* v : {point.v1, point.v2, point.v3})
-            std::copy(corner, corner + 3, v);
-        points.push_back(RecordBytes(point));
-        mesh.facets.push_back(point);
+    for (const Style style : {Style::Zero, Style::Exact}) {
+        SCOPED_TRACE(style == Style::Zero ? "zero normals" : "unit normals");
+        std::vector<bool> border;
+        Mesh mesh = Chessboard(style, border);
+        std::vector<Bytes> points;
+        for (std::size_t i = 40; i < 48; ++i) {
+            // (The first and second corners of the first facets of four quads.)
+            const Facet& quad = mesh.facets[i / 2 * 4];
+            Facet point{};
+            std::copy(quad.n, quad.n + 3, point.n);
+            const float* corner = i % 2 == 0 ? quad.v1 : quad.v2;
+            for (float* v : {point.v1, point.v2, point.v3})
+                std::copy(corner, corner + 3, v);
+            points.push_back(RecordBytes(point));
+            mesh.facets.push_back(point);
+        }
+        Facet stray = mesh.facets.back();
+        for (float* v : {stray.v1, stray.v2, stray.v3}) {
+            v[0] = 101.5f;
+            v[1] = -7.25f;
+            v[2] = 3.125f;
+        }
+        mesh.facets.push_back(stray);
+        const std::vector<Bytes> kept = Records(Salvage(LoneRecords(mesh, 1)));
+        for (const Bytes& point : points)
+            EXPECT_EQ(std::count(kept.begin(), kept.end(), point), 1) << "a point at a corner lost";
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), RecordBytes(stray)), 0) << "a point no record vouches for";
     }
-    Facet stray{};
-    for (float* v : {stray.v1, stray.v2, stray.v3}) {
-        v[0] = 101.5f;
-        v[1] = -7.25f;
-        v[2] = 3.125f;
-    }
-    mesh.facets.push_back(stray);
-    const std::vector<Bytes> kept = Records(Salvage(LoneRecords(mesh, 1)));
-    for (const Bytes& point : points)
-        EXPECT_EQ(std::count(kept.begin(), kept.end(), point), 1) << "a point at a corner lost";
-    EXPECT_EQ(std::count(kept.begin(), kept.end(), RecordBytes(stray)), 0) << "a point no record vouches for";
 }
 
 // Such a record vouches for nothing after it on its grid: where a run of a

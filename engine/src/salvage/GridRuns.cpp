@@ -392,10 +392,9 @@ bool CGridRuns::WeakByVertices(const SalvageCandidate& c) const
         return false;
     const unsigned shared = SharedEdges(m_edgeCensus, c);
     // (A point, its three vertices one, as a facet collapsed in export is
-    // written, has no edge: its zero normal and its vertex, which another
-    // candidate carries, are all it shows.)
-    const bool point = c.zeroNormal && c.edges == 0 && std::memcmp(c.bytes + 12, c.bytes + 24, 12) == 0
-        && std::memcmp(c.bytes + 12, c.bytes + 36, 12) == 0;
+    // written, has no edge: its normal, zero or a neighbour's, and its vertex,
+    // which another candidate carries, are all it shows.)
+    const bool point = Collapsed(c);
     const bool carried = (c.zeroNormal || point) && !m_vertexCensus.Full() && !Lonely(c);
     // (A zero normal before an edge others carry and a vertex of its own, off
     // the origin, as at an unwelded seam: twelve bytes off, a vertex at the
@@ -413,9 +412,17 @@ bool CGridRuns::WeakByVertices(const SalvageCandidate& c) const
 // twin's reading carries that edge.)
 std::uint16_t CGridRuns::EveryEdgeShared(std::uint16_t what, const SalvageCandidate& c) const
 {
-    return (what & kDegenerate) && c.edges == 3 && SharedEdges(m_edgeCensus, c) == 3
-        ? static_cast<std::uint16_t>(what | kEveryEdgeShared)
-        : what;
+    // (So is a point whose vertex others carry.)
+    const bool carried
+        = c.edges == 3 ? SharedEdges(m_edgeCensus, c) == 3 : Collapsed(c) && !m_vertexCensus.Full() && !Lonely(c);
+    return (what & kDegenerate) && carried ? static_cast<std::uint16_t>(what | kEveryEdgeShared) : what;
+}
+
+// c's three vertices are one.
+bool CGridRuns::Collapsed(const SalvageCandidate& c)
+{
+    return c.edges == 0 && std::memcmp(c.bytes + 12, c.bytes + 24, 12) == 0
+        && std::memcmp(c.bytes + 12, c.bytes + 36, 12) == 0;
 }
 
 // Rule 15 e: c is a sliver (two different vertices) with a unit normal, and

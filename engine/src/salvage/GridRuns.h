@@ -114,6 +114,7 @@ private:
     void Accept(Phase& phase, std::uint64_t start, std::uint64_t count, std::uint8_t needs = 0,
                 std::uint16_t attribute = 0);
     void AcceptPending(Phase& phase, bool toEnd = false);
+    static bool Collapsed(const SalvageCandidate& c);
 
     const CEdgeCensus& m_edgeCensus;    // how many candidates carry each edge
     const CEdgeCensus& m_vertexCensus;  // how many candidates carry each vertex
