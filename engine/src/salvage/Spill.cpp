@@ -2,6 +2,7 @@
 
 #include "framework/Exceptions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -59,6 +60,12 @@ namespace kalvo::salvage {
 std::size_t SpillBudget()
 {
     return g_budget;
+}
+
+std::size_t SpillItems(std::size_t itemBytes)
+{
+    const std::size_t budget = g_budget;
+    return std::max<std::size_t>(1, std::min(budget, budget * sizeof(Stretch) / std::max<std::size_t>(itemBytes, 1)));
 }
 
 void NoteHeldInMemory(std::size_t items, bool spilled)

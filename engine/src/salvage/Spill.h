@@ -18,6 +18,9 @@ namespace kalvo::salvage {
 
 // Items held in memory by one list before the older ones go to its file.
 std::size_t SpillBudget();
+// The same for a list of larger items: no more bytes than the budget's
+// stretches take.
+std::size_t SpillItems(std::size_t itemBytes);
 // What the lists held in memory (see SalvageMemoryForTests).
 void NoteHeldInMemory(std::size_t items, bool spilled);
 // The most disputed pieces the disputes held at once.
@@ -55,8 +58,12 @@ template <class T> class CSpillArray {
 public:
     void Add(const T& item)
     {
+        // (Reserved once: growing by doubling would hold up to twice the budget.)
+        const std::size_t budget = SpillItems(sizeof(T));
+        if (m_memory.capacity() < budget && !m_failed)
+            m_memory.reserve(budget);
         m_memory.push_back(item);
-        if (m_memory.size() >= SpillBudget() && !m_failed) {
+        if (m_memory.size() >= budget && !m_failed) {
             if (m_file.Append(m_memory.data(), m_memory.size() * sizeof(T))) {
                 m_inFile += m_memory.size();
                 m_memory.clear();
