@@ -3129,12 +3129,10 @@ TEST_P(SalvageGhostTest, RecordKeepsItsBytesAgainstItsGhost)
     const std::vector<Bytes> all = Records(mesh);
     const std::vector<long> kept = Which(Salvage(source), all);
     EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "ghosts written";
-    // (Where the normals are turned, a record and its ghost look alike; where
-    // both carry a stray component, the ghost, being first, keeps the bytes.)
-    if (GetParam().turn != 0.0 || GetParam().residue != 0.0f)
-        return;
     // Every record whose edges other records all carry (the plate's border
-    // ones may be weak).
+    // ones may be weak). (Where the normals are turned, or both readings carry
+    // a stray component, a record and its ghost weigh alike: of two readings a
+    // float or two apart, the later keeps the bytes.)
     const auto vertex = [](const float* v) { return std::array<float, 3>{v[0], v[1], v[2]}; };
     std::map<std::pair<std::array<float, 3>, std::array<float, 3>>, int> edges;
     const auto edgeOf = [&](const float* a, const float* b) {

@@ -268,6 +268,13 @@ private:
             return x.evidence * y.records > y.evidence * x.records;
         if (x.part.runLength != y.part.runLength)
             return x.part.runLength > y.part.runLength;
+        // (Of two readings a float or two apart, each alone, the later: junk
+        // before a record often makes tiny floats, which read as a normal's
+        // first components in front of its first; what follows a record seldom
+        // reads as a normal.)
+        const std::uint64_t apart = std::max(x.part.start, y.part.start) - std::min(x.part.start, y.part.start);
+        if (x.part.runLength <= 2 && (apart == 4 || apart == 8))
+            return x.part.start > y.part.start;
         if (x.stretchStart != y.stretchStart)
             return x.stretchStart < y.stretchStart;
         return x.part.start < y.part.start;
