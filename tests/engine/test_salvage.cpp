@@ -1861,6 +1861,58 @@ TEST_F(SalvageTest, WeakRecordsBeforeAPlausibleRecordOfNoMeshEndTheirRunWhereOne
     }
 }
 
+// Weak records (one edge shared each) right after junk, with nothing before
+// them that anchors their run: a firm record after them on their grid proves
+// the grid, so all but the first (whose first bytes the junk may have made)
+// are kept, but for one with a vertex of its own (a deletion of 50 x n bytes
+// would splice one so, and no firm neighbour before it shows otherwise).
+// Without a firm record after them, none is.
+TEST_F(SalvageTest, WeakRecordsAfterJunkAreKeptButTheFirstWhereAFirmRecordFollowsThem)
+{
+    struct Case {
+        const char* name;
+        std::size_t weak;            // weak records after the junk
+        bool junkAfterThem;          // junk between them and the firm records
+        std::set<std::size_t> kept;  // of the weak records (0: the first)
+        std::size_t own = 99;        // the one with a vertex of its own
+    };
+    const Case cases[] = {
+        {"a firm record follows four of them", 4, false, {1, 2, 3}},
+        {"a firm record follows two of them", 2, false, {1}},
+        {"a firm record follows one", 1, false, {}},
+        {"one of them has a vertex of its own", 4, false, {1, 3}, 2},
+        {"junk follows them", 4, true, {}},
+    };
+    const std::size_t at = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh = Torus(40, 30, Style::Imprecise);
+        Mesh weak;
+        for (std::size_t i = 0; i < c.weak; ++i) {  // a facet's edge v2 v3 and a vertex of the mesh far from it
+            Facet f = mesh.facets[at + i];
+            std::copy(mesh.facets[at + 600 + 7 * i].v1, mesh.facets[at + 600 + 7 * i].v1 + 3, f.v1);
+            if (i == c.own)
+                f.v1[0] += 0.37f;
+            ExactNormal(f);
+            weak.facets.push_back(f);
+        }
+        weak = ImpreciseNormals(weak);  // (as the file's: no exact normal proves them)
+        mesh.facets.insert(mesh.facets.begin() + static_cast<std::ptrdiff_t>(at + 1), weak.facets.begin(),
+                           weak.facets.end());
+        const std::vector<Bytes> originals = Records(mesh);
+        Bytes source = Insert(mesh.File(), kRec(at + 1), Garbage(7, 3));
+        if (c.junkAfterThem)
+            source = Insert(source, kRec(at + 1 + c.weak) + 7, Garbage(9, 4));
+        std::vector<long> expected;
+        for (std::size_t i = 0; i < originals.size(); ++i)
+            if (i <= at || i > at + c.weak || c.kept.count(i - at - 1))
+                expected.push_back(static_cast<long>(i));
+        if (c.junkAfterThem)  // (and the first record after that junk: nothing proves its imprecise normal)
+            std::erase(expected, static_cast<long>(at + 1 + c.weak));
+        ExpectSalvaged(source, originals, expected);
+    }
+}
+
 // The first test, sixteen offsets at a time on exponent bytes alone, must keep
 // every offset the full test would keep: in records of every normal style,
 // misaligned bytes, zeros and garbage.

@@ -965,6 +965,11 @@ void CGridRuns::Decide(std::uint64_t p)
         phase.pendingCount = 0;
         return;
     }
+    // (Rule 4: before any anchor, such a record waits with the run's weak
+    // records too, in case a firm record follows them.)
+    const bool keepPending = aloneShared && !phase.anchored;
+    if (keepPending)
+        DecideWeak(phase, p, cur, prev, next);
     if (!strong && !aloneExact && !aloneShared
         && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown || exactInRun || zerosCutNext)
              && phase.anchored)) {
@@ -1021,6 +1026,21 @@ void CGridRuns::Decide(std::uint64_t p)
         tail = Tail::IfFileAttribute;
     if (phase.anchored && phase.pendingCount != 0)
         AcceptPending(phase);
+    else if (!phase.anchored && Firm(&cur) && phase.pendingCount >= 2 && phase.pendingStart == phase.start) {
+        // Rule 4: a firm record after weak ones nothing anchored proves their
+        // grid; each but the run's first has a plausible record of that grid
+        // on both sides, so no damage reached it. (What proved some of them
+        // alone, rule 8, gives way to that. A vertex of its own is a splice's
+        // as likely, with no firm neighbour to show otherwise: rule 11 f.)
+        const std::uint64_t from = phase.start;
+        std::erase_if(phase.stretches, [&](const Stretch& x) { return x.start > from && x.start < p; });
+        for (Doubt& d : phase.doubts)
+            if (d.what & kLonelyVertex)
+                d.what |= kUnanchored;
+        phase.pendingStart += kRecord;
+        --phase.pendingCount;
+        AcceptPending(phase);
+    }
     // (A record alone between junk bytes: rule 8.)
     const bool alone = head == Head::IfNoSureRun && !Firm(next);
     // (The header ends before the first record: there what proves its normal,
@@ -1061,7 +1081,8 @@ void CGridRuns::Decide(std::uint64_t p)
                 | (borrowed ? borrowed | (cur.axisFacet && cur.exactWays == 0xF ? kAxisExact : 0) : 0))
             m_doubts.Add(DoubtOf(p, EveryEdgeShared(what, cur), cur));
     }
-    phase.pendingCount = 0;
+    if (!keepPending)
+        phase.pendingCount = 0;
     phase.anchored = !aloneShared;
     if (last)
         CloseRun(phase);
