@@ -843,7 +843,8 @@ void CGridRuns::Decide(std::uint64_t p)
     // others carry.)
     const auto zerosTook = [this](const SalvageCandidate& c) {
         return (c.needsFileWay && !WaysCounted())
-            || (c.needsLastVertex && (c.sharedEdges & 6) != 6 && !(c.shortZeroEnd && LastVertexCarried(c)));
+            || (c.needsLastVertex && (c.sharedEdges & 6) != 6 && !(c.shortZeroEnd && LastVertexCarried(c)))
+            || (c.needsFirstVertex && (c.sharedEdges & 5) == 0);
     };
     if ((cur.needsZeroStyle && !(next && next->zeroNormal)) || zerosTook(cur)) {
         if (phase.open)
@@ -859,6 +860,7 @@ void CGridRuns::Decide(std::uint64_t p)
     if (!phase.open) {
         phase.open = true;
         phase.start = p;
+        phase.startAfterZeros = cur.zerosBefore && !cur.prefixZeroed;
         phase.countedEnd = p != kFirstRecord ? CountedEnd(cur) : 0;
         // (Rule 5 f: after zeros, which shift nothing, an exact normal proves the
         // whole record; junk bytes make no such normal. Rule 15 c: so it does
@@ -1026,19 +1028,24 @@ void CGridRuns::Decide(std::uint64_t p)
         tail = Tail::IfFileAttribute;
     if (phase.anchored && phase.pendingCount != 0)
         AcceptPending(phase);
-    else if (!phase.anchored && Firm(&cur) && phase.pendingCount >= 2 && phase.pendingStart == phase.start) {
-        // Rule 4: a firm record after weak ones nothing anchored proves their
-        // grid; each but the run's first has a plausible record of that grid
-        // on both sides, so no damage reached it. (What proved some of them
-        // alone, rule 8, gives way to that. A vertex of its own is a splice's
-        // as likely, with no firm neighbour to show otherwise: rule 11 f.)
-        const std::uint64_t from = phase.start;
-        std::erase_if(phase.stretches, [&](const Stretch& x) { return x.start > from && x.start < p; });
+    else if (!phase.anchored && (Firm(&cur) || aloneExact) && phase.pendingStart == phase.start
+             && phase.pendingCount >= (phase.startAfterZeros ? 1u : 2u)) {
+        // Rule 4: a record that proves itself (firm, or by its exact normal)
+        // after weak ones nothing anchored proves their grid; each but the
+        // run's first has a plausible record of that grid on both sides, so no
+        // damage reached it, and zeros right before the first shifted nothing.
+        // (What proved some of them alone, rule 8, gives way to that. A vertex
+        // of its own is a splice's as likely, with no firm neighbour to show
+        // otherwise: rule 11 f.)
+        const std::uint64_t from = phase.start + (phase.startAfterZeros ? 0 : kRecord);
+        std::erase_if(phase.stretches, [&](const Stretch& x) { return x.start >= from && x.start < p; });
         for (Doubt& d : phase.doubts)
             if (d.what & kLonelyVertex)
                 d.what |= kUnanchored;
-        phase.pendingStart += kRecord;
-        --phase.pendingCount;
+        if (!phase.startAfterZeros) {
+            phase.pendingStart += kRecord;
+            --phase.pendingCount;
+        }
         AcceptPending(phase);
     }
     // (A record alone between junk bytes: rule 8.)

@@ -53,6 +53,7 @@ private:
         // Where the 4 bytes before its first record, read as a file's record
         // count, say its records end (rule 5 g); 0: no such count.
         std::uint64_t start = 0, countedEnd = 0;
+        bool startAfterZeros = false;  // a long zero run ends right before its first record (rule 5 b)
         // Its plausible records so far; of its strong records, zero and other
         // normals (but the first's) and attribute words (but the last's).
         RunWeight weight;
