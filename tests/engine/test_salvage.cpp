@@ -1963,6 +1963,49 @@ TEST_F(SalvageTest, ZerosIntoARoundFirstVertexKeepTheRecordWhereAnEdgeOfItIsCarr
     }
 }
 
+// A weak record with a zero normal ends its run before junk, in a file of zero
+// normals: its last vertex on an edge another record carries proves its bytes
+// up to the attribute (the file's), so it is kept; where no edge of that
+// vertex is carried, it is not. Zeros inserted right after a record read on
+// its grid as a zero normal, the next record's normal as a vertex and its
+// first vertices after that, edges and all: nothing of them is written.
+TEST_F(SalvageTest, WeakZeroNormalRecordEndsItsRunWhereAnEdgeOfItsLastVertexIsCarried)
+{
+    enum What { kFirstVertexMoved, kLastVertexMoved, kZerosInserted };
+    struct Case {
+        const char* name;
+        What what;
+        bool kept;  // the weak record
+    };
+    const Case cases[] = {
+        {"its last vertex on an edge another record carries", kFirstVertexMoved, true},
+        {"no edge of its last vertex is carried", kLastVertexMoved, false},
+        {"twelve zero bytes inserted after a record", kZerosInserted, false},
+    };
+    const std::size_t at = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh = Torus(40, 30, Style::Zero);
+        if (c.what != kZerosInserted) {
+            Facet f = mesh.facets[at];
+            (c.what == kFirstVertexMoved ? f.v1 : f.v3)[0] += 0.37f;
+            mesh.facets.insert(mesh.facets.begin() + static_cast<std::ptrdiff_t>(at + 1), f);
+        }
+        const std::vector<Bytes> originals = Records(mesh);
+        Bytes file = mesh.File();
+        file[80] += 1;  // (the stored count: the layout is not intact)
+        std::vector<long> expected = UnchangedIndices(file, originals.size(), 0, 0);
+        if (c.what == kZerosInserted) {
+            file = Insert(file, kRec(at + 1), Bytes(12, 0));
+        } else {
+            file = Insert(file, kRec(at + 2), Garbage(9, 4));
+            if (!c.kept)
+                std::erase(expected, static_cast<long>(at + 1));
+        }
+        ExpectSalvaged(file, originals, expected);
+    }
+}
+
 // The first test, sixteen offsets at a time on exponent bytes alone, must keep
 // every offset the full test would keep: in records of every normal style,
 // misaligned bytes, zeros and garbage.

@@ -928,8 +928,14 @@ void CGridRuns::Decide(std::uint64_t p)
     // Rule 6 f: its last vertex is one other records carry, so only its
     // attribute may be the damage's, and its normal is its vertices'. (A
     // plane's ghosts carry each other's vertices too.)
-    const bool lastVertexShown
-        = runEnds && !strong && LastVertexOwn(cur) && StrictPasses(cur) && cur.haveBefore && !ProvedNear(cur, true);
+    // Rule 6 h: so with a zero normal, where an edge of that vertex is
+    // carried too and no reading 12 bytes either side shares an edge (zeros
+    // inserted before a record read as such a record's normal and first
+    // vertex).
+    const bool lastVertexShown = runEnds && !strong && LastVertexOwn(cur)
+        && (StrictPasses(cur)
+            || (cur.zeroNormal && (cur.sharedEdges & 6) != 0 && cur.haveBefore && !SharingTwelveOff(cur)))
+        && cur.haveBefore && !ProvedNear(cur, true);
     // (A run that reaches the end of the data shows where the file was cut off,
     // past the last whole record.)
     m_cutShown = m_cutShown || (runEnds && cur.dataEndsAfter && inRun && phase.anchored);
