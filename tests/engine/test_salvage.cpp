@@ -1863,15 +1863,15 @@ TEST_F(SalvageTest, WeakRecordsBeforeAPlausibleRecordOfNoMeshEndTheirRunWhereOne
 
 // Weak records (one edge shared each) right after junk, with nothing before
 // them that anchors their run: a record that proves itself after them on their
-// grid (a firm one, or one whose exact normal the strict test keeps) proves
-// the grid, so all but the first (whose first bytes the junk may have made)
-// are kept; after zeros, which shift nothing, the first too. One with a vertex
-// of its own is not (a deletion of 50 x n bytes would splice one so, and no
-// firm neighbour before it shows otherwise). Where junk follows them, none is.
+// grid (a firm one, or one whose exact normal the strict test keeps), or the
+// end of the data right after the last of them, proves the grid, so all but the first (whose first bytes the junk may
+// have made) are kept; after zeros, which shift nothing, the first too. One with a vertex of its own is not (a deletion
+// of 50 x n bytes would splice one so, and no firm neighbour before it shows otherwise). Where junk follows them, none
+// is.
 TEST_F(SalvageTest, WeakRecordsAfterJunkAreKeptButTheFirstWhereARecordThatProvesItselfFollows)
 {
     enum Before { kJunk, kZeros };
-    enum After { kFirm, kJunkAfter, kExactLastThenJunk };
+    enum After { kFirm, kJunkAfter, kExactLastThenJunk, kDataEnd };
     struct Case {
         const char* name;
         Before before;
@@ -1888,15 +1888,18 @@ TEST_F(SalvageTest, WeakRecordsAfterJunkAreKeptButTheFirstWhereARecordThatProves
         {"junk follows them", kJunk, kJunkAfter, 4, {}},
         {"the last one's exact normal proves it, junk follows", kJunk, kExactLastThenJunk, 4, {1, 2, 3}},
         {"zeros before them", kZeros, kFirm, 4, {0, 1, 2, 3}},
+        // (The last one ends in a zero byte at the end of the data, which zeroing may have reached: as in any
+        // run of weak records there, only a strong one would be kept.)
+        {"the data ends after them", kJunk, kDataEnd, 4, {1, 2}},
     };
-    const std::size_t at = 500;
+    const std::size_t from = 500;  // the facets the weak records are made of
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Mesh mesh = Torus(40, 30, Style::Imprecise);
         Mesh weak;
         for (std::size_t i = 0; i < c.weak; ++i) {  // a facet's edge v2 v3 and a vertex of the mesh far from it
-            Facet f = mesh.facets[at + i];
-            std::copy(mesh.facets[at + 600 + 7 * i].v1, mesh.facets[at + 600 + 7 * i].v1 + 3, f.v1);
+            Facet f = mesh.facets[from + i];
+            std::copy(mesh.facets[from + 600 + 7 * i].v1, mesh.facets[from + 600 + 7 * i].v1 + 3, f.v1);
             if (i == c.own)
                 f.v1[0] += 0.37f;
             ExactNormal(f);
@@ -1906,6 +1909,8 @@ TEST_F(SalvageTest, WeakRecordsAfterJunkAreKeptButTheFirstWhereARecordThatProves
         weak = ImpreciseNormals(weak);  // (as the file's: no exact normal proves them)
         if (c.after == kExactLastThenJunk)
             weak.facets.back() = exact;
+        // The record they follow. (At the end of the data: the torus's last.)
+        const std::size_t at = c.after == kDataEnd ? mesh.facets.size() - 1 : from;
         mesh.facets.insert(mesh.facets.begin() + static_cast<std::ptrdiff_t>(at + 1), weak.facets.begin(),
                            weak.facets.end());
         const std::vector<Bytes> originals = Records(mesh);
@@ -1920,7 +1925,7 @@ TEST_F(SalvageTest, WeakRecordsAfterJunkAreKeptButTheFirstWhereARecordThatProves
             file = Insert(file, kRec(at + 1), Garbage(7, 3));
             shift = 7;
         }
-        if (c.after != kFirm) {
+        if (c.after == kJunkAfter || c.after == kExactLastThenJunk) {
             file = Insert(file, kRec(at + 1 + c.weak) + shift, Garbage(9, 4));
             // (The first record after that junk too: nothing proves its imprecise normal.)
             std::erase(expected, static_cast<long>(at + 1 + c.weak));

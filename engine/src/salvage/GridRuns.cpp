@@ -208,6 +208,29 @@ void CGridRuns::AcceptPending(Phase& phase, bool toEnd)
     phase.doubts.clear();
 }
 
+// Rule 4: a record that proves itself (firm, or by its exact normal, or the
+// end of the data) after weak ones nothing anchored proves their grid; each
+// but the run's first has a plausible record of that grid on both sides, so no
+// damage reached it, and zeros right before the first shifted nothing. (What
+// proved some of them alone, rule 8, gives way to that. A vertex of its own is
+// a splice's as likely, with no firm neighbour to show otherwise: rule 11 f.)
+bool CGridRuns::AcceptUnanchored(Phase& phase, std::uint64_t p)
+{
+    if (phase.anchored || phase.pendingStart != phase.start || phase.pendingCount < (phase.startAfterZeros ? 1u : 2u))
+        return false;
+    const std::uint64_t from = phase.start + (phase.startAfterZeros ? 0 : kRecord);
+    std::erase_if(phase.stretches, [&](const Stretch& x) { return x.start >= from && x.start < p; });
+    for (Doubt& d : phase.doubts)
+        if (d.what & kLonelyVertex)
+            d.what |= kUnanchored;
+    if (!phase.startAfterZeros) {
+        phase.pendingStart += kRecord;
+        --phase.pendingCount;
+    }
+    AcceptPending(phase);
+    return true;
+}
+
 // Whether a vertex of c is carried by no other candidate. (The counting pass
 // counted every vertex of every candidate, but once the census was full: a
 // vertex it holds no count of is not known to be alone.)
@@ -940,6 +963,13 @@ void CGridRuns::Decide(std::uint64_t p)
     // past the last whole record.)
     m_cutShown = m_cutShown || (runEnds && cur.dataEndsAfter && inRun && phase.anchored);
 
+    // (Rule 4: the end of the data proves the grid of weak records nothing
+    // anchored before it, as a firm record would; the last one is then a run's
+    // last at the end of the data.)
+    if (atDataEnd && !strong && AcceptUnanchored(phase, p)) {
+        phase.anchored = true;
+        phase.pendingCount = 0;
+    }
     // Rule 8: alone on its grid (what comes before it in its run is not
     // kept), a weak record proves itself by an exact normal the strict test
     // keeps.
@@ -1034,26 +1064,8 @@ void CGridRuns::Decide(std::uint64_t p)
         tail = Tail::IfFileAttribute;
     if (phase.anchored && phase.pendingCount != 0)
         AcceptPending(phase);
-    else if (!phase.anchored && (Firm(&cur) || aloneExact) && phase.pendingStart == phase.start
-             && phase.pendingCount >= (phase.startAfterZeros ? 1u : 2u)) {
-        // Rule 4: a record that proves itself (firm, or by its exact normal)
-        // after weak ones nothing anchored proves their grid; each but the
-        // run's first has a plausible record of that grid on both sides, so no
-        // damage reached it, and zeros right before the first shifted nothing.
-        // (What proved some of them alone, rule 8, gives way to that. A vertex
-        // of its own is a splice's as likely, with no firm neighbour to show
-        // otherwise: rule 11 f.)
-        const std::uint64_t from = phase.start + (phase.startAfterZeros ? 0 : kRecord);
-        std::erase_if(phase.stretches, [&](const Stretch& x) { return x.start >= from && x.start < p; });
-        for (Doubt& d : phase.doubts)
-            if (d.what & kLonelyVertex)
-                d.what |= kUnanchored;
-        if (!phase.startAfterZeros) {
-            phase.pendingStart += kRecord;
-            --phase.pendingCount;
-        }
-        AcceptPending(phase);
-    }
+    else if (Firm(&cur) || aloneExact)
+        AcceptUnanchored(phase, p);
     // (A record alone between junk bytes: rule 8.)
     const bool alone = head == Head::IfNoSureRun && !Firm(next);
     // (The header ends before the first record: there what proves its normal,

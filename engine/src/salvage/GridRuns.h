@@ -86,6 +86,7 @@ private:
     void DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate& cur, const SalvageCandidate* prev,
                     const SalvageCandidate* next);
     void Learn(Phase& phase, SalvageCandidate& cur, bool headExposed, bool tailExposed);
+    bool AcceptUnanchored(Phase& phase, std::uint64_t p);
     Head HeadCheck(SalvageCandidate& cur, SalvageCandidate* next) const;
     Tail TailCheck(SalvageCandidate& cur) const;
     bool ZeroBorder(SalvageCandidate& cur) const;
