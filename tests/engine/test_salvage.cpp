@@ -1888,9 +1888,7 @@ TEST_F(SalvageTest, WeakRecordsAfterJunkAreKeptButTheFirstWhereARecordThatProves
         {"junk follows them", kJunk, kJunkAfter, 4, {}},
         {"the last one's exact normal proves it, junk follows", kJunk, kExactLastThenJunk, 4, {1, 2, 3}},
         {"zeros before them", kZeros, kFirm, 4, {0, 1, 2, 3}},
-        // (The last one ends in a zero byte at the end of the data, which zeroing may have reached: as in any
-        // run of weak records there, only a strong one would be kept.)
-        {"the data ends after them", kJunk, kDataEnd, 4, {1, 2}},
+        {"the data ends after them", kJunk, kDataEnd, 4, {1, 2, 3}},
     };
     const std::size_t from = 500;  // the facets the weak records are made of
     for (const Case& c : cases) {

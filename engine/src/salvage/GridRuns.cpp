@@ -1056,7 +1056,10 @@ void CGridRuns::Decide(std::uint64_t p)
         return;
     }
     Tail tail = tailExposed && !gridAfter ? TailCheck(cur) : Tail::Sound;
-    if ((zerosEndRun || cutOffEnd || lastVertexShown || aloneShared) && tail == Tail::Doubtful)
+    // (At the end of the data, zeroing that reached the end but not the last
+    // vertex's last byte left only the attribute in doubt.)
+    const bool attributeAtEnd = atDataEnd && cur.bytes[kRecord - 3] != 0;
+    if ((zerosEndRun || cutOffEnd || lastVertexShown || aloneShared || attributeAtEnd) && tail == Tail::Doubtful)
         tail = Tail::IfFileAttribute;  // (only the attribute may be zeroing's, or the cut's)
     // (Rule 6 g: where nothing else proves a weak record, its attribute needs
     // the file's.)
