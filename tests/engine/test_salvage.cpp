@@ -1861,6 +1861,154 @@ TEST_F(SalvageTest, WeakRecordsBeforeAPlausibleRecordOfNoMeshEndTheirRunWhereOne
     }
 }
 
+// Weak records (one edge shared each) right after junk, with nothing before
+// them that anchors their run: a record that proves itself after them on their
+// grid (a firm one, or one whose exact normal the strict test keeps), or the
+// end of the data right after the last of them, proves the grid, so all but the first (whose first bytes the junk may
+// have made) are kept; after zeros, which shift nothing, the first too. One with a vertex of its own is not (a deletion
+// of 50 x n bytes would splice one so, and no firm neighbour before it shows otherwise). Where junk follows them, none
+// is.
+TEST_F(SalvageTest, WeakRecordsAfterJunkAreKeptButTheFirstWhereARecordThatProvesItselfFollows)
+{
+    enum Before { kJunk, kZeros };
+    enum After { kFirm, kJunkAfter, kExactLastThenJunk, kDataEnd };
+    struct Case {
+        const char* name;
+        Before before;
+        After after;
+        std::size_t weak;            // weak records after the junk
+        std::set<std::size_t> kept;  // of the weak records (0: the first)
+        std::size_t own = 99;        // the one with a vertex of its own
+    };
+    const Case cases[] = {
+        {"a firm record follows four of them", kJunk, kFirm, 4, {1, 2, 3}},
+        {"a firm record follows two of them", kJunk, kFirm, 2, {1}},
+        {"a firm record follows one", kJunk, kFirm, 1, {}},
+        {"one of them has a vertex of its own", kJunk, kFirm, 4, {1, 3}, 2},
+        {"junk follows them", kJunk, kJunkAfter, 4, {}},
+        {"the last one's exact normal proves it, junk follows", kJunk, kExactLastThenJunk, 4, {1, 2, 3}},
+        {"zeros before them", kZeros, kFirm, 4, {0, 1, 2, 3}},
+        {"the data ends after them", kJunk, kDataEnd, 4, {1, 2, 3}},
+    };
+    const std::size_t from = 500;  // the facets the weak records are made of
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh = Torus(40, 30, Style::Imprecise);
+        Mesh weak;
+        for (std::size_t i = 0; i < c.weak; ++i) {  // a facet's edge v2 v3 and a vertex of the mesh far from it
+            Facet f = mesh.facets[from + i];
+            std::copy(mesh.facets[from + 600 + 7 * i].v1, mesh.facets[from + 600 + 7 * i].v1 + 3, f.v1);
+            if (i == c.own)
+                f.v1[0] += 0.37f;
+            ExactNormal(f);
+            weak.facets.push_back(f);
+        }
+        const Facet exact = weak.facets.back();
+        weak = ImpreciseNormals(weak);  // (as the file's: no exact normal proves them)
+        if (c.after == kExactLastThenJunk)
+            weak.facets.back() = exact;
+        // The record they follow. (At the end of the data: the torus's last.)
+        const std::size_t at = c.after == kDataEnd ? mesh.facets.size() - 1 : from;
+        mesh.facets.insert(mesh.facets.begin() + static_cast<std::ptrdiff_t>(at + 1), weak.facets.begin(),
+                           weak.facets.end());
+        const std::vector<Bytes> originals = Records(mesh);
+        Bytes file = mesh.File();
+        file[80] += 1;  // (the stored count: the layout is not intact)
+        std::vector<long> expected = UnchangedIndices(file, originals.size(), kRec(at + 1) - 300, kRec(at + 1));
+        std::size_t shift = 0;
+        if (c.before == kZeros) {
+            file = Zero(file, kRec(at + 1) - 300, kRec(at + 1));
+        } else {
+            expected = UnchangedIndices(file, originals.size(), 0, 0);
+            file = Insert(file, kRec(at + 1), Garbage(7, 3));
+            shift = 7;
+        }
+        if (c.after == kJunkAfter || c.after == kExactLastThenJunk) {
+            file = Insert(file, kRec(at + 1 + c.weak) + shift, Garbage(9, 4));
+            // (The first record after that junk too: nothing proves its imprecise normal.)
+            std::erase(expected, static_cast<long>(at + 1 + c.weak));
+        }
+        std::erase_if(expected, [&](long i) {
+            return i > static_cast<long>(at) && i <= static_cast<long>(at + c.weak) && !c.kept.count(i - at - 1);
+        });
+        ExpectSalvaged(file, originals, expected);
+    }
+}
+
+// Zeros that end right before a zero-normal record whose first coordinate is
+// round (3.0: two zero low bytes) run on into its first vertex. A vertex that
+// an edge of another record carries is the mesh's, whatever zeros came before
+// it, so the record is kept; where no edge of that vertex is carried, its
+// bytes may be zeroing's and it is not.
+TEST_F(SalvageTest, ZerosIntoARoundFirstVertexKeepTheRecordWhereAnEdgeOfItIsCarried)
+{
+    struct Case {
+        const char* name;
+        float z;  // the first vertex's height (the plate's is 0)
+        bool kept;
+    };
+    const Case cases[] = {
+        {"an edge of the vertex is carried", 0.0f, true},
+        {"no edge of the vertex is carried", 7.0f, false},
+    };
+    const std::size_t k = 4 * (3 * 8 + 2);  // the cell at (3, 2): its first facet's first vertex (3, 2, 0)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh = Plate(8, true);
+        mesh.facets[k].v1[2] = c.z;
+        const std::vector<Bytes> originals = Records(mesh);
+        Bytes file = mesh.File();
+        file[80] += 1;  // (the stored count: the layout is not intact)
+        std::vector<long> expected = UnchangedIndices(file, originals.size(), kRec(k) - 270, kRec(k));
+        if (!c.kept)
+            std::erase(expected, static_cast<long>(k));
+        ExpectSalvaged(Zero(file, kRec(k) - 270, kRec(k)), originals, expected);
+    }
+}
+
+// A weak record with a zero normal ends its run before junk, in a file of zero
+// normals: its last vertex on an edge another record carries proves its bytes
+// up to the attribute (the file's), so it is kept; where no edge of that
+// vertex is carried, it is not. Zeros inserted right after a record read on
+// its grid as a zero normal, the next record's normal as a vertex and its
+// first vertices after that, edges and all: nothing of them is written.
+TEST_F(SalvageTest, WeakZeroNormalRecordEndsItsRunWhereAnEdgeOfItsLastVertexIsCarried)
+{
+    enum What { kFirstVertexMoved, kLastVertexMoved, kZerosInserted };
+    struct Case {
+        const char* name;
+        What what;
+        bool kept;  // the weak record
+    };
+    const Case cases[] = {
+        {"its last vertex on an edge another record carries", kFirstVertexMoved, true},
+        {"no edge of its last vertex is carried", kLastVertexMoved, false},
+        {"twelve zero bytes inserted after a record", kZerosInserted, false},
+    };
+    const std::size_t at = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh = Torus(40, 30, Style::Zero);
+        if (c.what != kZerosInserted) {
+            Facet f = mesh.facets[at];
+            (c.what == kFirstVertexMoved ? f.v1 : f.v3)[0] += 0.37f;
+            mesh.facets.insert(mesh.facets.begin() + static_cast<std::ptrdiff_t>(at + 1), f);
+        }
+        const std::vector<Bytes> originals = Records(mesh);
+        Bytes file = mesh.File();
+        file[80] += 1;  // (the stored count: the layout is not intact)
+        std::vector<long> expected = UnchangedIndices(file, originals.size(), 0, 0);
+        if (c.what == kZerosInserted) {
+            file = Insert(file, kRec(at + 1), Bytes(12, 0));
+        } else {
+            file = Insert(file, kRec(at + 2), Garbage(9, 4));
+            if (!c.kept)
+                std::erase(expected, static_cast<long>(at + 1));
+        }
+        ExpectSalvaged(file, originals, expected);
+    }
+}
+
 // The first test, sixteen offsets at a time on exponent bytes alone, must keep
 // every offset the full test would keep: in records of every normal style,
 // misaligned bytes, zeros and garbage.

@@ -387,7 +387,7 @@ void salvage::EvaluateGridRecord(const unsigned char* bytes, const unsigned char
     std::memcpy(nb, bytes, 12);
     out.plausible = true;
     out.zeroNormal = (nb[0] | nb[1] | nb[2]) == 0 || (nb[0] == 0x80000000u && nb[1] == nb[0] && nb[2] == nb[0]);
-    out.needsZeroStyle = out.needsFileWay = out.needsLastVertex = out.shortZeroEnd = false;
+    out.needsZeroStyle = out.needsFileWay = out.needsLastVertex = out.needsFirstVertex = out.shortZeroEnd = false;
     out.prefixZeroed = out.attributeZeroed = false;
     out.zerosBefore = out.zerosAfter = false;
     DescribeBytes(bytes, after, afterSize, out);
@@ -447,6 +447,7 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
     out.needsZeroStyle = false;
     out.needsFileWay = false;
     out.needsLastVertex = false;
+    out.needsFirstVertex = false;
     out.shortZeroEnd = false;
     out.attributeZeroed = false;
     // Leading zeros that continue a long zero run may be damage, not data (rule 1).
@@ -454,8 +455,15 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
     const std::size_t zerosBefore = leading + ZerosBefore(bytes, behind, kLongZero);
     out.prefixZeroed = leading != 0 && zerosBefore >= kLongZero;
     if (out.prefixZeroed) {
-        if (leading > 12)
-            return;  // a vertex byte is unknown
+        // Zeros into the first vertex leave its bytes unknown, but where an
+        // edge of it is shared (a vertex that another record carries with its
+        // neighbour is no zeroing's work: a round coordinate's low bytes are
+        // zero). Into the second, they are unknown.
+        if (leading > 12) {
+            if (leading >= 24 || ab || ca)
+                return;
+            out.needsFirstVertex = true;
+        }
         // A normal whose first bytes were zeroed is still of unit length where
         // they were the low bytes of a tiny component, and then even equals the
         // vertices' normal while the stored one did not. A zero normal is kept

@@ -208,6 +208,29 @@ void CGridRuns::AcceptPending(Phase& phase, bool toEnd)
     phase.doubts.clear();
 }
 
+// Rule 4: a record that proves itself (firm, or by its exact normal, or the
+// end of the data) after weak ones nothing anchored proves their grid; each
+// but the run's first has a plausible record of that grid on both sides, so no
+// damage reached it, and zeros right before the first shifted nothing. (What
+// proved some of them alone, rule 8, gives way to that. A vertex of its own is
+// a splice's as likely, with no firm neighbour to show otherwise: rule 11 f.)
+bool CGridRuns::AcceptUnanchored(Phase& phase, std::uint64_t p)
+{
+    if (phase.anchored || phase.pendingStart != phase.start || phase.pendingCount < (phase.startAfterZeros ? 1u : 2u))
+        return false;
+    const std::uint64_t from = phase.start + (phase.startAfterZeros ? 0 : kRecord);
+    std::erase_if(phase.stretches, [&](const Stretch& x) { return x.start >= from && x.start < p; });
+    for (Doubt& d : phase.doubts)
+        if (d.what & kLonelyVertex)
+            d.what |= kUnanchored;
+    if (!phase.startAfterZeros) {
+        phase.pendingStart += kRecord;
+        --phase.pendingCount;
+    }
+    AcceptPending(phase);
+    return true;
+}
+
 // Whether a vertex of c is carried by no other candidate. (The counting pass
 // counted every vertex of every candidate, but once the census was full: a
 // vertex it holds no count of is not known to be alone.)
@@ -850,7 +873,8 @@ void CGridRuns::Decide(std::uint64_t p)
     // others carry.)
     const auto zerosTook = [this](const SalvageCandidate& c) {
         return (c.needsFileWay && !WaysCounted())
-            || (c.needsLastVertex && (c.sharedEdges & 6) != 6 && !(c.shortZeroEnd && LastVertexCarried(c)));
+            || (c.needsLastVertex && (c.sharedEdges & 6) != 6 && !(c.shortZeroEnd && LastVertexCarried(c)))
+            || (c.needsFirstVertex && (c.sharedEdges & 5) == 0);
     };
     if ((cur.needsZeroStyle && !(next && next->zeroNormal)) || zerosTook(cur)) {
         if (phase.open)
@@ -866,6 +890,7 @@ void CGridRuns::Decide(std::uint64_t p)
     if (!phase.open) {
         phase.open = true;
         phase.start = p;
+        phase.startAfterZeros = cur.zerosBefore && !cur.prefixZeroed;
         phase.countedEnd = p != kFirstRecord ? CountedEnd(cur) : 0;
         // (Rule 5 f: after zeros, which shift nothing, an exact normal proves the
         // whole record; junk bytes make no such normal. Rule 15 c: so it does
@@ -933,12 +958,25 @@ void CGridRuns::Decide(std::uint64_t p)
     // Rule 6 f: its last vertex is one other records carry, so only its
     // attribute may be the damage's, and its normal is its vertices'. (A
     // plane's ghosts carry each other's vertices too.)
-    const bool lastVertexShown
-        = runEnds && !strong && LastVertexOwn(cur) && StrictPasses(cur) && cur.haveBefore && !ProvedNear(cur, true);
+    // Rule 6 h: so with a zero normal, where an edge of that vertex is
+    // carried too and no reading 12 bytes either side shares an edge (zeros
+    // inserted before a record read as such a record's normal and first
+    // vertex).
+    const bool lastVertexShown = runEnds && !strong && LastVertexOwn(cur)
+        && (StrictPasses(cur)
+            || (cur.zeroNormal && (cur.sharedEdges & 6) != 0 && cur.haveBefore && !SharingTwelveOff(cur)))
+        && cur.haveBefore && !ProvedNear(cur, true);
     // (A run that reaches the end of the data shows where the file was cut off,
     // past the last whole record.)
     m_cutShown = m_cutShown || (runEnds && cur.dataEndsAfter && inRun && phase.anchored);
 
+    // (Rule 4: the end of the data proves the grid of weak records nothing
+    // anchored before it, as a firm record would; the last one is then a run's
+    // last at the end of the data.)
+    if (atDataEnd && !strong && AcceptUnanchored(phase, p)) {
+        phase.anchored = true;
+        phase.pendingCount = 0;
+    }
     // Rule 8: alone on its grid (what comes before it in its run is not
     // kept), a weak record proves itself by an exact normal the strict test
     // keeps.
@@ -972,6 +1010,11 @@ void CGridRuns::Decide(std::uint64_t p)
         phase.pendingCount = 0;
         return;
     }
+    // (Rule 4: before any anchor, such a record waits with the run's weak
+    // records too, in case a firm record follows them.)
+    const bool keepPending = aloneShared && !phase.anchored;
+    if (keepPending)
+        DecideWeak(phase, p, cur, prev, next);
     if (!strong && !aloneExact && !aloneShared
         && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown || exactInRun || zerosCutNext)
              && phase.anchored)) {
@@ -1020,7 +1063,10 @@ void CGridRuns::Decide(std::uint64_t p)
         return;
     }
     Tail tail = tailExposed && !gridAfter ? TailCheck(cur) : Tail::Sound;
-    if ((zerosEndRun || cutOffEnd || lastVertexShown || aloneShared) && tail == Tail::Doubtful)
+    // (At the end of the data, zeroing that reached the end but not the last
+    // vertex's last byte left only the attribute in doubt.)
+    const bool attributeAtEnd = atDataEnd && cur.bytes[kRecord - 3] != 0;
+    if ((zerosEndRun || cutOffEnd || lastVertexShown || aloneShared || attributeAtEnd) && tail == Tail::Doubtful)
         tail = Tail::IfFileAttribute;  // (only the attribute may be zeroing's, or the cut's)
     // (Rule 6 g: where nothing else proves a weak record, its attribute needs
     // the file's.)
@@ -1028,6 +1074,8 @@ void CGridRuns::Decide(std::uint64_t p)
         tail = Tail::IfFileAttribute;
     if (phase.anchored && phase.pendingCount != 0)
         AcceptPending(phase);
+    else if (Firm(&cur) || aloneExact)
+        AcceptUnanchored(phase, p);
     // (A record alone between junk bytes: rule 8.)
     const bool alone = head == Head::IfNoSureRun && !Firm(next);
     // (The header ends before the first record: there what proves its normal,
@@ -1068,7 +1116,8 @@ void CGridRuns::Decide(std::uint64_t p)
                 | (borrowed ? borrowed | (cur.axisFacet && cur.exactWays == 0xF ? kAxisExact : 0) : 0))
             m_doubts.Add(DoubtOf(p, EveryEdgeShared(what, cur), cur));
     }
-    phase.pendingCount = 0;
+    if (!keepPending)
+        phase.pendingCount = 0;
     phase.anchored = !aloneShared;
     if (last)
         CloseRun(phase);

@@ -53,6 +53,7 @@ private:
         // Where the 4 bytes before its first record, read as a file's record
         // count, say its records end (rule 5 g); 0: no such count.
         std::uint64_t start = 0, countedEnd = 0;
+        bool startAfterZeros = false;  // a long zero run ends right before its first record (rule 5 b)
         // Its plausible records so far; of its strong records, zero and other
         // normals (but the first's) and attribute words (but the last's).
         RunWeight weight;
@@ -85,6 +86,7 @@ private:
     void DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate& cur, const SalvageCandidate* prev,
                     const SalvageCandidate* next);
     void Learn(Phase& phase, SalvageCandidate& cur, bool headExposed, bool tailExposed);
+    bool AcceptUnanchored(Phase& phase, std::uint64_t p);
     Head HeadCheck(SalvageCandidate& cur, SalvageCandidate* next) const;
     Tail TailCheck(SalvageCandidate& cur) const;
     bool ZeroBorder(SalvageCandidate& cur) const;

@@ -331,7 +331,10 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
                 m_plausibleBlocks[b / 64] |= std::uint64_t(1) << (b % 64);
             }
             c.vertexCount = 0;
-            if (pass == ScanPass::CountEdges && !m_facts.intactLayout) {  // (nothing is in doubt in an intact layout)
+            // (Nothing is in doubt in an intact layout. A first vertex that zeros
+            // reached is no vertex of the mesh until its edges show it: read 12
+            // bytes before a record after zeros, a normal is one.)
+            if (pass == ScanPass::CountEdges && !m_facts.intactLayout && !c.needsFirstVertex) {
                 c.vertexCount = VertexKeys(at + (c.position - q), c.vertexKeys);
                 for (std::uint8_t v = 0; v < c.vertexCount; ++v)
                     m_vertexCensus.Prefetch(c.vertexKeys[v]);
@@ -389,7 +392,9 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
                 if (c.haveBefore)
                     std::memcpy(c.before, at + i - sizeof c.before, sizeof c.before);
                 std::memcpy(c.after, at + i + kRecord, c.afterBytes);
-                c.sharedEdges = c.needsLastVertex || c.shared == 1 ? SharedEdgeBits(m_census, c, overlapping) : 0;
+                c.sharedEdges = c.needsLastVertex || c.needsFirstVertex || c.shared == 1
+                    ? SharedEdgeBits(m_census, c, overlapping)
+                    : 0;
                 m_runs.Push(c);
             }
         }

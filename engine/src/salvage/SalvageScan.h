@@ -52,6 +52,7 @@ struct SalvageCandidate {
     bool needsZeroStyle = false;     // a zero normal right after a long zero run
     bool needsFileWay = false;       // another normal whose first bytes continue a long zero run
     bool needsLastVertex = false;    // its last bytes continue a long zero run into its last vertex
+    bool needsFirstVertex = false;   // its first bytes continue a long zero run into its first vertex
     bool shortZeroEnd = false;       // (with needsLastVertex) those zeros end the data within a record's length
     bool prefixZeroed = false;       // its first bytes continue a long zero run
     bool attributeZeroed = false;    // its last byte or two (its attribute's) continue into a long zero run
@@ -76,7 +77,7 @@ struct SalvageCandidate {
     std::uint8_t edges = 0;               // distinct edges between different vertices
     std::uint8_t evidence = 0;            // bit i: edge i may count as evidence (no end at the origin)
     std::uint8_t shared = 0;              // of those, carried by some other candidate too (at most 2 of 3 are counted)
-    std::uint8_t sharedEdges = 0;         // (with needsLastVertex) bit i: edge i is one of them
+    std::uint8_t sharedEdges = 0;         // (with needsLastVertex, needsFirstVertex) bit i: edge i is one of them
     std::uint64_t edgeKeys[3] = {};
     std::uint8_t vertexCount = 0;  // (counting pass) distinct vertices off the origin, and their keys
     std::uint64_t vertexKeys[3] = {};

@@ -174,6 +174,9 @@ enum DoubtKind : std::uint16_t {
     // (with kBorrowedPrefix) zeros inserted after its first bytes may have made those of its normal: only a file
     // that shows its normals judges it (where records lie alone between junk, junk rejoins so by chance)
     kInsertedZeros = 16384,
+    // (f, with kLonelyVertex) in a run nothing anchored before the firm record after it: no firm neighbour
+    // before it shows that no deletion of 50 x n bytes ended there
+    kUnanchored = 32768,
 };
 struct Doubt {
     std::uint64_t at;

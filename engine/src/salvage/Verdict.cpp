@@ -124,10 +124,10 @@ std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool shown, bool clo
         // no record on them: what its few sure runs hold is chance, and a record
         // whose exact normal proved it is computed some other way than they were.)
         const bool judged = shown;
-        return ((d.what & kAmidFirm) && closedFile) ||  // f
-            isSpliced(d) ||                             // g
-            ((d.what & kAgainst) && alongOnly) ||       // e
-            ((d.what & kAlong) && againstOnly) ||       // e
+        return ((d.what & kAmidFirm) && closedFile) || (d.what & kUnanchored) ||  // f
+            isSpliced(d) ||                                                       // g
+            ((d.what & kAgainst) && alongOnly) ||                                 // e
+            ((d.what & kAlong) && againstOnly) ||                                 // e
             ((d.what & kStrays) && !computed && judged && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit))
             ||                                                                                               // a
             ((d.what & kUnitStrays) && !computed && judged && d.unitOff > unitLimit) ||                      // b
