@@ -2352,6 +2352,37 @@ INSTANTIATE_TEST_SUITE_P(Counts, SalvageJoinedTest,
                                                       false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Fins across the mesh (facets that share one edge with it and whose third
+// vertex is another of its vertices, as walls between T-junctions are) are
+// weak records. A deletion that took the strong records before a stretch of
+// them leaves the first fin exposed, but the fins after it lie inside their
+// run, which goes on into the mesh's strong records: no damage reached them.
+// The normals are imprecise, so none proves itself.
+TEST_F(SalvageTest, WeakRecordsAfterADeletionAreKeptUpToTheNextStrongRecord)
+{
+    const Mesh mesh = Torus(14, 9, Style::Exact);
+    constexpr std::size_t kAt = 100, kFins = 12;
+    std::vector<Facet> fins;
+    for (std::size_t i = 0; i < kFins; ++i) {
+        Facet f = mesh.facets[10 + 2 * i];
+        std::copy(mesh.facets[70 + 2 * i].v3, mesh.facets[70 + 2 * i].v3 + 3, f.v3);
+        ExactNormal(f);
+        fins.push_back(f);
+    }
+    Mesh withFins = mesh;
+    withFins.facets.insert(withFins.facets.begin() + kAt, fins.begin(), fins.end());
+    withFins = ImpreciseNormals(withFins);
+    const std::vector<Bytes> all = Records(withFins);
+    // From inside the record 7 before the fins to 10 bytes before the first
+    // (not 50 x n bytes: the grid moves).
+    const Bytes fixed = Salvage(Erase(withFins.File(), kRec(kAt) - 323, kRec(kAt) - 10));
+    const std::vector<long> got = Which(fixed, all);
+    EXPECT_EQ(std::count(got.begin(), got.end(), -1L), 0) << "a record written that is no original";
+    for (std::size_t i = 1; i < kFins; ++i)
+        EXPECT_NE(std::find(got.begin(), got.end(), static_cast<long>(kAt + i)), got.end()) << "fin " << i;
+    EXPECT_NE(std::find(got.begin(), got.end(), static_cast<long>(kAt + kFins)), got.end());
+}
+
 // Junk longer than one read, whose 4 KiB blocks hold no candidate, ending so that
 // the next mesh's first record starts at or just after a multiple of 4096:
 // that record must see the bytes before it as if every byte had been read (its
