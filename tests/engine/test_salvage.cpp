@@ -4091,3 +4091,35 @@ TEST(SalvageCensus, GrowingCountsWhatStartingAtTheLargestSizeCounts)
     }
     EXPECT_EQ(counted, kMax / 4 * 3) << "a full census counts no new key";
 }
+
+// The records in doubt the verdict drops are held in sorted, delta-coded
+// blocks, merged as the writer goes up through the source: every query sees
+// exactly what a sorted list holds in its range, across blocks and repeats,
+// where ranges overlap, and where a query goes back.
+TEST(SalvagePositionSet, QueriesSeeWhatASortedListHolds)
+{
+    std::mt19937_64 rng(7);
+    kalvo::salvage::CPositionSet set;
+    std::vector<std::uint64_t> all;
+    for (int i = 0; i < 200000; ++i) {  // three blocks and part of a fourth
+        const std::uint64_t at = 84 + rng() % 5000000;
+        for (int copies = i % 7 == 0 ? 2 : 1; copies > 0; --copies) {
+            all.push_back(at);
+            set.Add(at);
+        }
+    }
+    set.Finish();
+    std::sort(all.begin(), all.end());
+    const auto expect = [&](std::uint64_t from, std::uint64_t to) {
+        std::vector<std::uint64_t> got;
+        set.ForEachIn(from, to, [&](std::uint64_t at) { got.push_back(at); });
+        const std::vector<std::uint64_t> want(std::lower_bound(all.begin(), all.end(), from),
+                                              std::lower_bound(all.begin(), all.end(), to));
+        EXPECT_EQ(got, want) << "[" << from << ", " << to << ")";
+    };
+    for (std::uint64_t from = 0; from < 5100000; from += 37000)
+        expect(from, from + 50000);
+    expect(1000, 400000);
+    expect(0, 6000000);
+    expect(4999000, 4999000);
+}

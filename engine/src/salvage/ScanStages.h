@@ -56,19 +56,20 @@ private:
     {
         std::uint64_t from = x.start;
         const std::uint64_t end = x.start + kRecord * x.count;
-        for (auto it = std::lower_bound(m_dropped.begin(), m_dropped.end(), x.start);
-             it != m_dropped.end() && *it < end; ++it) {
-            if ((*it - x.start) % kRecord != 0)
-                continue;  // a record of another grid
-            if (*it > from) {
+        bool going = true;
+        m_dropped.ForEachIn(x.start, end, [&](std::uint64_t at) {
+            if (!going || (at - x.start) % kRecord != 0)
+                return;  // (a record of another grid)
+            if (at > from) {
                 Stretch part = x;
                 part.start = from;
-                part.count = (*it - from) / kRecord;
-                if (!f(part))
-                    return false;
+                part.count = (at - from) / kRecord;
+                going = f(part);
             }
-            from = *it + kRecord;
-        }
+            from = at + kRecord;
+        });
+        if (!going)
+            return false;
         if (end > from) {
             Stretch part = x;
             part.start = from;
@@ -78,7 +79,7 @@ private:
         return true;
     }
 
-    std::vector<std::uint64_t> m_dropped;  // records in doubt the file does not vouch for, sorted
+    CPositionSet m_dropped;  // records in doubt the file does not vouch for
     bool m_noSureRun = false, m_nothingShown = false, m_oneAttribute = false;
     bool m_zeroNormalFile = false;
     std::uint16_t m_attribute = 0;

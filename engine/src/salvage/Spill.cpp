@@ -321,4 +321,62 @@ bool CStretchSorter::Merge(std::size_t first, bool withMemory, const std::functi
     return true;
 }
 
+void CPositionSet::Add(std::uint64_t at)
+{
+    m_open.push_back(at);
+    ++m_size;
+    if (m_open.size() >= kBlockPositions)
+        Seal();
+    m_started = false;
+}
+
+void CPositionSet::Finish()
+{
+    Seal();
+    m_open.shrink_to_fit();
+}
+
+void CPositionSet::Seal()
+{
+    if (m_open.empty())
+        return;
+    std::sort(m_open.begin(), m_open.end());
+    std::vector<unsigned char> bytes;
+    std::uint64_t previous = 0;
+    for (const std::uint64_t at : m_open) {
+        PutNumber(at - previous, bytes);
+        previous = at;
+    }
+    bytes.shrink_to_fit();
+    m_blocks.push_back(std::move(bytes));
+    m_open.clear();
+}
+
+void CPositionSet::Rewind() const
+{
+    m_heap.clear();
+    for (std::uint32_t b = 0; b < m_blocks.size(); ++b) {
+        const unsigned char* p = m_blocks[b].data();
+        const std::uint64_t value = TakeNumber(p);
+        m_heap.push_back({value, b, static_cast<std::size_t>(p - m_blocks[b].data())});
+    }
+    std::make_heap(m_heap.begin(), m_heap.end(), Later);
+    m_started = true;
+}
+
+void CPositionSet::PopAdvance() const
+{
+    std::pop_heap(m_heap.begin(), m_heap.end(), Later);
+    Cursor& c = m_heap.back();
+    const std::vector<unsigned char>& bytes = m_blocks[c.block];
+    if (c.next >= bytes.size()) {
+        m_heap.pop_back();
+        return;
+    }
+    const unsigned char* p = bytes.data() + c.next;
+    c.value += TakeNumber(p);
+    c.next = static_cast<std::size_t>(p - bytes.data());
+    std::push_heap(m_heap.begin(), m_heap.end(), Later);
+}
+
 }  // namespace kalvo::salvage

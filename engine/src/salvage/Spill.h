@@ -195,4 +195,52 @@ private:
     bool m_failed = false;
 };
 
+// Positions added in any order, read back in ascending order by queries that
+// go up through the source: sorted blocks, each delta-coded (a byte or two a
+// position, where a list of them holds eight), merged as they are read.
+class CPositionSet {
+public:
+    void Add(std::uint64_t at);
+    void Finish();  // after the last Add
+    std::uint64_t Size() const { return m_size; }
+    // Calls f(at) for each position in [from, to), ascending, as often as it
+    // was added. A query whose from lies below the last one's starts over.
+    template <class F> void ForEachIn(std::uint64_t from, std::uint64_t to, F f) const
+    {
+        if (!m_started || from < m_lastFrom)
+            Rewind();
+        m_lastFrom = from;
+        while (!m_heap.empty() && m_heap.front().value < from)
+            PopAdvance();
+        if (m_heap.empty() || m_heap.front().value >= to)
+            return;
+        // (Read on a copy: the next query may start inside this range.)
+        const std::vector<Cursor> saved = m_heap;
+        while (!m_heap.empty() && m_heap.front().value < to) {
+            f(m_heap.front().value);
+            PopAdvance();
+        }
+        m_heap = saved;
+    }
+
+private:
+    struct Cursor {
+        std::uint64_t value;
+        std::uint32_t block;
+        std::size_t next;  // the byte after value's code
+    };
+    static bool Later(const Cursor& a, const Cursor& b) { return a.value > b.value; }
+    void Rewind() const;
+    void PopAdvance() const;
+    void Seal();
+
+    static constexpr std::size_t kBlockPositions = std::size_t(1) << 16;
+    std::vector<std::uint64_t> m_open;  // the block being filled
+    std::vector<std::vector<unsigned char>> m_blocks;
+    std::uint64_t m_size = 0;
+    mutable std::vector<Cursor> m_heap;  // a min-heap by value
+    mutable std::uint64_t m_lastFrom = 0;
+    mutable bool m_started = false;
+};
+
 }  // namespace kalvo::salvage

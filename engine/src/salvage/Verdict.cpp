@@ -73,16 +73,15 @@ bool ClosedFile(const Tally& file, const CGridRuns& runs)
         && Rare(file.weak, file.strong, kClosedPerMille) && Rare(file.amidFirm, file.strong, kAmidFirmPerMille);
 }
 
-// The records in doubt that the file does not vouch for (rule 11), sorted.
+// The records in doubt that the file does not vouch for (rule 11), into dropped.
 // Nothing was spliced where the layout is intact: there only zeroed first bytes
 // are in doubt (rule 1).
-std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool shown, bool closedFile, const ScanEvidence& evidence,
-                                         const std::vector<std::uint64_t>& spliced)
+void DropDoubts(const Tally& file, bool shown, bool closedFile, const ScanEvidence& evidence,
+                const std::vector<std::uint64_t>& spliced, CPositionSet& dropped)
 {
     const CSpillArray<Doubt>& doubts = evidence.runs.Doubts();
-    std::vector<std::uint64_t> dropped;
     if (doubts.Size() == 0)
-        return dropped;
+        return;
     const CFileProfile& profile = evidence.profile;
     const float strayLimit = profile.StrayLimit(kAngleMargin, 999), aloneLimit = profile.StrayLimit(kAngleMargin, 990);
     const float unitLimit = profile.UnitLimit(kUnitMargin);
@@ -145,11 +144,9 @@ std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool shown, bool clo
              && !((d.what & kAxisExact) && (axisFile || unitAxisFile(d.unitAxis, false)))
              && !((d.what & kAxisSignless) && (axisFileZerosPlus || unitAxisFile(d.unitAxis, true))))
             || (!evidence.intactLayout && (d.strictPasses ? isSpliced(d) : unvouched(d))))
-            dropped.push_back(d.at);
+            dropped.Add(d.at);
         return true;
     });
-    std::sort(dropped.begin(), dropped.end());
-    return dropped;
 }
 
 }  // namespace
@@ -187,7 +184,9 @@ bool CVerdict::Decide(const CStretchList& list, CSourceWindow& window, const Sca
     std::vector<std::uint64_t> spliced;
     if (!evidence.intactLayout && !FindSplicedVertices(window, list, closedFile, evidence, comm, spliced))
         return false;
-    m_dropped = DroppedDoubts(file, !m_nothingShown, closedFile, evidence, spliced);
+    m_dropped = CPositionSet();
+    DropDoubts(file, !m_nothingShown, closedFile, evidence, spliced, m_dropped);
+    m_dropped.Finish();
     // What the sure runs are like once the records in doubt are dropped.
     // Strong records of the sure runs by their one attribute (0x10000: several).
     std::unordered_map<std::uint32_t, std::uint64_t> byAttribute;
