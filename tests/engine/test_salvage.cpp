@@ -1531,6 +1531,63 @@ TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFileWritesEveryZeroAsPlus
     }
 }
 
+// The signs of zero that a flat facet's normal takes where the edges are taken
+// from the other vertices to the first (v1 - v2, v1 - v3), as some exporters
+// take them: the same normal as the other way but for those signs.
+void ZeroSignsFromTheOtherVertices(Facet& f)
+{
+    const float a[3] = {f.v1[0] - f.v2[0], f.v1[1] - f.v2[1], f.v1[2] - f.v2[2]};
+    const float b[3] = {f.v1[0] - f.v3[0], f.v1[1] - f.v3[1], f.v1[2] - f.v3[2]};
+    const float c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    for (int i = 0; i < 3; ++i)
+        if (f.n[i] == 0.0f && c[i] == 0.0f)
+            f.n[i] = c[i];
+}
+
+// The same zeroing in a file that takes its edges from the other vertices: its
+// flat facets carry the signs of zero that way gives (a -0 on a quarter of
+// them that the other way gives +0, and the other way round), so the
+// record's zeros are the original's where that way gives them +0 too. Where
+// it gives a -0 there, zeroing took its sign: that record is not written.
+// Where one flat facet in 64 carries the other way's signs, the file shows
+// neither: the record is not kept.
+TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFilesEdgesFromTheOtherVerticesGiveItsZeros)
+{
+    struct Case {
+        const char* name;
+        std::size_t k;  // the record the zeros run into, 10 bytes deep
+        bool fewTheOtherWay;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"that way gives +0 there", 2400 + 161, false, true},
+        {"that way gives the first component -0", 2400 + 160, false, false},
+        {"one flat facet in 64 the other way", 2400 + 161, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh = TorusWithExactFlatFacets();
+        Mesh plate = Plate(9, false);
+        StartFromTheLastCorner(plate);
+        mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
+        std::size_t flat = 0;
+        for (Facet& f : mesh.facets)
+            if (f.n[0] == 0.0f || f.n[1] == 0.0f || f.n[2] == 0.0f)
+                if (!(c.fewTheOtherWay && flat++ % 64 == 0))
+                    ZeroSignsFromTheOtherVertices(f);
+        const std::vector<Bytes> originals = Records(mesh);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(mesh.facets[c.k].n[0]) == 0x80000000u, c.k % 2 == 0);
+        const Bytes file = mesh.File();
+        const std::size_t from = kRec(c.k) - 200, to = kRec(c.k) + 10;
+        std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
+        const bool survives = std::find(expected.begin(), expected.end(), static_cast<long>(c.k)) != expected.end();
+        ASSERT_EQ(survives, c.k % 2 == 1);
+        if (survives && !c.kept)
+            expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(c.k)));
+        ExpectSalvaged(Zero(file, from, to), originals, expected);
+    }
+}
+
 // A break that puts zero bytes of another record, or zeros inserted after a
 // flat facet's first component, in front of the last bytes of its normal: the
 // joined record reads the axis exactly, from bytes that are not its own. Where one flat facet in

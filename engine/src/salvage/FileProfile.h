@@ -27,7 +27,8 @@ inline std::uint16_t ZeroedPrefixDoubt(const SalvageCandidate& c)
     if (!c.needsFileWay)
         return 0;
     return kZeroedPrefix | (c.axisFacet && c.zeroedComputed ? kAxisExact : 0)
-        | (c.axisFacet && c.zeroedComputedButSigns && ZerosPlus(c.bytes) ? kAxisSignless : 0);
+        | (c.axisFacet && c.zeroedComputedButSigns && ZerosPlus(c.bytes) ? kAxisSignless : 0)
+        | (c.axisFacet && c.zeroedComputedFromOthers ? kAxisFromOthers : 0);
 }
 
 class CFileProfile {

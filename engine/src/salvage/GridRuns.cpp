@@ -818,10 +818,12 @@ void CGridRuns::Learn(Phase& phase, SalvageCandidate& cur, bool headExposed, boo
                 ++phase.weight.tally.axisFacets;
                 phase.weight.tally.axisExact += cur.exact;
                 phase.weight.tally.axisSignless += cur.exactButZeroSigns;
+                phase.weight.tally.axisFromOthers += cur.exactFromOthers;
                 if (const std::uint8_t a = UnitAxis(cur.bytes); a < 3) {
                     ++phase.weight.tally.axisUnit[a];
                     phase.weight.tally.axisUnitExact[a] += cur.exact;
                     phase.weight.tally.axisUnitSignless[a] += cur.exactButZeroSigns;
+                    phase.weight.tally.axisUnitFromOthers[a] += cur.exactFromOthers;
                 }
             }
             CountZeros(cur.bytes, phase.weight.tally.zeroComponents, phase.weight.tally.minusZeros);

@@ -171,6 +171,7 @@ enum DoubtKind : std::uint16_t {
     // (with kBorrowedPrefix) zeros inserted after its first bytes may have made those of its normal: only a file
     // that shows its normals judges it (where records lie alone between junk, junk rejoins so by chance)
     kInsertedZeros = 16384,
+    kAxisFromOthers = 32768,  // (with kZeroedPrefix) as kAxisExact, with the edges taken from the other vertices
 };
 struct Doubt {
     std::uint64_t at;
@@ -221,10 +222,11 @@ struct Tally {  // of a run's accepted records
     // Of those firm records, the ones whose vertices share a coordinate, and of
     // them those whose normal some way gives (the axis itself: rule 1).
     std::uint64_t axisFacets = 0, axisExact = 0, axisSignless = 0;  // (axisSignless: exact but for zeros' signs)
+    std::uint64_t axisFromOthers = 0;  // exact with the edges taken from the other vertices to the first
     // Of them, by axis, those whose normal's component on it is exactly 1 or
     // -1, and how many of those are exact, and exact but for the signs of
     // their zeros.
-    std::uint64_t axisUnit[3] = {}, axisUnitExact[3] = {}, axisUnitSignless[3] = {};
+    std::uint64_t axisUnit[3] = {}, axisUnitExact[3] = {}, axisUnitSignless[3] = {}, axisUnitFromOthers[3] = {};
     // The zero components of the firm records' normals, and of them those that are -0.
     std::uint64_t zeroComponents = 0, minusZeros = 0;
 };
