@@ -1544,6 +1544,35 @@ void ZeroSignsFromTheOtherVertices(Facet& f)
             f.n[i] = c[i];
 }
 
+// The torus and plate of the tests above, every flat facet's zeros with the
+// signs the edges taken from the other vertices give (fewTheOtherWay: one in
+// 64 of those whose signs the two ways give differ keeps the other way's): a
+// -0 on a quarter of the plate's facets that the other way gives +0, and the
+// other way round. (mirrored: the plate's x and y swapped, which puts such a -0
+// on y.)
+Mesh TorusAndPlateWithEdgesFromTheOtherVertices(bool fewTheOtherWay, bool mirrored = false)
+{
+    Mesh mesh = TorusWithExactFlatFacets();
+    Mesh plate = Plate(9, false);
+    StartFromTheLastCorner(plate);
+    for (Facet& f : plate.facets)
+        if (mirrored) {
+            for (float* v : {f.v1, f.v2, f.v3})
+                std::swap(v[0], v[1]);
+            ExactNormal(f);
+        }
+    mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
+    std::size_t differing = 0;
+    for (Facet& f : mesh.facets) {
+        Facet g = f;
+        ZeroSignsFromTheOtherVertices(g);
+        if (std::memcmp(g.n, f.n, sizeof f.n) != 0 && fewTheOtherWay && differing++ % 64 == 0)
+            continue;
+        f = g;
+    }
+    return mesh;
+}
+
 // The same zeroing in a file that takes its edges from the other vertices: its
 // flat facets carry the signs of zero that way gives (a -0 on a quarter of
 // them that the other way gives +0, and the other way round), so the
@@ -1566,15 +1595,7 @@ TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFilesEdgesFromTheOtherVer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Mesh mesh = TorusWithExactFlatFacets();
-        Mesh plate = Plate(9, false);
-        StartFromTheLastCorner(plate);
-        mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
-        std::size_t flat = 0;
-        for (Facet& f : mesh.facets)
-            if (f.n[0] == 0.0f || f.n[1] == 0.0f || f.n[2] == 0.0f)
-                if (!(c.fewTheOtherWay && flat++ % 64 == 0))
-                    ZeroSignsFromTheOtherVertices(f);
+        const Mesh mesh = TorusAndPlateWithEdgesFromTheOtherVertices(c.fewTheOtherWay);
         const std::vector<Bytes> originals = Records(mesh);
         ASSERT_EQ(std::bit_cast<std::uint32_t>(mesh.facets[c.k].n[0]) == 0x80000000u, c.k % 2 == 0);
         const Bytes file = mesh.File();
@@ -1585,6 +1606,29 @@ TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFilesEdgesFromTheOtherVer
         if (survives && !c.kept)
             expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(c.k)));
         ExpectSalvaged(Zero(file, from, to), originals, expected);
+    }
+}
+
+// A deletion that ends right before a flat facet of that file whose normal
+// has the -0 its edges taken from the other vertices give (the other way
+// gives +0): exact that way, its shared vertices firm, the record is written
+// where the file's records all carry their zeros so. Where one flat facet in
+// 64 carries the other way's, that -0 may be foreign bytes: not written.
+// (The -0 is on y: one on x proves itself, rule 5 h.)
+TEST_F(SalvageTest, RunsFirstRecordIsProvedByTheSignsOfZeroOfTheFilesEdges)
+{
+    const std::size_t k = 2400 + 162;  // a plate facet, (0, -0, -1) mirrored
+    for (const bool fewTheOtherWay : {false, true}) {
+        SCOPED_TRACE(fewTheOtherWay ? "one flat facet in 64 the other way" : "every flat facet so");
+        const Mesh mesh = TorusAndPlateWithEdgesFromTheOtherVertices(fewTheOtherWay, true);
+        const std::vector<Bytes> originals = Records(mesh);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(mesh.facets[k].n[0]), 0u);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(mesh.facets[k].n[1]), 0x80000000u);
+        std::vector<long> expected;
+        for (std::size_t i = 0; i < originals.size(); ++i)
+            if (i != k - 1 && (i != k || !fewTheOtherWay))
+                expected.push_back(static_cast<long>(i));
+        ExpectSalvaged(Erase(mesh.File(), kRec(k) - 20, kRec(k)), originals, expected);
     }
 }
 

@@ -396,9 +396,9 @@ void salvage::DescribeNormal(SalvageCandidate& out)
             out.zeroedComputed = ZeroedBytesComputed(bytes, zeroed, ways, have);
             out.zeroedComputedButSigns = out.zeroedComputed || ZeroedBytesComputed(bytes, zeroed, ways, have, true);
         }
-        // (An axis facet's normal has two zero components: their signs show
-        // how the file takes the edges, rule 1.)
-        if (out.axisFacet && out.exactButZeroSigns) {
+        // (The signs of a normal's zero components show how the file takes
+        // the edges, rules 1 and 5 a.)
+        if (out.exactButZeroSigns && (f[0] == 0.0f || f[1] == 0.0f || f[2] == 0.0f)) {
             float ur[3];
             double cr[3];
             UnitNormal(v1, v2, v3, ur, true);

@@ -58,9 +58,9 @@ bool Soup(const SalvageCandidate* c)
     return c && c->direction && c->shared == 0;
 }
 
-Doubt DoubtOf(std::uint64_t p, std::uint16_t what, const SalvageCandidate& c)
+Doubt DoubtOf(std::uint64_t p, std::uint32_t what, const SalvageCandidate& c)
 {
-    return {p, what, c.exactWays, c.strictPasses, c.angle, c.unitOff, UnitAxis(c.bytes)};
+    return {p, what, c.angle, c.unitOff, c.exactWays, c.strictPasses, UnitAxis(c.bytes)};
 }
 
 // The square of the longest edge of c.
@@ -141,10 +141,12 @@ void CGridRuns::CloseRun(Phase& phase)
         AcceptPending(phase, true);
     // Rule 5 g: a count before the run's first record that ends the run exactly
     // is a file's header, so nothing foreign reached that record's first bytes.
-    if (phase.countedEnd != 0 && phase.countedEnd == phase.start + kRecord * phase.weight.length
-        && phase.weight.length >= 2 && !phase.stretches.empty() && phase.stretches.front().start == phase.start
-        && phase.stretches.front().count == 1)
+    const bool counted = phase.countedEnd != 0 && phase.countedEnd == phase.start + kRecord * phase.weight.length
+        && phase.weight.length >= 2 && !phase.stretches.empty() && phase.stretches.front().start == phase.start;
+    if (counted && phase.stretches.front().count == 1)
         phase.stretches.front().needs = 0;  // (not the run's last: all it needed was its first bytes')
+    if (phase.signsDoubt && !counted)
+        m_doubts.Add(phase.firstSigns);
     // A run's weight is all that the later stages read of it; only a run that
     // keeps records without conditions needs more than its length.
     std::uint32_t weight = kNoWeight;
@@ -227,7 +229,8 @@ CGridRuns::Head CGridRuns::HeadCheck(SalvageCandidate& cur, SalvageCandidate* ne
     DescribeNormal(cur);
     if (next)
         DescribeNormal(*next);
-    // (Rule 5 a: firm, its zeros may be +0 where the file writes every zero so.)
+    // (Rule 5 a: firm, its zeros may be +0 where the file writes every zero
+    // so.)
     if (cur.exact || cur.zerosBefore
         || (Firm(&cur) && cur.exactButZeroSigns && ZerosPlus(cur.bytes) && m_profile.ZerosWrittenPlus()))
         return Head::Sound;  // rule 5 a, b
@@ -235,6 +238,12 @@ CGridRuns::Head CGridRuns::HeadCheck(SalvageCandidate& cur, SalvageCandidate* ne
         return Head::Sound;  // rule 5 i
     if (cur.zeroNormal && Firm(&cur) && next && next->zeroNormal && next->proper)
         return Head::IfZeroNormalFile;  // rule 5 c
+    // (Rule 5 a: or its zeros those of the edges taken from the other
+    // vertices, where the file's sure runs show it takes them so. Only where
+    // its firm records have shown signs of zero, and unless its normal
+    // proves it as rule 5 h asks.)
+    if (Firm(&cur) && cur.exactFromOthers && m_profile.ZeroSignsShown() && !(cur.strictPasses && TightStrict(cur)))
+        return Head::IfSignsFromOthers;
     if (cur.strictPasses)
         return Head::IfNoSureRun;                                           // rule 5 d
     return ByVertices(cur) ? Head::IfNoSureRunByVertices : Head::Doubtful;  // rule 8
@@ -411,10 +420,10 @@ bool CGridRuns::WeakByVertices(const SalvageCandidate& c) const
 // edges other candidates carry (rule 11 d). (A sliver with two equal vertices
 // has one edge: an upright facet's reading a float early is one, and its
 // twin's reading carries that edge.)
-std::uint16_t CGridRuns::EveryEdgeShared(std::uint16_t what, const SalvageCandidate& c) const
+std::uint32_t CGridRuns::EveryEdgeShared(std::uint32_t what, const SalvageCandidate& c) const
 {
     return (what & kDegenerate) && c.edges == 3 && SharedEdges(m_edgeCensus, c) == 3
-        ? static_cast<std::uint16_t>(what | kEveryEdgeShared)
+        ? static_cast<std::uint32_t>(what | kEveryEdgeShared)
         : what;
 }
 
@@ -538,7 +547,7 @@ bool CGridRuns::GhostOfRunAhead(std::uint64_t p)
 // a unit normal: zeros inserted after the first t bytes of c, which are
 // still there. (Zeros inserted between two records leave nothing but zeros
 // after the run's end, and c is whole.)
-std::uint16_t CGridRuns::BorrowedPrefix(const SalvageCandidate& c)
+std::uint32_t CGridRuns::BorrowedPrefix(const SalvageCandidate& c)
 {
     const std::uint64_t p = c.position;
     for (std::uint64_t end = p + 1; end < p + 12; ++end) {
@@ -775,7 +784,7 @@ void CGridRuns::DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate
     const bool lonely = !m_manyWeakDoubts && Lonely(cur);  // rule 11 f, g
     const bool amid = !m_openFile && !m_manyWeakDoubts && Firm(prev) && Firm(next)
         && (lonely || LongestEdge(cur) > kSpliceEdge * std::max(LongestEdge(*prev), LongestEdge(*next)));
-    const std::uint16_t what
+    const std::uint32_t what
         = m_profile.Doubts(cur, prev, next) | (amid ? kAmidFirm : 0) | (lonely ? kLonelyVertex : 0);
     if (what != 0)
         phase.doubts.push_back(DoubtOf(p, EveryEdgeShared(what, cur), cur));
@@ -827,6 +836,11 @@ void CGridRuns::Learn(Phase& phase, SalvageCandidate& cur, bool headExposed, boo
                 }
             }
             CountZeros(cur.bytes, phase.weight.tally.zeroComponents, phase.weight.tally.minusZeros);
+            if (cur.exactButZeroSigns && HasZeroComponent(cur.bytes)) {
+                ++phase.weight.tally.signsShown;
+                phase.weight.tally.signsExact += cur.exact;
+                phase.weight.tally.signsFromOthers += cur.exactFromOthers;
+            }
         }
     }
     m_profile.LearnSizes(cur);
@@ -1054,14 +1068,18 @@ void CGridRuns::Decide(std::uint64_t p)
         }
         // (Rule 11 h: first bytes an exact normal proved that may be another
         // grid's record's are proved only by the file's way, as zeroed ones.)
-        const std::uint16_t borrowed
+        const std::uint32_t borrowed
             = DoubtsLive() && strong && headUnproved && !gridBefore && cur.exactButZeroSigns && !cur.zerosBefore
             ? BorrowedPrefix(cur)
             : 0;
-        if (const std::uint16_t what = (DoubtsLive() ? m_profile.Doubts(cur, prev, next) : ZeroedPrefixDoubt(cur))
+        if (const std::uint32_t what = (DoubtsLive() ? m_profile.Doubts(cur, prev, next) : ZeroedPrefixDoubt(cur))
                 | (lonely ? kLonelyVertex : 0)
                 | (borrowed ? borrowed | (cur.axisFacet && cur.exactWays == 0xF ? kAxisExact : 0) : 0))
             m_doubts.Add(DoubtOf(p, EveryEdgeShared(what, cur), cur));
+        if (head == Head::IfSignsFromOthers) {
+            phase.signsDoubt = true;
+            phase.firstSigns = DoubtOf(p, kSignsFromOthers, cur);
+        }
     }
     phase.pendingCount = 0;
     phase.anchored = !aloneShared;

@@ -63,7 +63,7 @@ struct SalvageCandidate {
     std::uint8_t exactWays = 0;      // (bit i: computed the i-th way; see ExactWays)
     bool zeroedComputed = false;     // (with needsFileWay) every way giving its normal's other bytes gives its zeros
     bool zeroedComputedButSigns = false;  // (or zeroedComputed) the same, each way's zeros taken as +0
-    // (axis facets) exact, and zeroedComputed, with the edges taken from the other vertices to v1
+    // (a normal with a zero component) exact, and zeroedComputed, with the edges taken from the other vertices to v1
     bool exactFromOthers = false, zeroedComputedFromOthers = false;
     bool crlf = false;             // holds a CR LF byte pair
     bool crAtEnd = false;          // ends in CR and an LF follows

@@ -49,6 +49,9 @@ void AddTally(Tally& file, const Tally& t)
     }
     file.zeroComponents += t.zeroComponents;
     file.minusZeros += t.minusZeros;
+    file.signsShown += t.signsShown;
+    file.signsExact += t.signsExact;
+    file.signsFromOthers += t.signsFromOthers;
 }
 
 // The way of computing normals that all the sure runs' firm records but one in
@@ -128,6 +131,12 @@ std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool shown, bool clo
         return unitAxisCarry(a, how) && (how != kButSigns || zerosPlus)
             && (how != kFromOthers || !unitAxisCarry(a, kExactly));
     };
+    // (Rule 5 a: a file whose firm records all carry the signs of zero the
+    // edges taken from the other vertices give, and not all those of the
+    // edges taken the other way, takes them so.)
+    const bool signsFromOthers = file.signsShown >= CFileProfile::kZerosShown
+        && Rare(file.signsShown - file.signsFromOthers, file.signsShown, 1)
+        && !Rare(file.signsShown - file.signsExact, file.signsShown, 1);
     const auto isSpliced = [&](const Doubt& d) {  // g
         return (d.what & kLonelyVertex) && std::binary_search(spliced.begin(), spliced.end(), d.at);
     };
@@ -161,6 +170,7 @@ std::vector<std::uint64_t> DroppedDoubts(const Tally& file, bool shown, bool clo
              && !((d.what & kAxisExact) && (axisFile || unitAxisFile(d.unitAxis, kExactly)))
              && !((d.what & kAxisSignless) && (axisFileZerosPlus || unitAxisFile(d.unitAxis, kButSigns)))
              && !((d.what & kAxisFromOthers) && (axisFileFromOthers || unitAxisFile(d.unitAxis, kFromOthers))))
+            || ((d.what & kSignsFromOthers) && !signsFromOthers && (shown || !d.strictPasses))
             || (!evidence.intactLayout && (d.strictPasses ? isSpliced(d) : unvouched(d))))
             dropped.push_back(d.at);
         return true;
