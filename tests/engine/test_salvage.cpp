@@ -665,7 +665,9 @@ INSTANTIATE_TEST_SUITE_P(
                        return AllBut(n, {141, 142, 143});
                    }},
         // A record's length of zeros or more to the end may be zeroing's: it
-        // may have taken the last coordinate.
+        // may have taken the last coordinate. Here that is the z of a flat
+        // facet whose normal is the axis, as the file's way gives every
+        // normal: that fixes it, and the record is kept.
         DamageCase{"DataEndsInZerosOfARecordsLengthAfterAFlatRecord", [] { return Plate(6, false); },
                    [](const Bytes& f) {
                        Bytes b(f.begin(), f.begin() + kRec(141) + 3);
@@ -673,7 +675,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return b;
                    },
                    [](const Bytes&, std::size_t n) {
-                       return AllBut(n, {140, 141, 142, 143});
+                       return AllBut(n, {141, 142, 143});
                    }},
         // Bytes lost inside the next record's normal: the last record before them
         // is weak (its edge with that record went with it), but its last vertex
@@ -1770,6 +1772,35 @@ TEST_F(SalvageTest, ZerosIntoAFlatNormalKeepItWhereEveryWayThatGivesItsLastBytes
         const bool zeroedItsBytes = std::find(expected.begin(), expected.end(), static_cast<long>(k)) == expected.end();
         ASSERT_EQ(zeroedItsBytes, c.turned) << "zeroing changed a byte of it";
         if (!c.kept && !zeroedItsBytes)
+            expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k)));
+        ExpectSalvaged(Zero(file, from, to), originals, expected);
+    }
+}
+
+// Zeros from a flat facet's attribute on, whose last z and attribute were zero
+// already, in the file of the test above: the zeros may have taken that z, but
+// the facet's exact axis normal fixes it, as no way gives an axis normal to a
+// last vertex off the plane. Where the file's axis facets all carry the axis,
+// so did the original: the record is kept; where one in 64 carries a tiny
+// component instead, the zeros may have taken the original's z: not kept.
+TEST_F(SalvageTest, ZerosFromALastZThatTheAxisNormalFixesKeepItWhereTheFilesAxisFacetsCarryTheAxis)
+{
+    const std::size_t k = 2400 + 161;  // a plate facet, (0, 0, -1), its last vertex (5, 5, 0)
+    for (const bool fewTilted : {false, true}) {
+        SCOPED_TRACE(fewTilted ? "one axis facet in 64 tilted" : "every axis facet carries the axis");
+        Mesh mesh = TorusWithExactFlatFacets();
+        Mesh plate = Plate(9, false);
+        for (std::size_t i = 0; fewTilted && i < plate.facets.size(); i += 64)
+            plate.facets[i].n[0] = 6.6e-7f;
+        mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
+        ASSERT_EQ(mesh.facets[k].v3[2], 0.0f);
+        ASSERT_NE(mesh.facets[k].v3[1], 0.0f);
+        const std::vector<Bytes> originals = Records(mesh);
+        const Bytes file = mesh.File();
+        const std::size_t from = kRec(k) + 48, to = from + 4096;
+        std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
+        ASSERT_NE(std::find(expected.begin(), expected.end(), static_cast<long>(k)), expected.end());
+        if (fewTilted)
             expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k)));
         ExpectSalvaged(Zero(file, from, to), originals, expected);
     }

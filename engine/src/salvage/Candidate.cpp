@@ -421,6 +421,7 @@ void salvage::EvaluateGridRecord(const unsigned char* bytes, const unsigned char
     out.plausible = true;
     out.zeroNormal = (nb[0] | nb[1] | nb[2]) == 0 || (nb[0] == 0x80000000u && nb[1] == nb[0] && nb[2] == nb[0]);
     out.needsZeroStyle = out.needsFileWay = out.needsLastVertex = out.shortZeroEnd = false;
+    out.lastZOnly = out.lastOnAxis = false;
     out.prefixZeroed = out.attributeZeroed = false;
     out.zerosBefore = out.zerosAfter = false;
     DescribeBytes(bytes, after, afterSize, out);
@@ -481,6 +482,7 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
     out.needsFileWay = false;
     out.needsLastVertex = false;
     out.shortZeroEnd = false;
+    out.lastZOnly = out.lastOnAxis = false;
     out.attributeZeroed = false;
     // Leading zeros that continue a long zero run may be damage, not data (rule 1).
     const std::size_t leading = ZerosFrom(bytes, kRecord, kRecord);
@@ -517,6 +519,7 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
         if (trailing >= 14 || ab || bc || ca)
             return;
         out.needsLastVertex = true;
+        out.lastZOnly = trailing <= 6;
         // (Fewer than a record's bytes of zeros to the end: a cut leaves that
         // of a zero coordinate, attribute and first component as likely.)
         out.shortZeroEnd = trailing + zerosAfter < kRecord;

@@ -24,6 +24,10 @@ constexpr int kUnitMargin = 4;   // bins: 16 times as far off as the file's norm
 // this record's zeros are +0.
 inline std::uint32_t ZeroedPrefixDoubt(const SalvageCandidate& c)
 {
+    if (c.lastOnAxis)
+        return kZeroedPrefix | (c.exact ? kAxisExact : 0)
+            | (c.exactButZeroSigns && ZerosPlus(c.bytes) ? kAxisSignless : 0)
+            | (c.exactFromOthers ? kAxisFromOthers : 0);
     if (!c.needsFileWay)
         return 0;
     return kZeroedPrefix | (c.axisFacet && c.zeroedComputed ? kAxisExact : 0)

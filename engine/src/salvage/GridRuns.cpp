@@ -701,6 +701,20 @@ bool CGridRuns::LastVertexCarried(const SalvageCandidate& c) const
     return m_vertexCensus.Count(VertexKey(c.bytes + 36)) >= 2;
 }
 
+// Rule 1: zeros that ran from the last vertex's z on (its y intact) into a
+// facet flat on z whose normal is that axis, exactly as some way gives it:
+// had the original's z been another, no way would have given it an axis
+// normal. Kept aside as a doubt the file's way vouches for, as zeroed first
+// bytes are.
+bool CGridRuns::LastZOnAxis(SalvageCandidate& c) const
+{
+    if (!c.needsLastVertex || !c.lastZOnly || !WaysCounted())
+        return false;
+    DescribeNormal(c);
+    c.lastOnAxis = c.axisFacet && c.exactButZeroSigns && UnitAxis(c.bytes) == 2;
+    return c.lastOnAxis;
+}
+
 // Rule 6 f: the last vertex of c is one other candidates carry, and no firm
 // record of another grid starts inside it or the attribute: where one does,
 // the damage ended there, and bytes of that record's normal (zeros, mostly)
@@ -765,7 +779,7 @@ void CGridRuns::DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate
     if (!DoubtsLive()) {
         // (Where the layout is intact only zeroed first bytes are in doubt,
         // rule 1.)
-        if (cur.needsFileWay)
+        if (cur.needsFileWay || cur.lastOnAxis)
             phase.doubts.push_back(DoubtOf(p, ZeroedPrefixDoubt(cur), cur));
         if (phase.pendingCount++ == 0)
             phase.pendingStart = p;
@@ -857,9 +871,10 @@ void CGridRuns::Decide(std::uint64_t p)
     // Rule 1. (Edges 1 and 2 are the last vertex's: b-c and c-a. Fewer zeros
     // to the end of the data than a record holds need only a last vertex that
     // others carry.)
-    const auto zerosTook = [this](const SalvageCandidate& c) {
+    const auto zerosTook = [this](SalvageCandidate& c) {
         return (c.needsFileWay && !WaysCounted())
-            || (c.needsLastVertex && (c.sharedEdges & 6) != 6 && !(c.shortZeroEnd && LastVertexCarried(c)));
+            || (c.needsLastVertex && (c.sharedEdges & 6) != 6 && !(c.shortZeroEnd && LastVertexCarried(c))
+                && !LastZOnAxis(c));
     };
     if ((cur.needsZeroStyle && !(next && next->zeroNormal)) || zerosTook(cur)) {
         if (phase.open)
@@ -924,7 +939,9 @@ void CGridRuns::Decide(std::uint64_t p)
     // record, unless zeroing reached the end (an intact layout is kept as it is).
     const bool tailExposed = runEnds || (atDataEnd && cur.bytes[kRecord - 1] == 0 && !m_facts.intactLayout);
     // Rule 4: zeros that reached no byte but the attribute's end the run.
-    const bool zerosEndRun = runEnds && !strong && (cur.zerosAfter || cur.attributeZeroed) && ZeroBorder(cur);
+    // (Rule 1: so do zeros that took its last z, which its axis normal fixes.)
+    const bool zerosEndRun
+        = runEnds && !strong && (cur.zerosAfter || cur.attributeZeroed || cur.lastOnAxis) && ZeroBorder(cur);
     // Rule 6 c: the grid goes on after it; damage began in the next record.
     const bool normalAfter = runEnds && NormalAfter(cur);
     const bool gridAfter = normalAfter && VertexAfter(cur);
@@ -985,7 +1002,7 @@ void CGridRuns::Decide(std::uint64_t p)
         && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown || exactInRun || zerosCutNext)
              && phase.anchored)) {
         if (!last) {
-            if (cur.needsFileWay)
+            if (cur.needsFileWay || cur.lastOnAxis)
                 DescribeNormal(cur);
             DecideWeak(phase, p, cur, prev, next);
             // (Rule 4: where no strong record comes after it, the run may end
@@ -1055,7 +1072,7 @@ void CGridRuns::Decide(std::uint64_t p)
     if (strong || tail != Tail::Doubtful) {
         Accept(phase, p, 1, needs, cur.Attribute());
         // (Where the layout is intact, only zeroed first bytes are in doubt.)
-        if (DoubtsLive() || cur.needsFileWay)
+        if (DoubtsLive() || cur.needsFileWay || cur.lastOnAxis)
             DescribeNormal(cur);
         // (Weak, proved by its normal: a vertex no other candidate has is a
         // doubt as in a run's weak records, rule 11 g. An exact normal proves

@@ -92,6 +92,7 @@ private:
     void Learn(Phase& phase, SalvageCandidate& cur, bool headExposed, bool tailExposed);
     Head HeadCheck(SalvageCandidate& cur, SalvageCandidate* next) const;
     Tail TailCheck(SalvageCandidate& cur) const;
+    bool LastZOnAxis(SalvageCandidate& c) const;
     bool ZeroBorder(SalvageCandidate& cur) const;
     bool WeakAfterZeros(const SalvageCandidate& c) const;
     bool ExactWhole(SalvageCandidate& c) const;

@@ -53,6 +53,8 @@ struct SalvageCandidate {
     bool needsFileWay = false;       // another normal whose first bytes continue a long zero run
     bool needsLastVertex = false;    // its last bytes continue a long zero run into its last vertex
     bool shortZeroEnd = false;       // (with needsLastVertex) those zeros end the data within a record's length
+    bool lastZOnly = false;          // (with needsLastVertex) of its last vertex, those zeros hold z alone
+    bool lastOnAxis = false;         // (with lastZOnly) kept: its exact axis normal fixes that z (rule 1)
     bool prefixZeroed = false;       // its first bytes continue a long zero run
     bool attributeZeroed = false;    // its last byte or two (its attribute's) continue into a long zero run
     bool direction = false;          // unit normal along (or against) the vertices' normal
