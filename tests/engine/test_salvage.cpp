@@ -665,7 +665,9 @@ INSTANTIATE_TEST_SUITE_P(
                        return AllBut(n, {141, 142, 143});
                    }},
         // A record's length of zeros or more to the end may be zeroing's: it
-        // may have taken the last coordinate.
+        // may have taken the last coordinate. Here that is the z of a flat
+        // facet whose normal is the axis, as the file's way gives every
+        // normal: that fixes it, and the record is kept.
         DamageCase{"DataEndsInZerosOfARecordsLengthAfterAFlatRecord", [] { return Plate(6, false); },
                    [](const Bytes& f) {
                        Bytes b(f.begin(), f.begin() + kRec(141) + 3);
@@ -673,7 +675,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return b;
                    },
                    [](const Bytes&, std::size_t n) {
-                       return AllBut(n, {140, 141, 142, 143});
+                       return AllBut(n, {141, 142, 143});
                    }},
         // Bytes lost inside the next record's normal: the last record before them
         // is weak (its edge with that record went with it), but its last vertex
@@ -1531,6 +1533,107 @@ TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFileWritesEveryZeroAsPlus
     }
 }
 
+// The signs of zero that a flat facet's normal takes where the edges are taken
+// from the other vertices to the first (v1 - v2, v1 - v3), as some exporters
+// take them: the same normal as the other way but for those signs.
+void ZeroSignsFromTheOtherVertices(Facet& f)
+{
+    const float a[3] = {f.v1[0] - f.v2[0], f.v1[1] - f.v2[1], f.v1[2] - f.v2[2]};
+    const float b[3] = {f.v1[0] - f.v3[0], f.v1[1] - f.v3[1], f.v1[2] - f.v3[2]};
+    const float c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    for (int i = 0; i < 3; ++i)
+        if (f.n[i] == 0.0f && c[i] == 0.0f)
+            f.n[i] = c[i];
+}
+
+// The torus and plate of the tests above, every flat facet's zeros with the
+// signs the edges taken from the other vertices give (fewTheOtherWay: one in
+// 64 of those whose signs the two ways give differ keeps the other way's): a
+// -0 on a quarter of the plate's facets that the other way gives +0, and the
+// other way round. (mirrored: the plate's x and y swapped, which puts such a -0
+// on y.)
+Mesh TorusAndPlateWithEdgesFromTheOtherVertices(bool fewTheOtherWay, bool mirrored = false)
+{
+    Mesh mesh = TorusWithExactFlatFacets();
+    Mesh plate = Plate(9, false);
+    StartFromTheLastCorner(plate);
+    for (Facet& f : plate.facets)
+        if (mirrored) {
+            for (float* v : {f.v1, f.v2, f.v3})
+                std::swap(v[0], v[1]);
+            ExactNormal(f);
+        }
+    mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
+    std::size_t differing = 0;
+    for (Facet& f : mesh.facets) {
+        Facet g = f;
+        ZeroSignsFromTheOtherVertices(g);
+        if (std::memcmp(g.n, f.n, sizeof f.n) != 0 && fewTheOtherWay && differing++ % 64 == 0)
+            continue;
+        f = g;
+    }
+    return mesh;
+}
+
+// The same zeroing in a file that takes its edges from the other vertices: its
+// flat facets carry the signs of zero that way gives (a -0 on a quarter of
+// them that the other way gives +0, and the other way round), so the
+// record's zeros are the original's where that way gives them +0 too. Where
+// it gives a -0 there, zeroing took its sign: that record is not written.
+// Where one flat facet in 64 carries the other way's signs, the file shows
+// neither: the record is not kept.
+TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFilesEdgesFromTheOtherVerticesGiveItsZeros)
+{
+    struct Case {
+        const char* name;
+        std::size_t k;  // the record the zeros run into, 10 bytes deep
+        bool fewTheOtherWay;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"that way gives +0 there", 2400 + 161, false, true},
+        {"that way gives the first component -0", 2400 + 160, false, false},
+        {"one flat facet in 64 the other way", 2400 + 161, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh mesh = TorusAndPlateWithEdgesFromTheOtherVertices(c.fewTheOtherWay);
+        const std::vector<Bytes> originals = Records(mesh);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(mesh.facets[c.k].n[0]) == 0x80000000u, c.k % 2 == 0);
+        const Bytes file = mesh.File();
+        const std::size_t from = kRec(c.k) - 200, to = kRec(c.k) + 10;
+        std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
+        const bool survives = std::find(expected.begin(), expected.end(), static_cast<long>(c.k)) != expected.end();
+        ASSERT_EQ(survives, c.k % 2 == 1);
+        if (survives && !c.kept)
+            expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(c.k)));
+        ExpectSalvaged(Zero(file, from, to), originals, expected);
+    }
+}
+
+// A deletion that ends right before a flat facet of that file whose normal
+// has the -0 its edges taken from the other vertices give (the other way
+// gives +0): exact that way, its shared vertices firm, the record is written
+// where the file's records all carry their zeros so. Where one flat facet in
+// 64 carries the other way's, that -0 may be foreign bytes: not written.
+// (The -0 is on y: one on x proves itself, rule 5 h.)
+TEST_F(SalvageTest, RunsFirstRecordIsProvedByTheSignsOfZeroOfTheFilesEdges)
+{
+    const std::size_t k = 2400 + 162;  // a plate facet, (0, -0, -1) mirrored
+    for (const bool fewTheOtherWay : {false, true}) {
+        SCOPED_TRACE(fewTheOtherWay ? "one flat facet in 64 the other way" : "every flat facet so");
+        const Mesh mesh = TorusAndPlateWithEdgesFromTheOtherVertices(fewTheOtherWay, true);
+        const std::vector<Bytes> originals = Records(mesh);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(mesh.facets[k].n[0]), 0u);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(mesh.facets[k].n[1]), 0x80000000u);
+        std::vector<long> expected;
+        for (std::size_t i = 0; i < originals.size(); ++i)
+            if (i != k - 1 && (i != k || !fewTheOtherWay))
+                expected.push_back(static_cast<long>(i));
+        ExpectSalvaged(Erase(mesh.File(), kRec(k) - 20, kRec(k)), originals, expected);
+    }
+}
+
 // A break that puts zero bytes of another record, or zeros inserted after a
 // flat facet's first component, in front of the last bytes of its normal: the
 // joined record reads the axis exactly, from bytes that are not its own. Where one flat facet in
@@ -1669,6 +1772,35 @@ TEST_F(SalvageTest, ZerosIntoAFlatNormalKeepItWhereEveryWayThatGivesItsLastBytes
         const bool zeroedItsBytes = std::find(expected.begin(), expected.end(), static_cast<long>(k)) == expected.end();
         ASSERT_EQ(zeroedItsBytes, c.turned) << "zeroing changed a byte of it";
         if (!c.kept && !zeroedItsBytes)
+            expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k)));
+        ExpectSalvaged(Zero(file, from, to), originals, expected);
+    }
+}
+
+// Zeros from a flat facet's attribute on, whose last z and attribute were zero
+// already, in the file of the test above: the zeros may have taken that z, but
+// the facet's exact axis normal fixes it, as no way gives an axis normal to a
+// last vertex off the plane. Where the file's axis facets all carry the axis,
+// so did the original: the record is kept; where one in 64 carries a tiny
+// component instead, the zeros may have taken the original's z: not kept.
+TEST_F(SalvageTest, ZerosFromALastZThatTheAxisNormalFixesKeepItWhereTheFilesAxisFacetsCarryTheAxis)
+{
+    const std::size_t k = 2400 + 161;  // a plate facet, (0, 0, -1), its last vertex (5, 5, 0)
+    for (const bool fewTilted : {false, true}) {
+        SCOPED_TRACE(fewTilted ? "one axis facet in 64 tilted" : "every axis facet carries the axis");
+        Mesh mesh = TorusWithExactFlatFacets();
+        Mesh plate = Plate(9, false);
+        for (std::size_t i = 0; fewTilted && i < plate.facets.size(); i += 64)
+            plate.facets[i].n[0] = 6.6e-7f;
+        mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
+        ASSERT_EQ(mesh.facets[k].v3[2], 0.0f);
+        ASSERT_NE(mesh.facets[k].v3[1], 0.0f);
+        const std::vector<Bytes> originals = Records(mesh);
+        const Bytes file = mesh.File();
+        const std::size_t from = kRec(k) + 48, to = from + 4096;
+        std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
+        ASSERT_NE(std::find(expected.begin(), expected.end(), static_cast<long>(k)), expected.end());
+        if (fewTilted)
             expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k)));
         ExpectSalvaged(Zero(file, from, to), originals, expected);
     }

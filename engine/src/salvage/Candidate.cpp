@@ -41,11 +41,28 @@ std::uint32_t Bits(float f)
     return u;
 }
 
-// The unit normal of the vertices rounded as the strict normal test rounds it.
-bool UnitNormal(const Vec3& v1, const Vec3& v2, const Vec3& v3, float u[3])
+// The edges from v1, to the other vertices (v2 - v1, v3 - v1) or, as some
+// exporters take them, from them (v1 - v2, v1 - v3). Either gives the same
+// cross product but for the signs of its zero components: a difference of
+// equal coordinates is +0 both ways.
+void EdgesFromV1(const Vec3& v1, const Vec3& v2, const Vec3& v3, bool fromOthers, float e1[3], float e2[3])
 {
-    const float e1[3] = {v2.x - v1.x, v2.y - v1.y, v2.z - v1.z};
-    const float e2[3] = {v3.x - v1.x, v3.y - v1.y, v3.z - v1.z};
+    if (fromOthers) {
+        const float a[3] = {v1.x - v2.x, v1.y - v2.y, v1.z - v2.z}, b[3] = {v1.x - v3.x, v1.y - v3.y, v1.z - v3.z};
+        std::memcpy(e1, a, sizeof a);
+        std::memcpy(e2, b, sizeof b);
+    } else {
+        const float a[3] = {v2.x - v1.x, v2.y - v1.y, v2.z - v1.z}, b[3] = {v3.x - v1.x, v3.y - v1.y, v3.z - v1.z};
+        std::memcpy(e1, a, sizeof a);
+        std::memcpy(e2, b, sizeof b);
+    }
+}
+
+// The unit normal of the vertices rounded as the strict normal test rounds it.
+bool UnitNormal(const Vec3& v1, const Vec3& v2, const Vec3& v3, float u[3], bool fromOthers = false)
+{
+    float e1[3], e2[3];
+    EdgesFromV1(v1, v2, v3, fromOthers, e1, e2);
     const float c[3] = {static_cast<float>(double(e1[1]) * e2[2] - double(e2[1]) * e1[2]),
                         static_cast<float>(double(e2[0]) * e1[2] - double(e1[0]) * e2[2]),
                         static_cast<float>(double(e1[0]) * e2[1] - double(e2[0]) * e1[1])};
@@ -70,17 +87,18 @@ bool SameOrNegated(const float n[3], const float u[3], bool zeroSigns)
 
 // The ways of computing a unit normal from three float vertices; u is the
 // first way's (UnitNormal), dc and dl the cross product of the edges from v1
-// and its length in double precision. Exporters differ: single precision
+// and its length in double precision, all with the edges taken alike
+// (fromOthers, see EdgesFromV1). Exporters differ: single precision
 // throughout, with a division or a multiplication by the inverse length, or
 // double precision throughout; each file sticks to its own. have[i]: the i-th
 // way gives a normal.
 void WayNormals(const Vec3& v1, const Vec3& v2, const Vec3& v3, const float u[3], const double dc[3], double dl,
-                float ways[4][3], bool have[4])
+                float ways[4][3], bool have[4], bool fromOthers = false)
 {
     std::memcpy(ways[0], u, sizeof ways[0]);
     have[0] = true;
-    const float e1[3] = {v2.x - v1.x, v2.y - v1.y, v2.z - v1.z};
-    const float e2[3] = {v3.x - v1.x, v3.y - v1.y, v3.z - v1.z};
+    float e1[3], e2[3];
+    EdgesFromV1(v1, v2, v3, fromOthers, e1, e2);
     const float c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
     const float length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
     have[1] = have[2] = length > 0.0f && std::isfinite(length);
@@ -230,11 +248,13 @@ bool LongZerosEndNear(const unsigned char* at, std::size_t behind)
     return false;
 }
 
-// The cross product of the edges from v1, in double precision; returns its length.
-double DoubleCross(const Vec3& v1, const Vec3& v2, const Vec3& v3, double c[3])
+// The cross product of the edges from v1 (fromOthers: see EdgesFromV1), in
+// double precision; returns its length.
+double DoubleCross(const Vec3& v1, const Vec3& v2, const Vec3& v3, double c[3], bool fromOthers = false)
 {
-    const double e1[3] = {double(v2.x) - v1.x, double(v2.y) - v1.y, double(v2.z) - v1.z};
-    const double e2[3] = {double(v3.x) - v1.x, double(v3.y) - v1.y, double(v3.z) - v1.z};
+    const auto d = [fromOthers](float to, float from) { return fromOthers ? double(from) - to : double(to) - from; };
+    const double e1[3] = {d(v2.x, v1.x), d(v2.y, v1.y), d(v2.z, v1.z)};
+    const double e2[3] = {d(v3.x, v1.x), d(v3.y, v1.y), d(v3.z, v1.z)};
     c[0] = e1[1] * e2[2] - e1[2] * e2[1];
     c[1] = e1[2] * e2[0] - e1[0] * e2[2];
     c[2] = e1[0] * e2[1] - e1[1] * e2[0];
@@ -359,6 +379,9 @@ void salvage::DescribeNormal(SalvageCandidate& out)
     out.exactButZeroSigns = false;
     out.exactWays = 0;
     out.zeroedComputed = out.zeroedComputedButSigns = false;
+    out.exactFromOthers = out.zeroedComputedFromOthers = false;
+    out.axisFacet = proper
+        && ((v1.x == v2.x && v2.x == v3.x) || (v1.y == v2.y && v2.y == v3.y) || (v1.z == v2.z && v2.z == v3.z));
     if (!out.zeroNormal && proper) {  // rule 5 a
         double c[3];
         const double cl = DoubleCross(v1, v2, v3, c);
@@ -368,15 +391,25 @@ void salvage::DescribeNormal(SalvageCandidate& out)
         out.exactWays = ExactWays(f, ways, have);
         out.exact = out.exactWays != 0;
         out.exactButZeroSigns = out.exact || ExactWays(f, ways, have, true) != 0;
+        const std::size_t zeroed = ZerosFrom(bytes, 12, 12);
         if (out.needsFileWay) {
-            out.zeroedComputed = ZeroedBytesComputed(bytes, ZerosFrom(bytes, 12, 12), ways, have);
-            out.zeroedComputedButSigns
-                = out.zeroedComputed || ZeroedBytesComputed(bytes, ZerosFrom(bytes, 12, 12), ways, have, true);
+            out.zeroedComputed = ZeroedBytesComputed(bytes, zeroed, ways, have);
+            out.zeroedComputedButSigns = out.zeroedComputed || ZeroedBytesComputed(bytes, zeroed, ways, have, true);
+        }
+        // (The signs of a normal's zero components show how the file takes
+        // the edges, rules 1 and 5 a.)
+        if (out.exactButZeroSigns && (f[0] == 0.0f || f[1] == 0.0f || f[2] == 0.0f)) {
+            float ur[3];
+            double cr[3];
+            UnitNormal(v1, v2, v3, ur, true);
+            const double clr = DoubleCross(v1, v2, v3, cr, true);
+            WayNormals(v1, v2, v3, ur, cr, clr, ways, have, true);
+            out.exactFromOthers = ExactWays(f, ways, have) != 0;
+            if (out.needsFileWay)
+                out.zeroedComputedFromOthers = ZeroedBytesComputed(bytes, zeroed, ways, have);
         }
     }
     out.proper = proper && !ab && !bc && !ca;
-    out.axisFacet = proper
-        && ((v1.x == v2.x && v2.x == v3.x) || (v1.y == v2.y && v2.y == v3.y) || (v1.z == v2.z && v2.z == v3.z));
     out.strictPasses = AllOrdinary(bytes) && NormalTest(n, v1, v2, v3, COptions::kDefaultEpsilon);
 }
 
@@ -388,6 +421,7 @@ void salvage::EvaluateGridRecord(const unsigned char* bytes, const unsigned char
     out.plausible = true;
     out.zeroNormal = (nb[0] | nb[1] | nb[2]) == 0 || (nb[0] == 0x80000000u && nb[1] == nb[0] && nb[2] == nb[0]);
     out.needsZeroStyle = out.needsFileWay = out.needsLastVertex = out.needsFirstVertex = out.shortZeroEnd = false;
+    out.lastZOnly = out.lastOnAxis = false;
     out.prefixZeroed = out.attributeZeroed = false;
     out.zerosBefore = out.zerosAfter = false;
     DescribeBytes(bytes, after, afterSize, out);
@@ -449,6 +483,7 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
     out.needsLastVertex = false;
     out.needsFirstVertex = false;
     out.shortZeroEnd = false;
+    out.lastZOnly = out.lastOnAxis = false;
     out.attributeZeroed = false;
     // Leading zeros that continue a long zero run may be damage, not data (rule 1).
     const std::size_t leading = ZerosFrom(bytes, kRecord, kRecord);
@@ -492,6 +527,7 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
         if (trailing >= 14 || ab || bc || ca)
             return;
         out.needsLastVertex = true;
+        out.lastZOnly = trailing <= 6;
         // (Fewer than a record's bytes of zeros to the end: a cut leaves that
         // of a zero coordinate, attribute and first component as likely.)
         out.shortZeroEnd = trailing + zerosAfter < kRecord;

@@ -47,6 +47,7 @@ void CFileProfile::Learn(const SalvageCandidate& c, bool firm)
         for (int way = 0; way < kWays; ++way)
             m_exactCounts[way] += c.exactWays >> way & 1;
         CountZeros(c.bytes, m_zeroComponents, m_minusZeros);
+        m_zeroSignsShown += c.exactButZeroSigns && HasZeroComponent(c.bytes);
     }
     // Until the file's angles are known, every stray normal is weighed in the end
     // (rule 12).
@@ -107,10 +108,10 @@ std::uint8_t CFileProfile::Strays(const SalvageCandidate& cur, const SalvageCand
     return cur.angle > m_strayFlag ? kStrays : 0;
 }
 
-std::uint16_t CFileProfile::Doubts(const SalvageCandidate& cur, const SalvageCandidate* prev,
+std::uint32_t CFileProfile::Doubts(const SalvageCandidate& cur, const SalvageCandidate* prev,
                                    const SalvageCandidate* next) const
 {
-    std::uint16_t what = Strays(cur, prev, next) | ZeroedPrefixDoubt(cur);  // rules 11 a, 1
+    std::uint32_t what = Strays(cur, prev, next) | ZeroedPrefixDoubt(cur);  // rules 11 a, 1
     if (cur.unitOff > std::max(m_unitFlag, kStrayUnit))
         what |= kUnitStrays;  // rule 11 b
     if (!cur.zeroNormal && !cur.proper)

@@ -22,12 +22,17 @@ constexpr int kUnitMargin = 4;   // bins: 16 times as far off as the file's norm
 // of some way vouches for it; so does a file that writes every zero as +0,
 // where such records all come out of some way but for their zeros' signs and
 // this record's zeros are +0.
-inline std::uint16_t ZeroedPrefixDoubt(const SalvageCandidate& c)
+inline std::uint32_t ZeroedPrefixDoubt(const SalvageCandidate& c)
 {
+    if (c.lastOnAxis)
+        return kZeroedPrefix | (c.exact ? kAxisExact : 0)
+            | (c.exactButZeroSigns && ZerosPlus(c.bytes) ? kAxisSignless : 0)
+            | (c.exactFromOthers ? kAxisFromOthers : 0);
     if (!c.needsFileWay)
         return 0;
     return kZeroedPrefix | (c.axisFacet && c.zeroedComputed ? kAxisExact : 0)
-        | (c.axisFacet && c.zeroedComputedButSigns && ZerosPlus(c.bytes) ? kAxisSignless : 0);
+        | (c.axisFacet && c.zeroedComputedButSigns && ZerosPlus(c.bytes) ? kAxisSignless : 0)
+        | (c.axisFacet && c.zeroedComputedFromOthers ? kAxisFromOthers : 0);
 }
 
 class CFileProfile {
@@ -40,7 +45,7 @@ public:
 
     // What the file must vouch for before cur is written (rule 11 a to e, as
     // far as the file is known so far: rule 12).
-    std::uint16_t Doubts(const SalvageCandidate& cur, const SalvageCandidate* prev, const SalvageCandidate* next) const;
+    std::uint32_t Doubts(const SalvageCandidate& cur, const SalvageCandidate* prev, const SalvageCandidate* next) const;
 
     // The angle that perMille of a thousand strong records' normals stay within
     // (the upper end of its bin), times 2^margin; infinite before any strong
@@ -57,6 +62,10 @@ public:
     // +0 (at least kZerosShown of them so far, and no -0): an exporter's own
     // convention, whatever sign the ways of computing them give.
     bool ZerosWrittenPlus() const { return m_zeroComponents >= kZerosShown && m_minusZeros == 0; }
+    // Whether the firm records whose normal has a zero component and is exact
+    // but for the signs of zeros are kZerosShown so far: the file shows how
+    // it signs its zeros.
+    bool ZeroSignsShown() const { return m_zeroSignsShown >= kZerosShown; }
     static constexpr std::uint64_t kZerosShown = 32;
     // Whether the coordinates of a record are of the sizes the strong records'
     // have: a grid one to three bytes off turns bytes of the mantissa into
@@ -96,6 +105,7 @@ private:
     std::uint64_t m_exactCounted = 0;
     int m_exactWay = -1;
     std::uint64_t m_zeroComponents = 0, m_minusZeros = 0;  // of the firm records' normals
+    std::uint64_t m_zeroSignsShown = 0;                    // (see ZeroSignsShown)
     std::uint64_t m_along = 0,
                   m_against = 0;  // strong records whose normal points along or against their vertices' normal
 };

@@ -58,9 +58,9 @@ bool Soup(const SalvageCandidate* c)
     return c && c->direction && c->shared == 0;
 }
 
-Doubt DoubtOf(std::uint64_t p, std::uint16_t what, const SalvageCandidate& c)
+Doubt DoubtOf(std::uint64_t p, std::uint32_t what, const SalvageCandidate& c)
 {
-    return {p, what, c.exactWays, c.strictPasses, c.angle, c.unitOff, UnitAxis(c.bytes)};
+    return {p, what, c.angle, c.unitOff, c.exactWays, c.strictPasses, UnitAxis(c.bytes)};
 }
 
 // The square of the longest edge of c.
@@ -141,10 +141,12 @@ void CGridRuns::CloseRun(Phase& phase)
         AcceptPending(phase, true);
     // Rule 5 g: a count before the run's first record that ends the run exactly
     // is a file's header, so nothing foreign reached that record's first bytes.
-    if (phase.countedEnd != 0 && phase.countedEnd == phase.start + kRecord * phase.weight.length
-        && phase.weight.length >= 2 && !phase.stretches.empty() && phase.stretches.front().start == phase.start
-        && phase.stretches.front().count == 1)
+    const bool counted = phase.countedEnd != 0 && phase.countedEnd == phase.start + kRecord * phase.weight.length
+        && phase.weight.length >= 2 && !phase.stretches.empty() && phase.stretches.front().start == phase.start;
+    if (counted && phase.stretches.front().count == 1)
         phase.stretches.front().needs = 0;  // (not the run's last: all it needed was its first bytes')
+    if (phase.signsDoubt && !counted)
+        m_doubts.Add(phase.firstSigns);
     // A run's weight is all that the later stages read of it; only a run that
     // keeps records without conditions needs more than its length. (Its
     // conditional records point to it too: their attribute may be the run's,
@@ -250,7 +252,8 @@ CGridRuns::Head CGridRuns::HeadCheck(SalvageCandidate& cur, SalvageCandidate* ne
     DescribeNormal(cur);
     if (next)
         DescribeNormal(*next);
-    // (Rule 5 a: firm, its zeros may be +0 where the file writes every zero so.)
+    // (Rule 5 a: firm, its zeros may be +0 where the file writes every zero
+    // so.)
     if (cur.exact || cur.zerosBefore
         || (Firm(&cur) && cur.exactButZeroSigns && ZerosPlus(cur.bytes) && m_profile.ZerosWrittenPlus()))
         return Head::Sound;  // rule 5 a, b
@@ -258,6 +261,12 @@ CGridRuns::Head CGridRuns::HeadCheck(SalvageCandidate& cur, SalvageCandidate* ne
         return Head::Sound;  // rule 5 i
     if (cur.zeroNormal && Firm(&cur) && next && next->zeroNormal && next->proper)
         return Head::IfZeroNormalFile;  // rule 5 c
+    // (Rule 5 a: or its zeros those of the edges taken from the other
+    // vertices, where the file's sure runs show it takes them so. Only where
+    // its firm records have shown signs of zero, and unless its normal
+    // proves it as rule 5 h asks.)
+    if (Firm(&cur) && cur.exactFromOthers && m_profile.ZeroSignsShown() && !(cur.strictPasses && TightStrict(cur)))
+        return Head::IfSignsFromOthers;
     if (cur.strictPasses)
         return Head::IfNoSureRun;                                           // rule 5 d
     return ByVertices(cur) ? Head::IfNoSureRunByVertices : Head::Doubtful;  // rule 8
@@ -433,12 +442,12 @@ bool CGridRuns::WeakByVertices(const SalvageCandidate& c) const
 // edges other candidates carry (rule 11 d). (A sliver with two equal vertices
 // has one edge: an upright facet's reading a float early is one, and its
 // twin's reading carries that edge.)
-std::uint16_t CGridRuns::EveryEdgeShared(std::uint16_t what, const SalvageCandidate& c) const
+std::uint32_t CGridRuns::EveryEdgeShared(std::uint32_t what, const SalvageCandidate& c) const
 {
     // (So is a point whose vertex others carry.)
     const bool carried
         = c.edges == 3 ? SharedEdges(m_edgeCensus, c) == 3 : Collapsed(c) && !m_vertexCensus.Full() && !Lonely(c);
-    return (what & kDegenerate) && carried ? static_cast<std::uint16_t>(what | kEveryEdgeShared) : what;
+    return (what & kDegenerate) && carried ? static_cast<std::uint32_t>(what | kEveryEdgeShared) : what;
 }
 
 // c's three vertices are one.
@@ -568,7 +577,7 @@ bool CGridRuns::GhostOfRunAhead(std::uint64_t p)
 // a unit normal: zeros inserted after the first t bytes of c, which are
 // still there. (Zeros inserted between two records leave nothing but zeros
 // after the run's end, and c is whole.)
-std::uint16_t CGridRuns::BorrowedPrefix(const SalvageCandidate& c)
+std::uint32_t CGridRuns::BorrowedPrefix(const SalvageCandidate& c)
 {
     const std::uint64_t p = c.position;
     for (std::uint64_t end = p + 1; end < p + 12; ++end) {
@@ -722,6 +731,20 @@ bool CGridRuns::LastVertexCarried(const SalvageCandidate& c) const
     return m_vertexCensus.Count(VertexKey(c.bytes + 36)) >= 2;
 }
 
+// Rule 1: zeros that ran from the last vertex's z on (its y intact) into a
+// facet flat on z whose normal is that axis, exactly as some way gives it:
+// had the original's z been another, no way would have given it an axis
+// normal. Kept aside as a doubt the file's way vouches for, as zeroed first
+// bytes are.
+bool CGridRuns::LastZOnAxis(SalvageCandidate& c) const
+{
+    if (!c.needsLastVertex || !c.lastZOnly || !WaysCounted())
+        return false;
+    DescribeNormal(c);
+    c.lastOnAxis = c.axisFacet && c.exactButZeroSigns && UnitAxis(c.bytes) == 2;
+    return c.lastOnAxis;
+}
+
 // Rule 6 f: the last vertex of c is one other candidates carry, and no firm
 // record of another grid starts inside it or the attribute: where one does,
 // the damage ended there, and bytes of that record's normal (zeros, mostly)
@@ -786,7 +809,7 @@ void CGridRuns::DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate
     if (!DoubtsLive()) {
         // (Where the layout is intact only zeroed first bytes are in doubt,
         // rule 1.)
-        if (cur.needsFileWay)
+        if (cur.needsFileWay || cur.lastOnAxis)
             phase.doubts.push_back(DoubtOf(p, ZeroedPrefixDoubt(cur), cur));
         if (phase.pendingCount++ == 0)
             phase.pendingStart = p;
@@ -805,7 +828,7 @@ void CGridRuns::DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate
     const bool lonely = !m_manyWeakDoubts && Lonely(cur);  // rule 11 f, g
     const bool amid = !m_openFile && !m_manyWeakDoubts && Firm(prev) && Firm(next)
         && (lonely || LongestEdge(cur) > kSpliceEdge * std::max(LongestEdge(*prev), LongestEdge(*next)));
-    const std::uint16_t what
+    const std::uint32_t what
         = m_profile.Doubts(cur, prev, next) | (amid ? kAmidFirm : 0) | (lonely ? kLonelyVertex : 0);
     if (what != 0)
         phase.doubts.push_back(DoubtOf(p, EveryEdgeShared(what, cur), cur));
@@ -848,13 +871,20 @@ void CGridRuns::Learn(Phase& phase, SalvageCandidate& cur, bool headExposed, boo
                 ++phase.weight.tally.axisFacets;
                 phase.weight.tally.axisExact += cur.exact;
                 phase.weight.tally.axisSignless += cur.exactButZeroSigns;
+                phase.weight.tally.axisFromOthers += cur.exactFromOthers;
                 if (const std::uint8_t a = UnitAxis(cur.bytes); a < 3) {
                     ++phase.weight.tally.axisUnit[a];
                     phase.weight.tally.axisUnitExact[a] += cur.exact;
                     phase.weight.tally.axisUnitSignless[a] += cur.exactButZeroSigns;
+                    phase.weight.tally.axisUnitFromOthers[a] += cur.exactFromOthers;
                 }
             }
             CountZeros(cur.bytes, phase.weight.tally.zeroComponents, phase.weight.tally.minusZeros);
+            if (cur.exactButZeroSigns && HasZeroComponent(cur.bytes)) {
+                ++phase.weight.tally.signsShown;
+                phase.weight.tally.signsExact += cur.exact;
+                phase.weight.tally.signsFromOthers += cur.exactFromOthers;
+            }
         }
     }
     m_profile.LearnSizes(cur);
@@ -871,9 +901,10 @@ void CGridRuns::Decide(std::uint64_t p)
     // Rule 1. (Edges 1 and 2 are the last vertex's: b-c and c-a. Fewer zeros
     // to the end of the data than a record holds need only a last vertex that
     // others carry.)
-    const auto zerosTook = [this](const SalvageCandidate& c) {
+    const auto zerosTook = [this](SalvageCandidate& c) {
         return (c.needsFileWay && !WaysCounted())
-            || (c.needsLastVertex && (c.sharedEdges & 6) != 6 && !(c.shortZeroEnd && LastVertexCarried(c)))
+            || (c.needsLastVertex && (c.sharedEdges & 6) != 6 && !(c.shortZeroEnd && LastVertexCarried(c))
+                && !LastZOnAxis(c))
             || (c.needsFirstVertex && (c.sharedEdges & 5) == 0);
     };
     if ((cur.needsZeroStyle && !(next && next->zeroNormal)) || zerosTook(cur)) {
@@ -940,7 +971,9 @@ void CGridRuns::Decide(std::uint64_t p)
     // record, unless zeroing reached the end (an intact layout is kept as it is).
     const bool tailExposed = runEnds || (atDataEnd && cur.bytes[kRecord - 1] == 0 && !m_facts.intactLayout);
     // Rule 4: zeros that reached no byte but the attribute's end the run.
-    const bool zerosEndRun = runEnds && !strong && (cur.zerosAfter || cur.attributeZeroed) && ZeroBorder(cur);
+    // (Rule 1: so do zeros that took its last z, which its axis normal fixes.)
+    const bool zerosEndRun
+        = runEnds && !strong && (cur.zerosAfter || cur.attributeZeroed || cur.lastOnAxis) && ZeroBorder(cur);
     // Rule 6 c: the grid goes on after it; damage began in the next record.
     const bool normalAfter = runEnds && NormalAfter(cur);
     const bool gridAfter = normalAfter && VertexAfter(cur);
@@ -1019,7 +1052,7 @@ void CGridRuns::Decide(std::uint64_t p)
         && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown || exactInRun || zerosCutNext)
              && phase.anchored)) {
         if (!last) {
-            if (cur.needsFileWay)
+            if (cur.needsFileWay || cur.lastOnAxis)
                 DescribeNormal(cur);
             DecideWeak(phase, p, cur, prev, next);
             // (Rule 4: where no strong record comes after it, the run may end
@@ -1094,7 +1127,7 @@ void CGridRuns::Decide(std::uint64_t p)
     if (strong || tail != Tail::Doubtful) {
         Accept(phase, p, 1, needs, cur.Attribute());
         // (Where the layout is intact, only zeroed first bytes are in doubt.)
-        if (DoubtsLive() || cur.needsFileWay)
+        if (DoubtsLive() || cur.needsFileWay || cur.lastOnAxis)
             DescribeNormal(cur);
         // (Weak, proved by its normal: a vertex no other candidate has is a
         // doubt as in a run's weak records, rule 11 g. An exact normal proves
@@ -1107,14 +1140,18 @@ void CGridRuns::Decide(std::uint64_t p)
         }
         // (Rule 11 h: first bytes an exact normal proved that may be another
         // grid's record's are proved only by the file's way, as zeroed ones.)
-        const std::uint16_t borrowed
+        const std::uint32_t borrowed
             = DoubtsLive() && strong && headUnproved && !gridBefore && cur.exactButZeroSigns && !cur.zerosBefore
             ? BorrowedPrefix(cur)
             : 0;
-        if (const std::uint16_t what = (DoubtsLive() ? m_profile.Doubts(cur, prev, next) : ZeroedPrefixDoubt(cur))
+        if (const std::uint32_t what = (DoubtsLive() ? m_profile.Doubts(cur, prev, next) : ZeroedPrefixDoubt(cur))
                 | (lonely ? kLonelyVertex : 0)
                 | (borrowed ? borrowed | (cur.axisFacet && cur.exactWays == 0xF ? kAxisExact : 0) : 0))
             m_doubts.Add(DoubtOf(p, EveryEdgeShared(what, cur), cur));
+        if (head == Head::IfSignsFromOthers) {
+            phase.signsDoubt = true;
+            phase.firstSigns = DoubtOf(p, kSignsFromOthers, cur);
+        }
     }
     if (!keepPending)
         phase.pendingCount = 0;

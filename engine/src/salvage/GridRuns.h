@@ -68,9 +68,14 @@ private:
         // exposed ends, so at most three stretches.
         std::vector<Stretch> stretches;
         std::vector<Doubt> doubts;  // of the pending weak records
+        // Its first record, where only the file's signs of zero prove its
+        // first bytes (rule 5 a): a doubt once the run closes, unless a count
+        // before it proves them (rule 5 g).
+        bool signsDoubt = false;
+        Doubt firstSigns{};
     };
     enum class Tail { Sound, IfFileAttribute, Doubtful };
-    enum class Head { Sound, IfZeroNormalFile, IfNoSureRun, IfNoSureRunByVertices, Doubtful };
+    enum class Head { Sound, IfSignsFromOthers, IfZeroNormalFile, IfNoSureRun, IfNoSureRunByVertices, Doubtful };
 
     SalvageCandidate* At(std::uint64_t p);
     // Whether anything can be in doubt (rule 11): not where the layout is intact.
@@ -89,6 +94,7 @@ private:
     bool AcceptUnanchored(Phase& phase, std::uint64_t p);
     Head HeadCheck(SalvageCandidate& cur, SalvageCandidate* next) const;
     Tail TailCheck(SalvageCandidate& cur) const;
+    bool LastZOnAxis(SalvageCandidate& c) const;
     bool ZeroBorder(SalvageCandidate& cur) const;
     bool WeakAfterZeros(const SalvageCandidate& c) const;
     bool ExactWhole(SalvageCandidate& c) const;
@@ -97,12 +103,12 @@ private:
     bool WeakByVertices(const SalvageCandidate& c) const;
     bool SharingTwelveOff(const SalvageCandidate& c) const;
     bool SliverBeforeStrict(const SalvageCandidate& c) const;
-    std::uint16_t EveryEdgeShared(std::uint16_t what, const SalvageCandidate& c) const;
+    std::uint32_t EveryEdgeShared(std::uint32_t what, const SalvageCandidate& c) const;
     bool GridBefore(const SalvageCandidate& c) const;
     bool Glued(const SalvageCandidate& c) const;
     static std::uint64_t CountedEnd(const SalvageCandidate& c);
     bool GhostOfRunAhead(std::uint64_t p);
-    std::uint16_t BorrowedPrefix(const SalvageCandidate& c);
+    std::uint32_t BorrowedPrefix(const SalvageCandidate& c);
     bool VertexAfter(const SalvageCandidate& c) const;
     bool NormalAfter(const SalvageCandidate& c) const;
     static bool NormalBegins(const SalvageCandidate& c);

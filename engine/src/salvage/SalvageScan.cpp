@@ -324,7 +324,7 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
         for (std::size_t k = 0; k < count; ++k) {
             SalvageCandidate& c = found[k];
             if (pass == ScanPass::CountEdges) {
-                m_facts.zeroedPrefix |= c.needsFileWay;
+                m_facts.zeroedPrefix |= c.needsFileWay || (c.needsLastVertex && c.lastZOnly);
                 const std::uint64_t b = c.position / kBlock;
                 if (m_plausibleBlocks.size() <= b / 64)
                     m_plausibleBlocks.resize(b / 64 + 1);

@@ -54,6 +54,8 @@ struct SalvageCandidate {
     bool needsLastVertex = false;    // its last bytes continue a long zero run into its last vertex
     bool needsFirstVertex = false;   // its first bytes continue a long zero run into its first vertex
     bool shortZeroEnd = false;       // (with needsLastVertex) those zeros end the data within a record's length
+    bool lastZOnly = false;          // (with needsLastVertex) of its last vertex, those zeros hold z alone
+    bool lastOnAxis = false;         // (with lastZOnly) kept: its exact axis normal fixes that z (rule 1)
     bool prefixZeroed = false;       // its first bytes continue a long zero run
     bool attributeZeroed = false;    // its last byte or two (its attribute's) continue into a long zero run
     bool direction = false;          // unit normal along (or against) the vertices' normal
@@ -64,20 +66,22 @@ struct SalvageCandidate {
     std::uint8_t exactWays = 0;      // (bit i: computed the i-th way; see ExactWays)
     bool zeroedComputed = false;     // (with needsFileWay) every way giving its normal's other bytes gives its zeros
     bool zeroedComputedButSigns = false;  // (or zeroedComputed) the same, each way's zeros taken as +0
-    bool crlf = false;                    // holds a CR LF byte pair
-    bool crAtEnd = false;                 // ends in CR and an LF follows
-    bool zerosBefore = false;             // a long zero run ends less than 50 bytes before it
-    bool zerosAfter = false;              // a long zero run starts less than 50 bytes after it, and missed it
-    bool detailed = false;                // proper, exact, exactWays and strictPasses are known
-    bool proper = false;                  // three different vertices that make a normal
-    bool strictPasses = false;            // the strict test at the default precision keeps it
-    float angle = -1.0f;                  // radians between the stored normal's line and the vertices' normal; -1: none
-    float unitOff = -1.0f;                // how far the stored normal's length is from 1; -1: a zero normal
-    bool against = false;                 // (with an angle) the stored normal points against the vertices' normal
-    std::uint8_t edges = 0;               // distinct edges between different vertices
-    std::uint8_t evidence = 0;            // bit i: edge i may count as evidence (no end at the origin)
-    std::uint8_t shared = 0;              // of those, carried by some other candidate too (at most 2 of 3 are counted)
-    std::uint8_t sharedEdges = 0;         // (with needsLastVertex, needsFirstVertex) bit i: edge i is one of them
+    // (a normal with a zero component) exact, and zeroedComputed, with the edges taken from the other vertices to v1
+    bool exactFromOthers = false, zeroedComputedFromOthers = false;
+    bool crlf = false;             // holds a CR LF byte pair
+    bool crAtEnd = false;          // ends in CR and an LF follows
+    bool zerosBefore = false;      // a long zero run ends less than 50 bytes before it
+    bool zerosAfter = false;       // a long zero run starts less than 50 bytes after it, and missed it
+    bool detailed = false;         // proper, exact, exactWays and strictPasses are known
+    bool proper = false;           // three different vertices that make a normal
+    bool strictPasses = false;     // the strict test at the default precision keeps it
+    float angle = -1.0f;           // radians between the stored normal's line and the vertices' normal; -1: none
+    float unitOff = -1.0f;         // how far the stored normal's length is from 1; -1: a zero normal
+    bool against = false;          // (with an angle) the stored normal points against the vertices' normal
+    std::uint8_t edges = 0;        // distinct edges between different vertices
+    std::uint8_t evidence = 0;     // bit i: edge i may count as evidence (no end at the origin)
+    std::uint8_t shared = 0;       // of those, carried by some other candidate too (at most 2 of 3 are counted)
+    std::uint8_t sharedEdges = 0;  // (with needsLastVertex, needsFirstVertex) bit i: edge i is one of them
     std::uint64_t edgeKeys[3] = {};
     std::uint8_t vertexCount = 0;  // (counting pass) distinct vertices off the origin, and their keys
     std::uint64_t vertexKeys[3] = {};

@@ -69,6 +69,14 @@ inline void CountZeros(const unsigned char* bytes, std::uint64_t& zeros, std::ui
     }
 }
 
+// Whether the normal at bytes has a zero component, of either sign.
+inline bool HasZeroComponent(const unsigned char* bytes)
+{
+    std::uint64_t zeros = 0, minus = 0;
+    CountZeros(bytes, zeros, minus);
+    return zeros != 0;
+}
+
 // The axis (0 to 2) on which the normal at bytes has a component of exactly 1
 // or -1; 3 where it has none.
 inline std::uint8_t UnitAxis(const unsigned char* bytes)
@@ -153,38 +161,46 @@ void EvaluateGridRecord(const unsigned char* bytes, const unsigned char* after, 
 void DescribeNormal(SalvageCandidate& out);
 
 // What is odd about a record the grid accepted, that is written only if the
-// whole file vouches for it (rule 11).
-enum DoubtKind : std::uint16_t {
-    kStrays = 1,          // (a) its normal strays from its vertices' normal
-    kStraysAlone = 2,     // (a, with kStrays) its grid neighbours' normals stray far less
-    kAmidFirm = 4,        // (f) weak, between two records whose edges are shared
-    kAlong = 8,           // (e) its normal points along its vertices' normal
-    kAgainst = 16,        // (e) its normal points against it
-    kLonelyVertex = 32,   // (f, g) weak, with a vertex no other candidate has
-    kUnitStrays = 64,     // (b) its normal's length is further from 1 than the file's usually are
-    kDegenerate = 128,    // (d) a unit normal on vertices that make none
-    kInexact = 256,       // (c) its normal is not bit for bit what the file's way of computing them gives
-    kZeroedPrefix = 512,  // (rule 1) its first bytes continue a long zero run: only the file's way proves them
-    kAxisExact
-    = 1024,  // (with kZeroedPrefix) its vertices share a coordinate; every way giving its last bytes gives its zeros
-    // (with kBorrowedPrefix) its vertices share a coordinate and every way gives its normal
-    kBorrowedPrefix = 2048,   // (h) a run's first record whose first bytes may be the last of a record of another grid
-    kEveryEdgeShared = 4096,  // (with kDegenerate) three different vertices, all three edges carried
-    kAxisSignless = 8192,     // (with kZeroedPrefix) as kAxisExact, but for the signs of the zeros, which are all +0
-    // (with kBorrowedPrefix) zeros inserted after its first bytes may have made those of its normal: only a file
-    // that shows its normals judges it (where records lie alone between junk, junk rejoins so by chance)
-    kInsertedZeros = 16384,
-    // (f, with kLonelyVertex) in a run nothing anchored before the firm record after it: no firm neighbour
-    // before it shows that no deletion of 50 x n bytes ended there
-    kUnanchored = 32768,
-};
+// whole file vouches for it (rule 11): a bit each.
+constexpr std::uint32_t kStrays = 1;         // (a) its normal strays from its vertices' normal
+constexpr std::uint32_t kStraysAlone = 2;    // (a, with kStrays) its grid neighbours' normals stray far less
+constexpr std::uint32_t kAmidFirm = 4;       // (f) weak, between two records whose edges are shared
+constexpr std::uint32_t kAlong = 8;          // (e) its normal points along its vertices' normal
+constexpr std::uint32_t kAgainst = 16;       // (e) its normal points against it
+constexpr std::uint32_t kLonelyVertex = 32;  // (f, g) weak, with a vertex no other candidate has
+constexpr std::uint32_t kUnitStrays = 64;    // (b) its normal's length is further from 1 than the file's usually are
+constexpr std::uint32_t kDegenerate = 128;   // (d) a unit normal on vertices that make none
+// (c) its normal is not bit for bit what the file's way of computing them gives
+constexpr std::uint32_t kInexact = 256;
+// (rule 1) its first bytes continue a long zero run: only the file's way proves them
+constexpr std::uint32_t kZeroedPrefix = 512;
+// (with kZeroedPrefix) its vertices share a coordinate; every way giving its last bytes gives its zeros
+// (with kBorrowedPrefix) its vertices share a coordinate and every way gives its normal
+constexpr std::uint32_t kAxisExact = 1024;
+// (h) a run's first record whose first bytes may be the last of a record of another grid
+constexpr std::uint32_t kBorrowedPrefix = 2048;
+// (with kDegenerate) three different vertices, all three edges carried, or a point whose vertex others carry
+constexpr std::uint32_t kEveryEdgeShared = 4096;
+// (with kZeroedPrefix) as kAxisExact, but for the signs of the zeros, which are all +0
+constexpr std::uint32_t kAxisSignless = 8192;
+// (with kBorrowedPrefix) zeros inserted after its first bytes may have made those of its normal: only a file
+// that shows its normals judges it (where records lie alone between junk, junk rejoins so by chance)
+constexpr std::uint32_t kInsertedZeros = 16384;
+// (with kZeroedPrefix) as kAxisExact, with the edges taken from the other vertices to the first
+constexpr std::uint32_t kAxisFromOthers = 32768;
+// (rule 5 a) a run's first record exact but for the signs of its zeros, which are those of the edges taken from
+// the other vertices: only a file whose records carry their zeros so proves them
+constexpr std::uint32_t kSignsFromOthers = 65536;
+// (f, with kLonelyVertex) in a run nothing anchored before the firm record after it: no firm neighbour
+// before it shows that no deletion of 50 x n bytes ended there
+constexpr std::uint32_t kUnanchored = 131072;
 struct Doubt {
     std::uint64_t at;
-    std::uint16_t what;
-    std::uint8_t exactWays;
-    bool strictPasses;  // strict mode keeps it: only a showing that it is spliced drops it (rule 11)
+    std::uint32_t what;
     float angle;
     float unitOff;
+    std::uint8_t exactWays;
+    bool strictPasses;      // strict mode keeps it: only a showing that it is spliced drops it (rule 11)
     std::uint8_t unitAxis;  // UnitAxis of its normal
 };
 
@@ -227,12 +243,17 @@ struct Tally {  // of a run's accepted records
     // Of those firm records, the ones whose vertices share a coordinate, and of
     // them those whose normal some way gives (the axis itself: rule 1).
     std::uint64_t axisFacets = 0, axisExact = 0, axisSignless = 0;  // (axisSignless: exact but for zeros' signs)
+    std::uint64_t axisFromOthers = 0;  // exact with the edges taken from the other vertices to the first
     // Of them, by axis, those whose normal's component on it is exactly 1 or
     // -1, and how many of those are exact, and exact but for the signs of
     // their zeros.
-    std::uint64_t axisUnit[3] = {}, axisUnitExact[3] = {}, axisUnitSignless[3] = {};
+    std::uint64_t axisUnit[3] = {}, axisUnitExact[3] = {}, axisUnitSignless[3] = {}, axisUnitFromOthers[3] = {};
     // The zero components of the firm records' normals, and of them those that are -0.
     std::uint64_t zeroComponents = 0, minusZeros = 0;
+    // The firm records whose normal has a zero component and is exact but for
+    // the signs of zeros, and of them those exact, and exact with the edges
+    // taken from the other vertices to the first.
+    std::uint64_t signsShown = 0, signsExact = 0, signsFromOthers = 0;
 };
 struct RunWeight {             // what a run holds
     std::uint64_t length = 0;  // plausible records

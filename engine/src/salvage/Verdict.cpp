@@ -40,13 +40,18 @@ void AddTally(Tally& file, const Tally& t)
     file.axisFacets += t.axisFacets;
     file.axisExact += t.axisExact;
     file.axisSignless += t.axisSignless;
+    file.axisFromOthers += t.axisFromOthers;
     for (int a = 0; a < 3; ++a) {
         file.axisUnit[a] += t.axisUnit[a];
         file.axisUnitExact[a] += t.axisUnitExact[a];
         file.axisUnitSignless[a] += t.axisUnitSignless[a];
+        file.axisUnitFromOthers[a] += t.axisUnitFromOthers[a];
     }
     file.zeroComponents += t.zeroComponents;
     file.minusZeros += t.minusZeros;
+    file.signsShown += t.signsShown;
+    file.signsExact += t.signsExact;
+    file.signsFromOthers += t.signsFromOthers;
 }
 
 // The way of computing normals that all the sure runs' firm records but one in
@@ -106,11 +111,31 @@ void DropDoubts(const Tally& file, bool shown, bool closedFile, const ScanEviden
     // from such a normal: where the axis facets whose normal has a 1 on that
     // axis all carry it, so did the original, whatever the file's other axis
     // facets carry, such as a double's rounding residue on its walls.)
-    const auto unitAxisFile = [&](std::uint8_t a, bool signless) {
+    enum Carried { kExactly, kButSigns, kFromOthers };
+    const auto unitAxisCarry = [&](std::uint8_t a, Carried how) {
         const std::uint64_t n = a < 3 ? file.axisUnit[a] : 0;
-        const std::uint64_t carried = a < 3 ? (signless ? file.axisUnitSignless[a] : file.axisUnitExact[a]) : 0;
-        return n >= kAxisFacetsShown && Rare(n - carried, n, 1) && (!signless || zerosPlus);
+        const std::uint64_t carried = a >= 3 ? 0
+            : how == kExactly                ? file.axisUnitExact[a]
+            : how == kButSigns               ? file.axisUnitSignless[a]
+                                             : file.axisUnitFromOthers[a];
+        return n >= kAxisFacetsShown && Rare(n - carried, n, 1);
     };
+    // (An exporter that takes the edges from the other vertices to the first,
+    // v1 - v2 and v1 - v3, gets the same normals but for the signs of their
+    // zeros: where the axis facets all carry those signs, and not the ones
+    // the edges the other way give, so did the original.)
+    const bool axisFileFromOthers = file.axisFacets >= kAxisFacetsShown
+        && Rare(file.axisFacets - file.axisFromOthers, file.axisFacets, 1) && !axisFile;
+    const auto unitAxisFile = [&](std::uint8_t a, Carried how) {
+        return unitAxisCarry(a, how) && (how != kButSigns || zerosPlus)
+            && (how != kFromOthers || !unitAxisCarry(a, kExactly));
+    };
+    // (Rule 5 a: a file whose firm records all carry the signs of zero the
+    // edges taken from the other vertices give, and not all those of the
+    // edges taken the other way, takes them so.)
+    const bool signsFromOthers = file.signsShown >= CFileProfile::kZerosShown
+        && Rare(file.signsShown - file.signsFromOthers, file.signsShown, 1)
+        && !Rare(file.signsShown - file.signsExact, file.signsShown, 1);
     const auto isSpliced = [&](const Doubt& d) {  // g
         return (d.what & kLonelyVertex) && std::binary_search(spliced.begin(), spliced.end(), d.at);
     };
@@ -141,8 +166,10 @@ void DropDoubts(const Tally& file, bool shown, bool closedFile, const ScanEviden
         // rest, what strict mode keeps is dropped only on a showing.)
         if (((d.what & (kZeroedPrefix | kBorrowedPrefix)) && (shown || !(d.what & kInsertedZeros))
              && !(fileWay >= 0 && (d.exactWays >> fileWay & 1))
-             && !((d.what & kAxisExact) && (axisFile || unitAxisFile(d.unitAxis, false)))
-             && !((d.what & kAxisSignless) && (axisFileZerosPlus || unitAxisFile(d.unitAxis, true))))
+             && !((d.what & kAxisExact) && (axisFile || unitAxisFile(d.unitAxis, kExactly)))
+             && !((d.what & kAxisSignless) && (axisFileZerosPlus || unitAxisFile(d.unitAxis, kButSigns)))
+             && !((d.what & kAxisFromOthers) && (axisFileFromOthers || unitAxisFile(d.unitAxis, kFromOthers))))
+            || ((d.what & kSignsFromOthers) && !signsFromOthers && (shown || !d.strictPasses))
             || (!evidence.intactLayout && (d.strictPasses ? isSpliced(d) : unvouched(d))))
             dropped.Add(d.at);
         return true;
