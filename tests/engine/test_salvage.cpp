@@ -773,16 +773,18 @@ Mesh TorusWithANearTwinOfAVertex()
 // A file cut off inside a record: what it lost opened its mesh, so a weak
 // record whose neighbours were in the lost tail is no splice suspect there.
 // Where the data ends on a record boundary, nothing shows a cut (a deletion
-// of 50 x n bytes leaves the same), and it stays one.
+// of 50 x n bytes leaves the same), and it stays one; but no cut makes its
+// vertices of its own of two real ones, and it is kept.
 INSTANTIATE_TEST_SUITE_P(
     CutOff, SalvageDamageTest,
     ::testing::Values(DamageCase{"InsideARecordKeepsAWeakRecordWhoseNeighboursWereInTheTail",
                                  [] { return TorusWithAFacetOfItsTailEarly(); },
                                  [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(241) + 20); },
                                  [](const Bytes&, std::size_t) { return AllBut(241, {}); }},
-                      DamageCase{"OnARecordBoundaryDropsIt", [] { return TorusWithAFacetOfItsTailEarly(); },
+                      DamageCase{"OnARecordBoundaryKeepsAWeakRecordNoCutMakes",
+                                 [] { return TorusWithAFacetOfItsTailEarly(); },
                                  [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(241)); },
-                                 [](const Bytes&, std::size_t) { return AllBut(241, {90}); }},
+                                 [](const Bytes&, std::size_t) { return AllBut(241, {}); }},
                       // A chance match of a few bytes on one side of a first vertex is no
                       // showing against a record strict mode keeps, where the cut explains
                       // its vertex of its own; elsewhere it stays a splice suspect.
@@ -794,6 +796,38 @@ INSTANTIATE_TEST_SUITE_P(
                                  [] { return TorusWithANearTwinOfAVertex(); },
                                  [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(300)); },
                                  [](const Bytes&, std::size_t) { return AllBut(300, {90}); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The zero-normal torus with a spike written after facet 90: its first
+// edge, and a vertex no other record has, pulled out from the third. Weak,
+// between firm records, in a closed mesh, as a splice looks; but no cut joins
+// the first bytes of one real vertex to the last of another into that vertex.
+Mesh TorusWithASpike()
+{
+    Mesh m = Torus(16, 10, Style::Zero);
+    Facet spike = m.facets[90];
+    for (int a = 0; a < 3; ++a)
+        spike.v3[a] = 1.5f * spike.v3[a] - 0.5f * spike.v1[a];
+    m.facets.insert(m.facets.begin() + 91, spike);
+    return m;
+}
+
+// Damage of any kind but a deletion of 50 x n bytes splices nothing: a weak
+// record with a vertex of its own that no cut makes of two real ones is the
+// mesh's, closed or not. (Where a cut makes it, see the splice cases below.)
+INSTANTIATE_TEST_SUITE_P(
+    ClosedMesh, SalvageDamageTest,
+    ::testing::Values(DamageCase{"JunkElsewhereKeepsAWeakRecordNoCutMakes", [] { return TorusWithASpike(); },
+                                 [](const Bytes& f) { return Insert(f, kRec(200) + 30, Bytes(7, 0xFF)); },
+                                 [](const Bytes&, std::size_t n) { return AllBut(n, {200}); }},
+                      DamageCase{"BytesLostElsewhereKeepAWeakRecordNoCutMakes", [] { return TorusWithASpike(); },
+                                 [](const Bytes& f) {
+                                     Bytes d = f;
+                                     d.erase(d.begin() + static_cast<std::ptrdiff_t>(kRec(200) + 20),
+                                             d.begin() + static_cast<std::ptrdiff_t>(kRec(200) + 33));
+                                     return d;
+                                 },
+                                 [](const Bytes&, std::size_t n) { return AllBut(n, {200}); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Bytes lost next to a record boundary inside a run of records with shared
@@ -923,6 +957,10 @@ INSTANTIATE_TEST_SUITE_P(
         // No normal to go by: a vertex of its own in a closed, welded mesh.
         SpliceCase{"InTheSecondVertexZeroNormals", [] { return SpliceTorus(Style::Zero); }, 90, 30, 3},
         SpliceCase{"InTheThirdVertexZeroNormals", [] { return SpliceTorus(Style::Zero); }, 90, 43, 6},
+        // Cut between two floats of a vertex: its first floats are one real vertex's,
+        // the rest another's.
+        SpliceCase{"BetweenTheFloatsOfTheSecondVertexZeroNormals", [] { return SpliceTorus(Style::Zero); }, 90, 32, 4},
+        SpliceCase{"BetweenTheFloatsOfTheThirdVertexZeroNormals", [] { return SpliceTorus(Style::Zero); }, 90, 40, 2},
         // Whole vertices of two records: no vertex of its own, but an edge across the gap.
         SpliceCase{"AtTheSecondVertexZeroNormals", [] { return SpliceTorus(Style::Zero); }, 90, 24, 9},
         // Not closed: the cut vertex is the first bytes of one real vertex and the last of another,

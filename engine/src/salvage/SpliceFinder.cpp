@@ -23,8 +23,11 @@ struct VertexWords {
     }
 };
 
-// The cuts inside a float: after byte 1, 2 or 3 of one of the three.
-constexpr std::uint8_t kInnerCuts[] = {1, 2, 3, 5, 6, 7, 9, 10, 11};
+// The cuts: after byte 1 to 11. Those after byte 4 and 8 fall between two
+// floats: only a weak record between firm ones in a closed mesh is asked
+// about them (rule 11 f).
+constexpr std::uint8_t kCuts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+constexpr std::uint16_t kInnerCuts = 0x7FF & ~(1u << 3 | 1u << 7);
 
 constexpr std::uint64_t LowBytes(unsigned n)  // mask of the first n bytes of a word
 {
@@ -58,16 +61,21 @@ inline __attribute__((always_inline)) std::uint64_t CutKey(const VertexWords& w,
 // chance; asking there for a tie to the grid neighbour's vertices cost
 // splices found and kept no real record more on the measured corpus.) Only the
 // few records a damage leaves with a vertex of their own are asked about.
+// A weak record between firm ones in a closed mesh (rule 11 f) is asked about
+// a cut between two floats too: that is the splice 11 f fears, and a record
+// none of whose vertices of its own is made so at any cut is no splice.
 // Returns false when the host stopped the scan.
 bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool closedFile, const ScanEvidence& evidence,
                          CCommunicator& comm, std::vector<std::uint64_t>& spliced)
 {
-    std::vector<std::uint64_t> lonely, strict;
+    std::vector<std::uint64_t> lonely, strict, amid;
     evidence.runs.Doubts().ForEach([&](const Doubt& d) {
-        if ((d.what & kLonelyVertex) && (d.strictPasses || !((d.what & kAmidFirm) && closedFile))) {
+        if (d.what & kLonelyVertex) {
             lonely.push_back(d.at);
             if (d.strictPasses)
                 strict.push_back(d.at);
+            else if ((d.what & kAmidFirm) && closedFile)
+                amid.push_back(d.at);
         }
         return true;
     });
@@ -76,6 +84,7 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
     std::sort(lonely.begin(), lonely.end());
     lonely.erase(std::unique(lonely.begin(), lonely.end()), lonely.end());
     std::sort(strict.begin(), strict.end());
+    std::sort(amid.begin(), amid.end());
 
     struct Vertex {
         unsigned char bytes[12];
@@ -83,6 +92,7 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
         std::uint8_t index;            // in its record
         std::uint64_t others[3] = {};  // the hashes of the record's vertices
         std::uint16_t cuts[2] = {};    // bit c: side 0 or 1 of cut c is found
+        std::uint16_t asked = kInnerCuts;
     };
     std::vector<Vertex> vertices;
     window.Rewind();
@@ -94,12 +104,15 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
         std::uint64_t keys[3];
         std::uint8_t which[3];
         const std::uint8_t n = VertexKeys(bytes, keys, which);
+        const bool anyCut = std::binary_search(amid.begin(), amid.end(), at);
         for (std::uint8_t v = 0; v < n; ++v)
             if (evidence.vertexCensus.Count(keys[v]) == 1) {  // (see CGridRuns::Lonely)
                 Vertex& x = vertices.emplace_back();
                 std::memcpy(x.bytes, bytes + 12 + 12 * which[v], 12);
                 x.at = at;
                 x.index = which[v];
+                if (anyCut)
+                    x.asked = 0x7FF;
                 for (int i = 0; i < 3; ++i)
                     x.others[i] = VertexHash(bytes + 12 + 12 * i);
             }
@@ -114,7 +127,7 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
         bool operator<(const Query& o) const { return key < o.key; }
     };
     std::vector<Query> queries;
-    queries.reserve(vertices.size() * std::size(kInnerCuts) * 2);
+    queries.reserve(vertices.size() * std::size(kCuts) * 2);
     // Bytes every match needs (the first one or two before a cut, the last one
     // or two after it): most vertices fail on them, before any key is made.
     std::bitset<256> firstByte, lastByte;
@@ -122,11 +135,14 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
     static const unsigned char kZeros[4] = {};
     for (std::uint32_t i = 0; i < vertices.size(); ++i) {
         const VertexWords w(vertices[i].bytes);
-        for (std::uint8_t c = 0; c < std::size(kInnerCuts); ++c) {
-            const unsigned cut = kInnerCuts[c];
+        for (std::uint8_t c = 0; c < std::size(kCuts); ++c) {
+            const unsigned cut = kCuts[c];
             // (Round numbers end in zero bytes: there the first bytes are
-            // everybody's.)
-            if (std::memcmp(vertices[i].bytes + 4 * (cut / 4), kZeros, cut % 4) == 0)
+            // everybody's. Where every cut is asked about, a match there
+            // only drops what 11 f dropped anyway.)
+            if (!(vertices[i].asked & (1u << c))
+                || (vertices[i].asked == kInnerCuts
+                    && std::memcmp(vertices[i].bytes + 4 * (cut / 4), kZeros, cut % 4) == 0))
                 continue;
             for (std::uint8_t side = 0; side < 2; ++side)
                 queries.push_back({CutKey(w, cut, side), i, c, side});
@@ -168,8 +184,8 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
                 if (!(first[0] || first[1] || last[0] || last[1]))
                     continue;
                 const VertexWords w(a);
-                for (std::uint8_t c = 0; c < std::size(kInnerCuts); ++c) {
-                    const unsigned cut = kInnerCuts[c], f = 4 * (cut / 4);
+                for (std::uint8_t c = 0; c < std::size(kCuts); ++c) {
+                    const unsigned cut = kCuts[c], f = 4 * (cut / 4);
                     for (std::uint8_t side = 0; side < 2; ++side) {
                         if (side == 0 ? !first[cut == 1 ? 0 : 1] : !last[cut == 11 ? 0 : 1])
                             continue;
@@ -183,15 +199,22 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
                                 continue;
                             const bool same = side == 0 ? std::memcmp(a, m.bytes, cut) == 0
                                                         : std::memcmp(a + cut, m.bytes + cut, 12 - cut) == 0;
-                            if (!same || std::memcmp(a + f, m.bytes + f, 4) == 0)
+                            // (Another float at a cut inside one; at a cut
+                            // between two, another vertex: not the record's own.)
+                            if (!same
+                                || (cut % 4 != 0 ? std::memcmp(a + f, m.bytes + f, 4) : std::memcmp(a, m.bytes, 12))
+                                    == 0)
                                 continue;
                             // An edge to each vertex of the doubt on the same side of the
-                            // cut.
+                            // cut. (Where every cut is asked about, to one: the records
+                            // the deletion took were mostly the cut ones' neighbours,
+                            // and their edges with them.)
                             const std::uint64_t h = VertexHash(a);
-                            bool edges = true;
-                            for (int j = side == 0 ? 0 : m.index + 1; j < (side == 0 ? m.index : 3) && edges; ++j)
-                                edges = evidence.census.Count(EdgeKey(h, m.others[j])) >= 1;
-                            if (edges)
+                            const int from = side == 0 ? 0 : m.index + 1, to = side == 0 ? m.index : 3;
+                            int tied = 0;
+                            for (int j = from; j < to; ++j)
+                                tied += evidence.census.Count(EdgeKey(h, m.others[j])) >= 1;
+                            if (tied == to - from || (m.asked != kInnerCuts && tied >= 1))
                                 m.cuts[side] |= static_cast<std::uint16_t>(1u << c);
                         }
                     }
