@@ -218,7 +218,8 @@ void CGridRuns::AcceptPending(Phase& phase, bool toEnd)
 // a splice's as likely, with no firm neighbour to show otherwise: rule 11 f.)
 bool CGridRuns::AcceptUnanchored(Phase& phase, std::uint64_t p)
 {
-    if (phase.anchored || phase.pendingStart != phase.start || phase.pendingCount < (phase.startAfterZeros ? 1u : 2u))
+    if (phase.anchored || phase.pendingStart != phase.start || phase.pendingCount < (phase.startAfterZeros ? 1u : 2u)
+        || !phase.pendingAlong)
         return false;
     const std::uint64_t from = phase.start + (phase.startAfterZeros ? 0 : kRecord);
     std::erase_if(phase.stretches, [&](const Stretch& x) { return x.start >= from && x.start < p; });
@@ -804,8 +805,15 @@ CGridRuns::Tail CGridRuns::TailCheck(SalvageCandidate& cur) const
 void CGridRuns::DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate& cur, const SalvageCandidate* prev,
                            const SalvageCandidate* next)
 {
-    if (phase.pendingCount == 0)
+    if (phase.pendingCount == 0) {
         phase.doubts.clear();
+        phase.pendingAlong = true;
+    }
+    // (Rule 4: a normal that points nowhere near its vertices' proves nothing
+    // of a run nothing anchored: 12 bytes on, a unit sphere's records read
+    // its vertices as normals, and a shift by damage lines that ghost grid up
+    // with real records after it.)
+    phase.pendingAlong = phase.pendingAlong && (cur.direction || cur.zeroNormal);
     if (!DoubtsLive()) {
         // (Where the layout is intact only zeroed first bytes are in doubt,
         // rule 1.)

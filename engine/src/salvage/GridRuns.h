@@ -54,6 +54,7 @@ private:
         // count, say its records end (rule 5 g); 0: no such count.
         std::uint64_t start = 0, countedEnd = 0;
         bool startAfterZeros = false;  // a long zero run ends right before its first record (rule 5 b)
+        bool pendingAlong = false;     // every pending record's normal points along its vertices' or is zero
         // Its plausible records so far; of its strong records, zero and other
         // normals (but the first's) and attribute words (but the last's).
         RunWeight weight;
