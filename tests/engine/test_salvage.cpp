@@ -4282,7 +4282,10 @@ TEST(SalvagePositionSet, QueriesSeeWhatASortedListHolds)
     std::sort(all.begin(), all.end());
     const auto expect = [&](std::uint64_t from, std::uint64_t to) {
         std::vector<std::uint64_t> got;
-        set.ForEachIn(from, to, [&](std::uint64_t at) { got.push_back(at); });
+        set.ForEachIn(from, to, [&](std::uint64_t at) {
+            got.push_back(at);
+            return true;
+        });
         const std::vector<std::uint64_t> want(std::lower_bound(all.begin(), all.end(), from),
                                               std::lower_bound(all.begin(), all.end(), to));
         EXPECT_EQ(got, want) << "[" << from << ", " << to << ")";
@@ -4292,4 +4295,12 @@ TEST(SalvagePositionSet, QueriesSeeWhatASortedListHolds)
     expect(1000, 400000);
     expect(0, 6000000);
     expect(4999000, 4999000);
+    // A query stopped at its first position leaves the rest for the next.
+    std::uint64_t first = 0;
+    set.ForEachIn(2000000, 2100000, [&](std::uint64_t at) {
+        first = at;
+        return false;
+    });
+    EXPECT_EQ(first, *std::lower_bound(all.begin(), all.end(), 2000000u));
+    expect(2000000, 2100000);
 }

@@ -247,6 +247,12 @@ bool CGridRuns::Lonely(const SalvageCandidate& c) const
     return false;
 }
 
+// Whether every vertex of c is known to be carried by another candidate too.
+bool CGridRuns::VerticesCarried(const SalvageCandidate& c) const
+{
+    return !m_vertexCensus.Full() && !Lonely(c);
+}
+
 // The first bytes of a run's first record (rule 5).
 CGridRuns::Head CGridRuns::HeadCheck(SalvageCandidate& cur, SalvageCandidate* next) const
 {
@@ -428,7 +434,7 @@ bool CGridRuns::WeakByVertices(const SalvageCandidate& c) const
     // written, has no edge: its normal, zero or a neighbour's, and its vertex,
     // which another candidate carries, are all it shows.)
     const bool point = Collapsed(c);
-    const bool carried = (c.zeroNormal || point) && !m_vertexCensus.Full() && !Lonely(c);
+    const bool carried = (c.zeroNormal || point) && VerticesCarried(c);
     // (A zero normal before an edge others carry and a vertex of its own, off
     // the origin, as at an unwelded seam: twelve bytes off, a vertex at the
     // origin or zero junk reads as such a normal in front of a real record's
@@ -446,8 +452,7 @@ bool CGridRuns::WeakByVertices(const SalvageCandidate& c) const
 std::uint32_t CGridRuns::EveryEdgeShared(std::uint32_t what, const SalvageCandidate& c) const
 {
     // (So is a point whose vertex others carry.)
-    const bool carried
-        = c.edges == 3 ? SharedEdges(m_edgeCensus, c) == 3 : Collapsed(c) && !m_vertexCensus.Full() && !Lonely(c);
+    const bool carried = c.edges == 3 ? SharedEdges(m_edgeCensus, c) == 3 : Collapsed(c) && VerticesCarried(c);
     return (what & kDegenerate) && carried ? static_cast<std::uint32_t>(what | kEveryEdgeShared) : what;
 }
 

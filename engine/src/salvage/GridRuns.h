@@ -124,6 +124,7 @@ private:
                 std::uint16_t attribute = 0);
     void AcceptPending(Phase& phase, bool toEnd = false);
     static bool Collapsed(const SalvageCandidate& c);
+    bool VerticesCarried(const SalvageCandidate& c) const;
 
     const CEdgeCensus& m_edgeCensus;    // how many candidates carry each edge
     const CEdgeCensus& m_vertexCensus;  // how many candidates carry each vertex

@@ -58,8 +58,8 @@ private:
         const std::uint64_t end = x.start + kRecord * x.count;
         bool going = true;
         m_dropped.ForEachIn(x.start, end, [&](std::uint64_t at) {
-            if (!going || (at - x.start) % kRecord != 0)
-                return;  // (a record of another grid)
+            if ((at - x.start) % kRecord != 0)
+                return true;  // (a record of another grid)
             if (at > from) {
                 Stretch part = x;
                 part.start = from;
@@ -67,6 +67,7 @@ private:
                 going = f(part);
             }
             from = at + kRecord;
+            return going;
         });
         if (!going)
             return false;

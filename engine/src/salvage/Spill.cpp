@@ -324,7 +324,6 @@ bool CStretchSorter::Merge(std::size_t first, bool withMemory, const std::functi
 void CPositionSet::Add(std::uint64_t at)
 {
     m_open.push_back(at);
-    ++m_size;
     if (m_open.size() >= kBlockPositions)
         Seal();
     m_started = false;

@@ -202,9 +202,9 @@ class CPositionSet {
 public:
     void Add(std::uint64_t at);
     void Finish();  // after the last Add
-    std::uint64_t Size() const { return m_size; }
     // Calls f(at) for each position in [from, to), ascending, as often as it
-    // was added. A query whose from lies below the last one's starts over.
+    // was added, while f returns true. A query whose from lies below the last
+    // one's starts over.
     template <class F> void ForEachIn(std::uint64_t from, std::uint64_t to, F f) const
     {
         if (!m_started || from < m_lastFrom)
@@ -216,10 +216,8 @@ public:
             return;
         // (Read on a copy: the next query may start inside this range.)
         const std::vector<Cursor> saved = m_heap;
-        while (!m_heap.empty() && m_heap.front().value < to) {
-            f(m_heap.front().value);
+        while (!m_heap.empty() && m_heap.front().value < to && f(m_heap.front().value))
             PopAdvance();
-        }
         m_heap = saved;
     }
 
@@ -237,7 +235,6 @@ private:
     static constexpr std::size_t kBlockPositions = std::size_t(1) << 16;
     std::vector<std::uint64_t> m_open;  // the block being filled
     std::vector<std::vector<unsigned char>> m_blocks;
-    std::uint64_t m_size = 0;
     mutable std::vector<Cursor> m_heap;  // a min-heap by value
     mutable std::uint64_t m_lastFrom = 0;
     mutable bool m_started = false;
