@@ -153,5 +153,9 @@ inline unsigned FacetPasses4(const unsigned char* const records[4], float epsilo
 unsigned FacetPasses8(const unsigned char* first, float epsilon);
 // The same through FacetPasses4 alone, to check the wide one against.
 unsigned FacetPasses8Portable(const unsigned char* first, float epsilon);
+// Sixteen records (800 bytes from first, the last attribute word excepted);
+// with 512-bit vectors where the processor has them.
+unsigned FacetPasses16(const unsigned char* first, float epsilon);
+unsigned FacetPasses16Portable(const unsigned char* first, float epsilon);
 
 }  // namespace kalvo

@@ -117,7 +117,7 @@ inline bool CandidatePasses(const unsigned char* bytes, float epsilon)
 }
 
 // Where no question is asked before each candidate: the records that follow a
-// kept one on its grid, tested eight at a time while q's window holds them
+// kept one on its grid, tested sixteen (or eight) at a time while q's window holds them
 // whole, attribute words included (its bytes from runBase + q up to end), and
 // kept with one copy per stretch between messages. A message is followed by a
 // look at the stop flag, as the next candidate would take. False when the flag
@@ -131,8 +131,9 @@ bool KeepFollowingRecords(CCommunicator& comm, CTargetWriter& target, const unsi
             return false;
         if (end < q + 8 * kRecord)
             return true;
-        const unsigned passes = FacetPasses8(runBase + q, epsilon);
-        const unsigned n = passes == 0xFF ? 8 : static_cast<unsigned>(__builtin_ctz(~passes));
+        const unsigned width = end < q + 16 * kRecord ? 8 : 16;
+        const unsigned passes = width == 8 ? FacetPasses8(runBase + q, epsilon) : FacetPasses16(runBase + q, epsilon);
+        const unsigned n = static_cast<unsigned>(__builtin_ctz(~passes));  // passes has width bits at most
         for (std::uint64_t left = n; left != 0;) {
             // Up to the next count line, the next percent, or the writer's flush.
             std::uint64_t m = std::min<std::uint64_t>(left, 1000 - count % 1000);
@@ -156,7 +157,7 @@ bool KeepFollowingRecords(CCommunicator& comm, CTargetWriter& target, const unsi
             if (told && ownFlag && comm.StopFlagSet())
                 return false;
         }
-        if (n < 8)
+        if (n < width)
             return true;
     }
 }

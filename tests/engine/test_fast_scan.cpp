@@ -295,11 +295,11 @@ TEST(FastScan, FirstLookKeepsEveryPassAtTheEdgeOfEpsilon)
     }
 }
 
-// Eight records on the grid at once, against the four-at-a-time test and the
+// Eight and sixteen records on the grid at once, against the four-at-a-time test and the
 // literal one: exact records, stored normals a few steps off, numbers that are
 // NaN, infinite, subnormal or zero, degenerate facets, vertices whose cross
 // product overflows or underflows, and plain random bytes.
-TEST(FastScan, EightRecordsAtOnceGiveTheLiteralTestsResults)
+TEST(FastScan, EightAndSixteenRecordsAtOnceGiveTheLiteralTestsResults)
 {
     std::mt19937 rng(2024);
     const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
@@ -317,8 +317,8 @@ TEST(FastScan, EightRecordsAtOnceGiveTheLiteralTestsResults)
     unsigned passed = 0, failed = 0;
     for (float eps : {1e-6f, 1e-3f, 0.5f, 1e30f, -1e-3f, 1e-40f}) {
         for (int round = 0; round < 1500; ++round) {
-            Bytes buffer(8 * 50 + 16);
-            for (int k = 0; k < 8; ++k) {
+            Bytes buffer(16 * 50 + 16);
+            for (int k = 0; k < 16; ++k) {
                 Facet f = RandomFacet(rng);
                 float* numbers = f.n;  // n, v1, v2, v3 lie one after the other
                 switch (rng() % 7) {
@@ -351,9 +351,12 @@ TEST(FastScan, EightRecordsAtOnceGiveTheLiteralTestsResults)
             }
             const unsigned wide = kalvo::FacetPasses8(buffer.data(), eps);
             ASSERT_EQ(wide, kalvo::FacetPasses8Portable(buffer.data(), eps)) << eps;
-            for (int k = 0; k < 8; ++k) {
+            const unsigned wider = kalvo::FacetPasses16(buffer.data(), eps);
+            ASSERT_EQ(wider, kalvo::FacetPasses16Portable(buffer.data(), eps)) << eps;
+            ASSERT_EQ(wider & 0xFF, wide) << eps;
+            for (int k = 0; k < 16; ++k) {
                 const bool literal = LiteralFacetPasses(buffer.data() + 50 * k, eps);
-                ASSERT_EQ((wide >> k) & 1, literal ? 1u : 0u) << "record " << k << " at " << eps;
+                ASSERT_EQ((wider >> k) & 1, literal ? 1u : 0u) << "record " << k << " at " << eps;
                 (literal ? passed : failed) += 1;
             }
         }
