@@ -1035,6 +1035,62 @@ TEST_F(SalvageTest, WrongCountKeepsEveryRecordStrictModeKeeps)
         }
 }
 
+// Junk, then weak records to the end of the data: the cells of a second
+// torus's checkerboard, each cell's two facets sharing only their diagonal
+// edge and every corner another cell's too (its diagonal neighbours'), as
+// damage that took their neighbours leaves them. Nothing anchors their run,
+// so each must show by its own normal that it is no ghost grid's, as a unit
+// sphere's vertices read 12 bytes on are. That shows only where the file's
+// normals follow their vertices; where the exporter wrote normals that stray
+// (smoothed or stale), pointing elsewhere is what its records do, and the
+// run but its exposed first record is kept.
+TEST_F(SalvageTest, UnanchoredRunIsJudgedByHowTheFilesNormalsPoint)
+{
+    struct Case {
+        const char* name;
+        Style style;  // of the closed mesh before the junk
+        bool kept;    // the weak records after it, but the first
+    };
+    const Case cases[] = {
+        {"normals that stray throughout", Style::Smoothed, true},
+        {"normals that follow their vertices", Style::Exact, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh = Torus(40, 30, c.style);
+        const std::size_t closed = mesh.facets.size();
+        const Mesh other = Torus(8, 6, Style::Exact);
+        Mesh weak;
+        for (std::size_t cell = 0; cell < 48; ++cell)
+            if ((cell / 6 + cell % 6) % 2 == 0)
+                for (std::size_t k : {2 * cell, 2 * cell + 1}) {
+                    Facet f = other.facets[k];
+                    for (float* v : {f.v1, f.v2, f.v3})
+                        v[0] += 100.0f;  // away from the first torus
+                    f.n[0] = 0.6f;       // smoothed: nowhere near the facet's own
+                    f.n[1] = 0.0f;
+                    f.n[2] = 0.8f;
+                    weak.facets.push_back(f);
+                }
+        Bytes source = mesh.File();
+        const std::uint32_t count = 0;
+        std::memcpy(source.data() + 80, &count, 4);
+        for (unsigned char junk : {0x91, 0x17, 0xC4, 0x5E, 0x08, 0xE3, 0x72})
+            source.push_back(junk);
+        const Bytes tail = weak.RecordsOnly();
+        source.insert(source.end(), tail.begin(), tail.end());
+        mesh.facets.insert(mesh.facets.end(), weak.facets.begin(), weak.facets.end());
+        const std::vector<long> got = Which(Salvage(source), Records(mesh));
+        std::vector<long> expected;
+        for (long i = 0; i < static_cast<long>(closed); ++i)
+            expected.push_back(i);
+        if (c.kept)
+            for (std::size_t i = 1; i < weak.facets.size(); ++i)
+                expected.push_back(static_cast<long>(closed + i));
+        EXPECT_EQ(got, expected) << Difference(got, expected);
+    }
+}
+
 // A normal that strays far from its vertices' normal, in a file whose layout
 // is intact: nothing can have been spliced, and it is the exporter's own.
 TEST_F(SalvageTest, StrayNormalOfAnIntactFileIsKept)

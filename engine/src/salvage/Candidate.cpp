@@ -10,8 +10,6 @@ using namespace salvage;
 
 namespace {
 
-constexpr double kDirectionCos = 0.999;
-
 // Whether two 12-byte vertices are the same bytes (memcmp of so few bytes is a
 // call the compiler does not inline).
 bool SameVertex(const unsigned char* a, const unsigned char* b)
@@ -285,7 +283,7 @@ void DescribeBytes(const unsigned char* bytes, const unsigned char* after, std::
         out.unitOff = static_cast<float>(std::fabs(nl - 1.0));
         if (cl > 0.0 && std::isfinite(cl)) {
             const double cosine = (c[0] * n.x + c[1] * n.y + c[2] * n.z) / (cl * nl);
-            out.direction = std::fabs(cosine) >= kDirectionCos;
+            out.direction = std::fabs(cosine) >= kAlongCos;
             // (Vertices that share a coordinate make the other two components
             // zero whatever the way of computing; a float or two of other
             // bytes in front of such a record's normal read as tiny ones.)

@@ -56,6 +56,7 @@ void CFileProfile::Learn(const SalvageCandidate& c, bool firm)
         m_strayFlag = StrayLimit(kAngleMargin - 2, 999);
         m_strayFlagAlone = StrayLimit(kAngleMargin - 2, 990);
         m_unitFlag = UnitLimit(kUnitMargin - 2);
+        m_normalsStray = StrayLimit(0, 990) > kAlongChord;
     }
 }
 

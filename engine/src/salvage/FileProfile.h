@@ -67,6 +67,11 @@ public:
     // it signs its zeros.
     bool ZeroSignsShown() const { return m_zeroSignsShown >= kZerosShown; }
     static constexpr std::uint64_t kZerosShown = 32;
+    // Whether one in a hundred of the file's strong records' normals (1024 at
+    // least) point further from their vertices' normal than a record's that
+    // points along it (smoothed or stale normals): there a normal's direction
+    // proves nothing of its record (rule 4).
+    bool NormalsStray() const { return m_normalsStray; }
     // Whether the coordinates of a record are of the sizes the strong records'
     // have: a grid one to three bytes off turns bytes of the mantissa into
     // exponents, far outside them (rule 14).
@@ -98,6 +103,7 @@ private:
     // How far from unit length the strong records' normals are, binned as angles.
     std::array<std::uint64_t, kAngleBins> m_unitOffs{};
     float m_unitFlag = 0.0f;  // records beyond it are weighed in the end
+    bool m_normalsStray = false;
     // How many firm records have normals that came out of each way of
     // computing them, and the way nearly all did so far (-1: none, or not
     // known yet).

@@ -817,8 +817,9 @@ void CGridRuns::DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate
     // (Rule 4: a normal that points nowhere near its vertices' proves nothing
     // of a run nothing anchored: 12 bytes on, a unit sphere's records read
     // its vertices as normals, and a shift by damage lines that ghost grid up
-    // with real records after it.)
-    phase.pendingAlong = phase.pendingAlong && (cur.direction || cur.zeroNormal);
+    // with real records after it. In a file whose own normals stray so, such
+    // as one written with smoothed normals, the direction shows nothing.)
+    phase.pendingAlong = phase.pendingAlong && (cur.direction || cur.zeroNormal || m_profile.NormalsStray());
     if (!DoubtsLive()) {
         // (Where the layout is intact only zeroed first bytes are in doubt,
         // rule 1.)

@@ -32,6 +32,11 @@ constexpr float kMaxCoordinate = 1e8f;
 // for its last record's (rule 6 b).
 constexpr std::uint64_t kRunAttributeSample = 8;
 constexpr std::uint64_t kAngleSample = 1024;  // strong records between two looks at the file's angles (rule 12)
+// A normal points along its vertices' normal (or against it) within this
+// cosine, about 2.6 degrees; kAlongChord is that angle's chord, as angles are
+// kept (2 sin(angle / 2)).
+constexpr double kAlongCos = 0.999;
+constexpr float kAlongChord = 0.0447214f;
 // Weak records between firm ones with a vertex of their own, per thousand
 // strong records, that show a file made so (rule 11 f).
 constexpr std::uint64_t kAmidFirmPerMille = 2;
