@@ -2534,6 +2534,7 @@ struct JoinedCase {
     Style secondStyle;
     std::uint32_t secondCount;  // as stored, 0: the true one
     bool secondFirstKept;
+    bool firstInTwoColours = false;  // the first file's first half one attribute, the rest another
 };
 class SalvageJoinedTest : public SalvageTest, public ::testing::WithParamInterface<JoinedCase> {};
 
@@ -2541,7 +2542,11 @@ TEST_P(SalvageJoinedTest, TwoFilesJoinedGiveTheRecordsOfBoth)
 {
     // (The second file's attribute word ends in a zero byte, as zeroing to the
     // end of the data would leave it.)
-    const Mesh a = Torus(12, 8, Style::Exact), b = Torus(9, 7, GetParam().secondStyle, 0x0034);
+    Mesh a = Torus(12, 8, Style::Exact);
+    const Mesh b = Torus(9, 7, GetParam().secondStyle, 0x0034);
+    if (GetParam().firstInTwoColours)
+        for (std::size_t i = 0; i < a.facets.size(); ++i)
+            a.facets[i].attribute = i < a.facets.size() / 2 ? 0x1F3C : 0x4E73;
     const Bytes first = a.File();
     Bytes second = b.File("second");
     if (GetParam().secondCount != 0)
@@ -2549,8 +2554,9 @@ TEST_P(SalvageJoinedTest, TwoFilesJoinedGiveTheRecordsOfBoth)
     Bytes joined = first;
     joined.insert(joined.end(), second.begin(), second.end());
     // The two files do not write one attribute, but each file's run carries
-    // its own throughout: that vouches for the attribute word of its last
-    // record, which what follows could have overwritten. The second file's
+    // its own throughout (or the first file's run its last colour in its last
+    // records): that vouches for the attribute word of its last record, which
+    // what follows could have overwritten. The second file's
     // first record only where the count before it ends its records at the end
     // of the data: otherwise foreign zero bytes could have made its zero
     // normal, and the file as a whole does not write zero normals (or, of
@@ -2574,8 +2580,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, SalvageJoinedTest,
                                            JoinedCase{"CountOneShort", Style::Zero, 9 * 7 * 2 - 1, false},
                                            JoinedCase{"CountOneOver", Style::Zero, 9 * 7 * 2 + 1, false},
                                            JoinedCase{"ImpreciseCountAsWritten", Style::Imprecise, 0, true},
-                                           JoinedCase{"ImpreciseCountOneShort", Style::Imprecise, 9 * 7 * 2 - 1,
-                                                      false}),
+                                           JoinedCase{"ImpreciseCountOneShort", Style::Imprecise, 9 * 7 * 2 - 1, false},
+                                           JoinedCase{"FirstInTwoColours", Style::Zero, 0, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Fins across the mesh (facets that share one edge with it and whose third

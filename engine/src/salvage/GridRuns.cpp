@@ -861,6 +861,11 @@ void CGridRuns::Learn(Phase& phase, SalvageCandidate& cur, bool headExposed, boo
         } else if (cur.Attribute() != phase.weight.attribute) {
             phase.weight.mixedAttributes = true;
         }
+        if (phase.weight.latestInARow == 0 || cur.Attribute() != phase.weight.latestAttribute) {
+            phase.weight.latestAttribute = cur.Attribute();
+            phase.weight.latestInARow = 0;
+        }
+        ++phase.weight.latestInARow;
     }
     if (!headExposed) {
         ++(cur.zeroNormal ? phase.weight.zeroNormals : phase.weight.otherNormals);

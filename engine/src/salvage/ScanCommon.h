@@ -266,6 +266,10 @@ struct RunWeight {             // what a run holds
     Tally tally;
     bool haveAttribute = false, mixedAttributes = false;
     std::uint16_t attribute = 0;
+    // The attribute of the run's latest strong records, and how many in a row
+    // carry it (a stretch of one colour).
+    std::uint16_t latestAttribute = 0;
+    std::uint64_t latestInARow = 0;
 };
 
 // What the driver learns about the source and the stages read.

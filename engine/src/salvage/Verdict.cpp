@@ -256,13 +256,16 @@ bool CVerdict::Decide(const CStretchList& list, CSourceWindow& window, const Sca
 
 // Rule 6 b: a sure run whose strong records all carry one attribute vouches
 // for it in its own last record, whatever the rest of the file carries (two
-// files joined, a stretch of one colour).
+// files joined); so do the run's last strong records where they all carry
+// the last record's (a stretch of one colour ending there).
 bool CVerdict::RunVouchesAttribute(const Stretch& x) const
 {
     if (!m_runs || x.run == kNoWeight || x.run >= m_runs->WeightCount())
         return false;
     const RunWeight r = m_runs->Weight(x.run);
-    return r.haveAttribute && !r.mixedAttributes && r.attribute == x.attribute && r.tally.strong >= kRunAttributeSample;
+    return (r.haveAttribute && !r.mixedAttributes && r.attribute == x.attribute
+            && r.tally.strong >= kRunAttributeSample)
+        || (r.latestInARow >= kRunAttributeSample && r.latestAttribute == x.attribute);
 }
 
 bool CVerdict::Erased(const Stretch& x) const
