@@ -3424,6 +3424,32 @@ TEST_F(SalvageTest, LinesOfThreeVerticesAloneBetweenJunkAreKeptWhereOthersCarryE
     EXPECT_EQ(kept, AllButIndices(mesh.facets.size(), {lines.back()}));
 }
 
+// Lines of two vertices (a facet's last vertex its second, with its
+// neighbour's unit normal), each record alone between junk: the file shows
+// nothing, and an upright facet read a float early is such a line whose one
+// edge its twin's reading carries. That reading's first vertex begins with the
+// facet's normal's last component, of at most unit size; a line whose first
+// coordinate is larger is no such reading, and its carried edge proves it.
+// Moved so that one line's first vertex sits at x = 0.5, that line proves
+// nothing.
+TEST_F(SalvageTest, LinesOfTwoVerticesAloneBetweenJunkAreKeptWhereNoNormalCouldBeTheirFirstCoordinate)
+{
+    const Mesh lines = TorusWithLines();
+    const std::size_t first = 101, second = 902;  // the lines, after the records they copy
+    ASSERT_EQ(std::memcmp(lines.facets[first].v2, lines.facets[first].v3, 12), 0);
+    ASSERT_EQ(std::memcmp(lines.facets[second].v2, lines.facets[second].v3, 12), 0);
+    EXPECT_EQ(Which(Salvage(LoneRecords(lines, 1)), Records(lines)), AllButIndices(lines.facets.size(), {}));
+
+    Mesh moved = lines;
+    const float shift = 0.5f - lines.facets[first].v1[0];
+    for (Facet& f : moved.facets)
+        for (float* v : {f.v1, f.v2, f.v3})
+            v[0] += shift;
+    ASSERT_LE(std::fabs(moved.facets[first].v1[0]), 1.0f);
+    ASSERT_GT(std::fabs(moved.facets[second].v1[0]), 1.0f);
+    EXPECT_EQ(Which(Salvage(LoneRecords(moved, 1)), Records(moved)), AllButIndices(moved.facets.size(), {first}));
+}
+
 // Points among them (three vertices the same, as a facet that collapsed in
 // export is written, with a zero normal or, in a file of unit normals, its
 // neighbour's), each at a corner of the board: such a record has no edge, and

@@ -448,11 +448,15 @@ bool CGridRuns::WeakByVertices(const SalvageCandidate& c) const
 // what, with kEveryEdgeShared where c is a line of three vertices whose three
 // edges other candidates carry (rule 11 d). (A sliver with two equal vertices
 // has one edge: an upright facet's reading a float early is one, and its
-// twin's reading carries that edge.)
+// twin's reading carries that edge. Such a reading's first vertex begins with
+// that facet's normal's last components, of at most unit size: a line of two
+// whose first coordinate is larger is no such reading.)
 std::uint32_t CGridRuns::EveryEdgeShared(std::uint32_t what, const SalvageCandidate& c) const
 {
     // (So is a point whose vertex others carry.)
-    const bool carried = c.edges == 3 ? SharedEdges(m_edgeCensus, c) == 3 : Collapsed(c) && VerticesCarried(c);
+    const bool carried = c.edges == 3   ? SharedEdges(m_edgeCensus, c) == 3
+        : c.edges == 1 && !Collapsed(c) ? SharedEdges(m_edgeCensus, c) == 1 && !FloatsBeginANormal(c.bytes + 12, 4)
+                                        : Collapsed(c) && VerticesCarried(c);
     return (what & kDegenerate) && carried ? static_cast<std::uint32_t>(what | kEveryEdgeShared) : what;
 }
 
