@@ -3424,6 +3424,43 @@ TEST_F(SalvageTest, LinesOfThreeVerticesAloneBetweenJunkAreKeptWhereOthersCarryE
     EXPECT_EQ(kept, AllButIndices(mesh.facets.size(), {lines.back()}));
 }
 
+// The same border, a file of one run whose count is wrong: one line of three
+// points on the border, with its neighbours' unit normal, between the strip's
+// records, and a facet below the border that carries the line's long edge.
+// The file writes no other degenerate record, but every edge of the line is
+// the mesh's: a splice makes no such line (a vertex of one record and two of
+// another, all three joined by edges of the mesh, are a facet of it).
+TEST_F(SalvageTest, LineOfThreeVerticesWhoseEdgesOthersCarryIsKeptInAFileWithNoOtherLine)
+{
+    constexpr int kPoints = 24;
+    const auto lower = [](int i) { return std::array<float, 3>{1.5f + 2.5f * i + 0.25f * (i % 3), 0.0f, 3.0f}; };
+    const auto upper = [](int i) { return std::array<float, 3>{1.5f + 2.5f * i, 4.0f + 0.5f * (i % 2), 3.0f}; };
+    Mesh mesh;
+    const auto add
+        = [&](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c, bool line) {
+              Facet f{};
+              std::copy(a.begin(), a.end(), f.v1);
+              std::copy(b.begin(), b.end(), f.v2);
+              std::copy(c.begin(), c.end(), f.v3);
+              if (line)
+                  f.n[2] = 1.0f;
+              else
+                  ExactNormal(f);
+              mesh.facets.push_back(f);
+          };
+    for (int i = 0; i + 1 < kPoints; ++i) {
+        add(lower(i), lower(i + 1), upper(i), false);
+        add(lower(i + 1), upper(i + 1), upper(i), false);
+        if (i == 10)
+            add(lower(0), lower(2), lower(1), true);
+    }
+    add(lower(0), std::array<float, 3>{2.5f, -3.0f, 3.0f}, lower(2), false);
+    Bytes source = mesh.File();
+    const std::uint32_t count = 0;
+    std::memcpy(source.data() + 80, &count, 4);
+    EXPECT_EQ(Which(Salvage(source), Records(mesh)), AllButIndices(mesh.facets.size(), {}));
+}
+
 // Lines of two vertices (a facet's last vertex its second, with its
 // neighbour's unit normal), each record alone between junk: the file shows
 // nothing, and an upright facet read a float early is such a line whose one

@@ -457,7 +457,9 @@ std::uint32_t CGridRuns::EveryEdgeShared(std::uint32_t what, const SalvageCandid
     const bool carried = c.edges == 3   ? SharedEdges(m_edgeCensus, c) == 3
         : c.edges == 1 && !Collapsed(c) ? SharedEdges(m_edgeCensus, c) == 1 && !FloatsBeginANormal(c.bytes + 12, 4)
                                         : Collapsed(c) && VerticesCarried(c);
-    return (what & kDegenerate) && carried ? static_cast<std::uint32_t>(what | kEveryEdgeShared) : what;
+    if (!(what & kDegenerate) || !carried)
+        return what;
+    return what | kEveryEdgeShared | (c.edges == 3 ? kLineCarried : 0);
 }
 
 // c's three vertices are one.

@@ -199,6 +199,8 @@ constexpr std::uint32_t kSignsFromOthers = 65536;
 // (f, with kLonelyVertex) in a run nothing anchored before the firm record after it: no firm neighbour
 // before it shows that no deletion of 50 x n bytes ended there
 constexpr std::uint32_t kUnanchored = 131072;
+// (with kDegenerate and kEveryEdgeShared) a line of three different vertices whose three edges others carry
+constexpr std::uint32_t kLineCarried = 262144;
 struct Doubt {
     std::uint64_t at;
     std::uint32_t what;

@@ -156,10 +156,12 @@ void DropDoubts(const Tally& file, bool shown, bool closedFile, const ScanEviden
             ((d.what & kAgainst) && alongOnly) ||                                                              // e
             ((d.what & kAlong) && againstOnly) ||                                                              // e
             ((d.what & kStrays) && !computed && judged && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit))
-            ||                                                                                               // a
-            ((d.what & kUnitStrays) && !computed && judged && d.unitOff > unitLimit) ||                      // b
-            ((d.what & kDegenerate) && (judged || !(d.what & kEveryEdgeShared)) && file.degenerate <= 1) ||  // d
-            ((d.what & kInexact) && judged && exactWay >= 0 && !(d.exactWays >> exactWay & 1));              // c
+            ||                                                                           // a
+            ((d.what & kUnitStrays) && !computed && judged && d.unitOff > unitLimit) ||  // b
+            ((d.what & kDegenerate) && !(d.what & kLineCarried) && (judged || !(d.what & kEveryEdgeShared))
+             && file.degenerate <= 1)
+            ||                                                                                   // d
+            ((d.what & kInexact) && judged && exactWay >= 0 && !(d.exactWays >> exactWay & 1));  // c
     };
     doubts.ForEach([&](const Doubt& d) {
         // (Rules 1 and 11 h: first bytes that zeroing may have written, or that
