@@ -4023,6 +4023,58 @@ TEST_F(SalvageTest, WeakFirstRecordAfterADeletionIsProvedByItsExactNormal)
     }
 }
 
+// A deletion that ended inside the last vertex of the record before a run's
+// first one, in a file whose normals no way computes and whose lengths stray
+// as much as a foreign low byte moves them (four decimals): the torus writes
+// each facet with a vertex of the one before it last, so that vertex's y and
+// z right before the attribute word (or its z alone, not a round number) are
+// the record's own bytes, and the damage ended before them. Not where only
+// the attribute is left or a byte of them is foreign, nor where the deletion
+// of 12 or 24 bytes ended a byte into the record: there the record before
+// it, read a whole number of floats off, puts its second or first vertex,
+// one of the record's, right before it (and its normal 38 or 26 bytes before
+// it).
+TEST_F(SalvageTest, FirstRecordAfterADeletionIsProvedByTheVertexItSharesWithTheRecordBefore)
+{
+    struct Case {
+        const char* name;
+        std::size_t record;
+        std::size_t left;  // bytes of the record before left after 37 deleted (0: 12 deleted, a byte into it)
+        bool zChanged;     // a byte of that z changed
+        bool kept;
+    };
+    const Case cases[] = {
+        {"y and z of the last vertex left", 1203, 10, false, true},
+        {"its z alone left", 1203, 6, false, true},
+        {"the record after, its z alone left", 1204, 6, false, true},
+        {"the attribute alone left", 1203, 2, false, false},
+        {"a byte of z changed", 1203, 10, true, false},
+        {"12 bytes that end a byte into it", 1204, 0, false, false},
+        {"24 bytes that end a byte into it", 1205, 0, false, false},
+    };
+    const Mesh mesh = Torus(40, 30, Style::Rounded);
+    const Bytes file = mesh.File();
+    const std::vector<Bytes> originals = Records(mesh);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t at = kRec(c.record);
+        Bytes source;
+        if (c.left != 0) {
+            source = Erase(file, at - c.left - 37, at - c.left);
+            if (c.zChanged)
+                source[at - 37 - 5] ^= 0x01;
+        } else {
+            const std::size_t deleted = c.record % 2 == 0 ? 12 : 24;
+            source = Erase(file, at + 1 - deleted, at + 1);
+            ASSERT_NE(file[at + 1 - deleted - 1], file[at]) << "the record's first byte is foreign";
+        }
+        std::set<std::size_t> lost = {c.record - 1};
+        if (!c.kept)
+            lost.insert(c.record);
+        ExpectSalvaged(source, originals, AllButIndices(originals.size(), lost));
+    }
+}
+
 // Meshes with the damage that leaves disputes between grids (a plate's ghost
 // grids), doubts (splices of 50 x n byte deletions) and runs of every length.
 Bytes DamagedMeshes()
