@@ -4075,6 +4075,50 @@ TEST_F(SalvageTest, FirstRecordAfterADeletionIsProvedByTheVertexItSharesWithTheR
     }
 }
 
+// A deletion that began inside the first vertex of the record after a run's
+// last one, and took the records after it that share its edges but the one
+// before: the record is weak, and the census no longer counts what is left of
+// that vertex. The torus writes each facet's first vertex first again in the
+// facet after it, so the next record's normal and the first floats of its
+// first vertex (x and y, or x alone) show its grid going on right after the
+// record: the damage began past its last bytes. Not where only the normal is
+// left, nor where a byte of x is foreign.
+TEST_F(SalvageTest, LastRecordBeforeADeletionIsProvedByTheVertexItSharesWithTheRecordAfter)
+{
+    struct Case {
+        const char* name;
+        std::size_t left;  // bytes of the next record left before the deletion
+        bool xChanged;     // a byte of its x changed
+        bool kept;
+    };
+    const Case cases[] = {
+        {"x and y of its first vertex left", 20, false, true},
+        {"x alone left", 16, false, true},
+        {"the normal alone left", 12, false, false},
+        {"a byte of x changed", 20, true, false},
+    };
+    const Mesh mesh = Torus(40, 30, Style::Rounded);
+    const Bytes file = mesh.File();
+    const std::vector<Bytes> originals = Records(mesh);
+    const std::size_t k = 1202;  // (a, b, c), before (a, c, d): its edge b-c is shared a ring on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t from = kRec(k + 1) + c.left;
+        Bytes source = Erase(file, from, from + 50 * 70 + 13);
+        if (c.xChanged)
+            source[kRec(k + 1) + 12 + 1] ^= 0x01;
+        const std::vector<long> kept = Which(Salvage(source), originals);
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "foreign records written";
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), static_cast<long>(k)), c.kept ? 1 : 0);
+        // (The deletion cuts through the records k + 1 to k + 71.)
+        for (std::size_t i = 0; i < originals.size(); ++i) {
+            if (i < k || i > k + 71) {
+                EXPECT_EQ(std::count(kept.begin(), kept.end(), static_cast<long>(i)), 1) << "record " << i;
+            }
+        }
+    }
+}
+
 // Meshes with the damage that leaves disputes between grids (a plate's ghost
 // grids), doubts (splices of 50 x n byte deletions) and runs of every length.
 Bytes DamagedMeshes()

@@ -724,12 +724,40 @@ bool CGridRuns::Glued(const SalvageCandidate& c) const
 }
 
 // Rule 6 c: after the normal NormalAfter proves, the 24 bytes after c hold a
-// vertex other candidates carry: the first bytes of a record of c's grid.
+// vertex other candidates carry (or one c carries): the first bytes of a
+// record of c's grid.
 // Read off their own grid, such bytes would have a vertex where the normal
 // should be, or no vertex after it.
 bool CGridRuns::VertexAfter(const SalvageCandidate& c) const
 {
-    return c.afterBytes >= 24 && m_vertexCensus.Count(VertexKey(c.after + 12)) >= 2;
+    return (c.afterBytes >= 24 && m_vertexCensus.Count(VertexKey(c.after + 12)) >= 2) || OwnVertexAfter(c);
+}
+
+// Rule 6 c: after that normal, the first floats of the next record's first
+// vertex (as many as the damage left, one at least) are those of a vertex c
+// carries, none zero and not all round (a zero low half): exporters that
+// write strips and fans give consecutive facets shared vertices, where the
+// census may no longer count that vertex twice once the damage took the
+// records after. (Before a long zero run, rule 6 g judges what the zeros
+// left.)
+bool CGridRuns::OwnVertexAfter(const SalvageCandidate& c)
+{
+    if (c.zerosAfter)
+        return false;
+    const std::size_t floats = c.afterBytes < 16 ? 0 : std::min<std::size_t>((c.afterBytes - 12) / 4, 3);
+    for (int v = 0; v < 3; ++v) {
+        bool unround = false;
+        for (std::size_t k = 0; k < floats; ++k) {
+            std::uint32_t f;
+            std::memcpy(&f, c.after + 12 + 4 * k, 4);
+            if (std::memcmp(&f, c.bytes + 12 + 12 * v + 4 * k, 4) != 0 || (f & 0x7FFFFFFFu) == 0)
+                break;
+            unround = unround || (f & 0xFFFFu) != 0;
+        }
+        if (unround)
+            return true;
+    }
+    return false;
 }
 
 // The bytes after c begin with a unit normal that is no counted vertex, and

@@ -112,6 +112,7 @@ private:
     bool GhostOfRunAhead(std::uint64_t p);
     std::uint32_t BorrowedPrefix(const SalvageCandidate& c);
     bool VertexAfter(const SalvageCandidate& c) const;
+    static bool OwnVertexAfter(const SalvageCandidate& c);
     bool NormalAfter(const SalvageCandidate& c) const;
     static bool NormalBegins(const SalvageCandidate& c);
     static bool ZerosCutNormal(const SalvageCandidate& c);
