@@ -4148,6 +4148,102 @@ TEST_F(SalvageTest, WeakFirstRecordAfterADeletionIsProvedByItsExactNormal)
     }
 }
 
+// A deletion that ended inside the last vertex of the record before a run's
+// first one, in a file whose normals no way computes and whose lengths stray
+// as much as a foreign low byte moves them (four decimals): the torus writes
+// each facet with a vertex of the one before it last, so that vertex's y and
+// z right before the attribute word (or its z alone, not a round number) are
+// the record's own bytes, and the damage ended before them. Not where only
+// the attribute is left or a byte of them is foreign, nor where the deletion
+// of 12 or 24 bytes ended a byte into the record: there the record before
+// it, read a whole number of floats off, puts its second or first vertex,
+// one of the record's, right before it (and its normal 38 or 26 bytes before
+// it).
+TEST_F(SalvageTest, FirstRecordAfterADeletionIsProvedByTheVertexItSharesWithTheRecordBefore)
+{
+    struct Case {
+        const char* name;
+        std::size_t record;
+        std::size_t left;  // bytes of the record before left after 37 deleted (0: 12 deleted, a byte into it)
+        bool zChanged;     // a byte of that z changed
+        bool kept;
+    };
+    const Case cases[] = {
+        {"y and z of the last vertex left", 1203, 10, false, true},
+        {"its z alone left", 1203, 6, false, true},
+        {"the record after, its z alone left", 1204, 6, false, true},
+        {"the attribute alone left", 1203, 2, false, false},
+        {"a byte of z changed", 1203, 10, true, false},
+        {"12 bytes that end a byte into it", 1204, 0, false, false},
+        {"24 bytes that end a byte into it", 1205, 0, false, false},
+    };
+    const Mesh mesh = Torus(40, 30, Style::Rounded);
+    const Bytes file = mesh.File();
+    const std::vector<Bytes> originals = Records(mesh);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t at = kRec(c.record);
+        Bytes source;
+        if (c.left != 0) {
+            source = Erase(file, at - c.left - 37, at - c.left);
+            if (c.zChanged)
+                source[at - 37 - 5] ^= 0x01;
+        } else {
+            const std::size_t deleted = c.record % 2 == 0 ? 12 : 24;
+            source = Erase(file, at + 1 - deleted, at + 1);
+            ASSERT_NE(file[at + 1 - deleted - 1], file[at]) << "the record's first byte is foreign";
+        }
+        std::set<std::size_t> lost = {c.record - 1};
+        if (!c.kept)
+            lost.insert(c.record);
+        ExpectSalvaged(source, originals, AllButIndices(originals.size(), lost));
+    }
+}
+
+// A deletion that began inside the first vertex of the record after a run's
+// last one, and took the records after it that share its edges but the one
+// before: the record is weak, and the census no longer counts what is left of
+// that vertex. The torus writes each facet's first vertex first again in the
+// facet after it, so the next record's normal and the first floats of its
+// first vertex (x and y, or x alone) show its grid going on right after the
+// record: the damage began past its last bytes. Not where only the normal is
+// left, nor where a byte of x is foreign.
+TEST_F(SalvageTest, LastRecordBeforeADeletionIsProvedByTheVertexItSharesWithTheRecordAfter)
+{
+    struct Case {
+        const char* name;
+        std::size_t left;  // bytes of the next record left before the deletion
+        bool xChanged;     // a byte of its x changed
+        bool kept;
+    };
+    const Case cases[] = {
+        {"x and y of its first vertex left", 20, false, true},
+        {"x alone left", 16, false, true},
+        {"the normal alone left", 12, false, false},
+        {"a byte of x changed", 20, true, false},
+    };
+    const Mesh mesh = Torus(40, 30, Style::Rounded);
+    const Bytes file = mesh.File();
+    const std::vector<Bytes> originals = Records(mesh);
+    const std::size_t k = 1202;  // (a, b, c), before (a, c, d): its edge b-c is shared a ring on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t from = kRec(k + 1) + c.left;
+        Bytes source = Erase(file, from, from + 50 * 70 + 13);
+        if (c.xChanged)
+            source[kRec(k + 1) + 12 + 1] ^= 0x01;
+        const std::vector<long> kept = Which(Salvage(source), originals);
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "foreign records written";
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), static_cast<long>(k)), c.kept ? 1 : 0);
+        // (The deletion cuts through the records k + 1 to k + 71.)
+        for (std::size_t i = 0; i < originals.size(); ++i) {
+            if (i < k || i > k + 71) {
+                EXPECT_EQ(std::count(kept.begin(), kept.end(), static_cast<long>(i)), 1) << "record " << i;
+            }
+        }
+    }
+}
+
 // Meshes with the damage that leaves disputes between grids (a plate's ghost
 // grids), doubts (splices of 50 x n byte deletions) and runs of every length.
 Bytes DamagedMeshes()

@@ -266,6 +266,8 @@ CGridRuns::Head CGridRuns::HeadCheck(SalvageCandidate& cur, SalvageCandidate* ne
         return Head::Sound;  // rule 5 a, b
     if (Firm(&cur) && Glued(cur) && !ProvedNear(cur, true))
         return Head::Sound;  // rule 5 i
+    if (Firm(&cur) && LastVertexBefore(cur) && !ProvedNear(cur, true))
+        return Head::Sound;  // rule 5 j
     if (cur.zeroNormal && Firm(&cur) && next && next->zeroNormal && next->proper)
         return Head::IfZeroNormalFile;  // rule 5 c
     // (Rule 5 a: or its zeros those of the edges taken from the other
@@ -390,6 +392,41 @@ bool CGridRuns::GridBefore(const SalvageCandidate& c) const
     std::memcpy(around, c.before + sizeof c.before - 8, 8);
     std::memcpy(around + 8, c.bytes, 20);
     return !NormalNearby(around + 8, sizeof around - 8);
+}
+
+// Rule 5 j: the last bytes of the record before c on its grid (its last
+// vertex's y and z, or z alone) are those of a vertex c carries: exporters
+// that write strips and fans give consecutive facets shared vertices, and the
+// damage ended before those bytes. Inserted junk is random and zeroing leaves
+// zeros; a deletion's bytes before the cut read off their grid as misaligned
+// floats, or, a whole number of floats off, as other floats of the records
+// before it, where only a vertex's y and z can be c's own: those of the first
+// or second vertex of a record whose normal then reads 26 or 38 bytes before
+// c. Round numbers (a zero low half) coincide too easily: z alone must not be
+// one, nor both y and z.
+bool CGridRuns::LastVertexBefore(const SalvageCandidate& c) const
+{
+    if (!c.haveBefore)
+        return false;
+    const unsigned char* record = c.before;  // the 36 bytes of the record before: its vertices
+    for (const unsigned char* b : {record, record + 12})
+        if (UnitNormalAt(b) || ZeroNormalAt(b))
+            return false;
+    std::uint32_t y, z;
+    std::memcpy(&y, record + 28, 4);
+    std::memcpy(&z, record + 32, 4);
+    const auto zero = [](std::uint32_t f) { return (f & 0x7FFFFFFFu) == 0; };
+    const auto round = [](std::uint32_t f) { return (f & 0xFFFFu) == 0; };
+    if (zero(z))
+        return false;
+    for (int v = 0; v < 3; ++v) {
+        std::uint32_t vy, vz;
+        std::memcpy(&vy, c.bytes + 16 + 12 * v, 4);
+        std::memcpy(&vz, c.bytes + 20 + 12 * v, 4);
+        if (vz == z && (!round(z) || (vy == y && !zero(y) && !round(y))))
+            return true;
+    }
+    return false;
 }
 
 // The normal of c is exact and the strict test keeps it, and no record 4 or
@@ -693,12 +730,40 @@ bool CGridRuns::Glued(const SalvageCandidate& c) const
 }
 
 // Rule 6 c: after the normal NormalAfter proves, the 24 bytes after c hold a
-// vertex other candidates carry: the first bytes of a record of c's grid.
+// vertex other candidates carry (or one c carries): the first bytes of a
+// record of c's grid.
 // Read off their own grid, such bytes would have a vertex where the normal
 // should be, or no vertex after it.
 bool CGridRuns::VertexAfter(const SalvageCandidate& c) const
 {
-    return c.afterBytes >= 24 && m_vertexCensus.Count(VertexKey(c.after + 12)) >= 2;
+    return (c.afterBytes >= 24 && m_vertexCensus.Count(VertexKey(c.after + 12)) >= 2) || OwnVertexAfter(c);
+}
+
+// Rule 6 c: after that normal, the first floats of the next record's first
+// vertex (as many as the damage left, one at least) are those of a vertex c
+// carries, none zero and not all round (a zero low half): exporters that
+// write strips and fans give consecutive facets shared vertices, where the
+// census may no longer count that vertex twice once the damage took the
+// records after. (Before a long zero run, rule 6 g judges what the zeros
+// left.)
+bool CGridRuns::OwnVertexAfter(const SalvageCandidate& c)
+{
+    if (c.zerosAfter)
+        return false;
+    const std::size_t floats = c.afterBytes < 16 ? 0 : std::min<std::size_t>((c.afterBytes - 12) / 4, 3);
+    for (int v = 0; v < 3; ++v) {
+        bool unround = false;
+        for (std::size_t k = 0; k < floats; ++k) {
+            std::uint32_t f;
+            std::memcpy(&f, c.after + 12 + 4 * k, 4);
+            if (std::memcmp(&f, c.bytes + 12 + 12 * v + 4 * k, 4) != 0 || (f & 0x7FFFFFFFu) == 0)
+                break;
+            unround = unround || (f & 0xFFFFu) != 0;
+        }
+        if (unround)
+            return true;
+    }
+    return false;
 }
 
 // The bytes after c begin with a unit normal that is no counted vertex, and

@@ -103,6 +103,7 @@ private:
     bool ByVertices(const SalvageCandidate& c) const;
     bool WeakByVertices(const SalvageCandidate& c) const;
     bool SharingTwelveOff(const SalvageCandidate& c) const;
+    bool LastVertexBefore(const SalvageCandidate& c) const;
     bool SliverBeforeStrict(const SalvageCandidate& c) const;
     std::uint32_t EveryEdgeShared(std::uint32_t what, const SalvageCandidate& c) const;
     bool GridBefore(const SalvageCandidate& c) const;
@@ -111,6 +112,7 @@ private:
     bool GhostOfRunAhead(std::uint64_t p);
     std::uint32_t BorrowedPrefix(const SalvageCandidate& c);
     bool VertexAfter(const SalvageCandidate& c) const;
+    static bool OwnVertexAfter(const SalvageCandidate& c);
     bool NormalAfter(const SalvageCandidate& c) const;
     static bool NormalBegins(const SalvageCandidate& c);
     static bool ZerosCutNormal(const SalvageCandidate& c);
