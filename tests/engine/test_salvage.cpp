@@ -1844,6 +1844,60 @@ TEST_F(SalvageTest, ZerosFromALastZThatTheAxisNormalFixesKeepItWhereTheFilesAxis
     }
 }
 
+// Zeroing of whole sectors begins and ends on multiples of 512. Where the
+// layout is intact, the zeros a flat facet shares with a zeroed stretch on
+// the far side of such a boundary are its own: the record is whole, though the
+// file (a facet in 64 with a tiny first component) vouches for no zero
+// normal bytes. Where the boundary falls inside the zeros, or the zeros hold
+// no whole sector, they may have taken a tiny component: such a record is not
+// written.
+TEST_F(SalvageTest, ZerosBeyondTheSectorBoundaryNextToARecordAreItsOwn)
+{
+    Mesh mesh = Plate(12, false);
+    for (std::size_t i = 0; i < mesh.facets.size(); i += 64)
+        mesh.facets[i].n[0] = 6.6e-7f;
+    const std::size_t n = mesh.facets.size();
+    // The first facet but the tilted ones whose offset is `lo` to `hi` past a
+    // multiple of 512, with room for two sectors either side.
+    const auto atZero = [](std::size_t k) { return k % 4 < 2; };  // its last z and attribute zero
+    const auto facetAt = [&](std::size_t lo, std::size_t hi, auto&& fits) {
+        for (std::size_t k = 2048 / 50; kRec(k) + 2048 < kRec(n); ++k)
+            if (k % 64 != 0 && kRec(k) % 512 >= lo && kRec(k) % 512 <= hi && fits(k))
+                return k;
+        return n;
+    };
+    // (The zeros reach into the record: the record before ends in zeros, the
+    // one after begins with them.)
+    const std::size_t after = facetAt(2, 6, [&](std::size_t k) { return atZero(k - 1); });
+    const std::size_t before = facetAt(452, 462, atZero);
+    const std::size_t cut = facetAt(508, 508, [](std::size_t) { return true; });
+    const std::size_t shortRun = facetAt(2, 6, [&](std::size_t k) { return atZero(k - 1) && k != after; });
+    ASSERT_LT(std::max({after, before, cut, shortRun}), n);
+    mesh.facets[cut].n[0] = mesh.facets[shortRun].n[0] = 6.6e-7f;
+    const std::size_t sectorBefore = kRec(after) / 512 * 512, sectorAfter = (kRec(before) + 511) / 512 * 512;
+    struct Case {
+        const char* name;
+        std::size_t record, from, to;
+        bool kept;  // else the zeros changed it, and it is not written
+    };
+    const Case cases[] = {
+        {"two sectors end a few bytes before a record", after, sectorBefore - 1024, sectorBefore, true},
+        {"two sectors start a few bytes after a record's last z", before, sectorAfter, sectorAfter + 1024, true},
+        {"two sectors end inside a tiny first component", cut, kRec(cut) + 4 - 1024, kRec(cut) + 4, false},
+        {"zeros that hold no whole sector end inside a tiny first component", shortRun,
+         kRec(shortRun) / 512 * 512 - 300, kRec(shortRun) + 4, false},
+    };
+    const std::vector<Bytes> originals = Records(mesh);
+    const Bytes file = mesh.File();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<long> expected = UnchangedIndices(file, originals.size(), c.from, c.to);
+        ASSERT_EQ(std::count(expected.begin(), expected.end(), static_cast<long>(c.record)) == 1, c.kept)
+            << "the zeros change the tilted records alone";
+        ExpectSalvaged(Zero(file, c.from, c.to), originals, expected);
+    }
+}
+
 // Weak records (one edge shared) after a firm one wait for a strong record
 // after them; where zeroing reached the next record's last vertex, that record
 // is none, so their run ends on the zeros as at any zeroed stretch, and they
@@ -4207,7 +4261,7 @@ TEST_F(SalvageTest, SettlingTheDisputesAsksTheHostAndStopsWhenTold)
         SourceFacts facts;
         CGridRuns runs(census, vertexCensus, profile, facts);
         CCountedOffsets counted;
-        const ScanEvidence evidence{census, vertexCensus, profile, runs, counted, false};
+        const ScanEvidence evidence{census, vertexCensus, profile, runs, counted, false, 0};
         CStretchSorter all;
         for (std::uint64_t k = 0; k + 8 <= facets; k += 8)
             for (std::uint64_t shift : {0, 4})

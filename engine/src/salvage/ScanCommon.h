@@ -20,8 +20,11 @@ constexpr std::uint32_t kLongZero = 128;
 // Zeroing that ends (or starts) at most this many bytes away counts as next to
 // a record.
 constexpr std::size_t kNearZeros = kRecord - 1;
-constexpr std::size_t kLookahead = kRecord + kNearZeros + kLongZero;
-constexpr std::size_t kLookbehind = kNearZeros + kLongZero;
+// Zeroing of whole sectors begins and ends on multiples of this (rule 1).
+constexpr std::size_t kSector = 512;
+// (A record next to a long zero run looks for a whole sector of it, rule 1.)
+constexpr std::size_t kLookahead = kRecord + 2 * kSector;
+constexpr std::size_t kLookbehind = kNearZeros + 2 * kSector;
 constexpr std::size_t kChunk = std::size_t(1) << 20;
 constexpr unsigned char kCR = 0x0D, kLF = 0x0A;
 // Rule 1's bounds: how far a stored normal's squared length may be from 1, and
@@ -271,11 +274,15 @@ struct SourceFacts {
     bool zeroedPrefix = false;
     bool atEnd = false;  // the deciding pass reached the end of the data
     std::uint64_t dataEnd = 0;
+    // Where the layout is intact, where the zeros that end the data begin (its
+    // length where its last byte is not zero; 0 where that was not found):
+    // zero runs before it may be whole sectors' (rule 1).
+    std::uint64_t sectorsUpTo = 0;
 };
 
 // The source in 1 MiB steps through the job's reader, so that unreadable
 // sectors arrive as zeros exactly as in the strict scan. Positions only grow;
-// the 128 bytes before a position stay at hand.
+// the kLookbehind bytes before a position stay at hand.
 class CSourceWindow {
 public:
     explicit CSourceWindow(CFileEx& source) : m_source(source), m_buffer(kChunk + kLookahead + kLookbehind) {}
