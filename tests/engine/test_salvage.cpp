@@ -1571,6 +1571,68 @@ TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFileWritesEveryZeroAsPlus
     }
 }
 
+// A file that writes an axis normal's zeros as +0 by its direction, whatever
+// signs its vertices give: the plate's upward facets all carry (+0, +0, 1),
+// though a quarter of them compute (-0, +0, 1), and half its downward ones
+// carry the -0 their vertices give. Zeros into an upward facet's normal took
+// no -0 nor a tiny component then: the record is kept. Not where one upward
+// facet in 64 carries a tiny component, nor for a downward facet, whose zeros
+// may have been -0.
+TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFilesFacetsOfItsDirectionCarryPlusZeros)
+{
+    bool computesMinusZero = true;
+    const auto torusAndPlate = [&](bool fewTilted) {
+        Mesh m = TorusWithExactFlatFacets();
+        Mesh plate = Plate(12, false);
+        StartFromTheLastCorner(plate);  // (downward facets computing -0)
+        for (std::size_t i = 3; i < plate.facets.size(); i += 4) {
+            Facet& f = plate.facets[i];  // upward, (x0, y0), (x1, y1), (x0, y1): started from the last corner
+            const Facet was = f;
+            std::copy(was.v3, was.v3 + 3, f.v1);
+            std::copy(was.v1, was.v1 + 3, f.v2);
+            std::copy(was.v2, was.v2 + 3, f.v3);
+            ExactNormal(f);
+            computesMinusZero = computesMinusZero && std::bit_cast<std::uint32_t>(f.n[0]) == 0x80000000u;
+            f.n[0] = 0.0f;
+        }
+        m.facets.insert(m.facets.end(), plate.facets.begin(), plate.facets.end());
+        for (Facet& f : m.facets)  // (the torus's flat facets on top too)
+            if (f.n[2] == 1.0f)
+                f.n[0] = f.n[1] = 0.0f;
+        for (std::size_t i = 0, upward = 0; fewTilted && i < plate.facets.size(); ++i)
+            if (i % 4 >= 2 && upward++ % 64 == 0)
+                m.facets[2400 + i].n[0] = 6.6e-7f;
+        return m;
+    };
+    const std::size_t up = 2400 + 162, down = 2400 + 161;  // (0, 0, 1); (-0, 0, -1) computed and written
+    struct Case {
+        const char* name;
+        std::size_t record;
+        bool fewTilted;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"an upward facet", up, false, true},
+        {"an upward facet, one upward facet in 64 tilted", up, true, false},
+        {"a downward facet", down, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh mesh = torusAndPlate(c.fewTilted);
+        ASSERT_TRUE(computesMinusZero);
+        const std::vector<Bytes> originals = Records(mesh);
+        const Bytes file = mesh.File();
+        const std::size_t from = kRec(c.record) - 180, to = kRec(c.record) + 10;  // (from inside a record)
+        ASSERT_EQ(Bytes(originals[c.record].begin() + 4, originals[c.record].begin() + 10), Bytes(6, 0));
+        ASSERT_EQ(originals[c.record][3] == 0x80, c.record == down) << "only the downward facet carries -0";
+        std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
+        const auto it = std::find(expected.begin(), expected.end(), static_cast<long>(c.record));
+        if (!c.kept && it != expected.end())
+            expected.erase(it);
+        ExpectSalvaged(Zero(file, from, to), originals, expected);
+    }
+}
+
 // The signs of zero that a flat facet's normal takes where the edges are taken
 // from the other vertices to the first (v1 - v2, v1 - v3), as some exporters
 // take them: the same normal as the other way but for those signs.

@@ -93,6 +93,18 @@ inline std::uint8_t UnitAxis(const unsigned char* bytes)
     return 3;
 }
 
+// The axis and sign (2 a, or 2 a + 1 for -1) on which the normal at bytes is
+// exactly 1 or -1, its other two components +0; 6 where there is none.
+inline std::uint8_t PlusZeroAxis(const unsigned char* bytes)
+{
+    std::uint32_t n[3];
+    std::memcpy(n, bytes, sizeof n);
+    for (std::uint8_t a = 0; a < 3; ++a)
+        if ((n[a] & 0x7FFFFFFFu) == 0x3F800000u && n[(a + 1) % 3] == 0 && n[(a + 2) % 3] == 0)
+            return static_cast<std::uint8_t>(2 * a + (n[a] >> 31));
+    return 6;
+}
+
 inline bool Rare(std::uint64_t count, std::uint64_t total, std::uint64_t perMille)
 {
     return count <= 1 || count * 1000 <= total * perMille;
@@ -197,14 +209,17 @@ constexpr std::uint32_t kSignsFromOthers = 65536;
 // (f, with kLonelyVertex) in a run nothing anchored before the firm record after it: no firm neighbour
 // before it shows that no deletion of 50 x n bytes ended there
 constexpr std::uint32_t kUnanchored = 131072;
+// (with kZeroedPrefix) its vertices share a coordinate, and its normal is that axis with +0 on the other two
+constexpr std::uint32_t kAxisPlusZeros = 262144;
 struct Doubt {
     std::uint64_t at;
     std::uint32_t what;
     float angle;
     float unitOff;
     std::uint8_t exactWays;
-    bool strictPasses;      // strict mode keeps it: only a showing that it is spliced drops it (rule 11)
-    std::uint8_t unitAxis;  // UnitAxis of its normal
+    bool strictPasses;          // strict mode keeps it: only a showing that it is spliced drops it (rule 11)
+    std::uint8_t unitAxis;      // UnitAxis of its normal
+    std::uint8_t plusZeroAxis;  // PlusZeroAxis of its normal
 };
 
 // What a one-record stretch still needs to be written.
@@ -251,6 +266,9 @@ struct Tally {  // of a run's accepted records
     // -1, and how many of those are exact, and exact but for the signs of
     // their zeros.
     std::uint64_t axisUnit[3] = {}, axisUnitExact[3] = {}, axisUnitSignless[3] = {}, axisUnitFromOthers[3] = {};
+    // Of them, by axis and sign (2 a, or 2 a + 1 for -1), and of those, the ones
+    // whose other two components are +0 (see PlusZeroAxis).
+    std::uint64_t axisUnitBySign[6] = {}, axisPlusZeros[6] = {};
     // The zero components of the firm records' normals, and of them those that are -0.
     std::uint64_t zeroComponents = 0, minusZeros = 0;
     // The firm records whose normal has a zero component and is exact but for
