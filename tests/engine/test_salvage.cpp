@@ -1958,6 +1958,34 @@ TEST_F(SalvageTest, ZerosBeyondTheSectorBoundaryNextToARecordAreItsOwn)
             << "the zeros change the tilted records alone";
         ExpectSalvaged(Zero(file, c.from, c.to), originals, expected);
     }
+    // The same in a file of more than a MiB, the sectors in its last MiB: the
+    // first look at the grid reads up to them before the scan looks at where
+    // the zeros that end the data begin.
+    SCOPED_TRACE("a file of more than a MiB");
+    Mesh big = Plate(80, false);
+    for (std::size_t i = 0; i < big.facets.size(); i += 64)
+        big.facets[i].n[0] = 6.6e-7f;
+    const Bytes bigFile = big.File();
+    ASSERT_GT(bigFile.size(), std::size_t(1) << 20);
+    std::size_t last = big.facets.size() - 2048 / 50;
+    while (last % 64 == 0 || kRec(last) % 512 < 2 || kRec(last) % 512 > 6 || !atZero(last - 1))
+        --last;
+    const std::size_t sector = kRec(last) / 512 * 512;
+    ASSERT_GT(sector, bigFile.size() - (std::size_t(1) << 20));
+    const std::vector<Bytes> bigOriginals = Records(big);
+    const std::vector<std::size_t> unchanged = Unchanged(bigFile, bigOriginals.size(), sector - 1024, sector);
+    ASSERT_EQ(std::count(unchanged.begin(), unchanged.end(), last), 1);
+    // (Every record of the plate differs: a set tells the foreign ones.)
+    const auto text = [](const Bytes& r) { return std::string(r.begin(), r.end()); };
+    std::set<std::string> originalSet;
+    for (const Bytes& r : bigOriginals)
+        originalSet.insert(text(r));
+    const std::vector<Bytes> kept = Records(Salvage(Zero(bigFile, sector - 1024, sector)));
+    EXPECT_EQ(kept.size(), unchanged.size());
+    EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [&](const Bytes& r) { return originalSet.count(text(r)) == 0; }),
+              0)
+        << "foreign records";
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), bigOriginals[last]), 1);
 }
 
 // Weak records (one edge shared) after a firm one wait for a strong record

@@ -586,9 +586,16 @@ bool CSalvageScanner::TellWritten(std::uint64_t records)
 bool CSalvageScanner::FindZerosEnd(CSourceWindow& window)
 {
     m_zerosEnd = 0;
-    const std::uint64_t from = m_total > kChunk ? m_total - kChunk : 0;
+    window.Rewind();
     std::size_t available, behind;
-    const unsigned char* at = window.At(from, available, behind, static_cast<std::size_t>(m_total - from));
+    const unsigned char* at = window.At(0, available, behind, kFirstRecord);
+    std::uint32_t stored = 0;
+    if (available >= kFirstRecord)
+        std::memcpy(&stored, at + CSTLFile5::kHeaderSize, 4);
+    if (m_total != kFirstRecord + std::uint64_t(kRecord) * stored)
+        return true;  // (only where the layout is intact may zero runs be sectors')
+    const std::uint64_t from = m_total > kChunk ? m_total - kChunk : 0;
+    at = window.At(from, available, behind, static_cast<std::size_t>(m_total - from));
     if (from + available != m_total)
         return true;
     for (std::size_t i = available; i != 0; --i)
