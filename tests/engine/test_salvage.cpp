@@ -2043,14 +2043,17 @@ TEST_F(SalvageTest, WeakRecordRightAfterZerosBeforeAFirmOneIsKeptWhereItSharesAn
 {
     struct Case {
         const char* name;
-        std::size_t zerosEndBefore;  // bytes before the weak record
-        int moved;                   // vertices moved
+        int zerosEnd;    // bytes after the weak record's start (before it, where negative)
+        int moved;       // vertices moved
+        bool minusZero;  // its normal's first component -0
         bool kept;
     };
     const Case cases[] = {
-        {"zeros end in the record before it", 10, 1, true},
-        {"zeros end right before it", 0, 1, true},
-        {"it shares no edge", 10, 2, false},
+        {"zeros end in the record before it", -10, 1, false, true},
+        {"zeros end right before it", 0, 1, false, true},
+        {"it shares no edge", -10, 2, false, false},
+        // (zeroing left the sign byte of -0: it was -0)
+        {"zeros end in the three low bytes of its first component, -0", 3, 1, true, true},
     };
     const std::size_t weak = 501;
     for (const Case& c : cases) {
@@ -2063,11 +2066,17 @@ TEST_F(SalvageTest, WeakRecordRightAfterZerosBeforeAFirmOneIsKeptWhereItSharesAn
             if (c.moved == 2)
                 f.v2[k] += 0.2f * along;
         }
+        if (c.minusZero) {  // (v1 moved off v2 along x instead: the normal's x is zero)
+            std::copy(f.v2, f.v2 + 3, f.v1);
+            f.v1[0] += 0.3f;
+            ExactNormal(f);
+            f.n[0] = -0.0f;
+        }
         mesh.facets.insert(mesh.facets.begin() + static_cast<std::ptrdiff_t>(weak), f);
         const std::vector<Bytes> originals = Records(mesh);
         Bytes file = mesh.File();
         file[80] += 1;  // (the stored count: the layout is not intact)
-        const std::size_t to = kRec(weak) - c.zerosEndBefore, from = to - 200;
+        const std::size_t to = static_cast<std::size_t>(static_cast<long>(kRec(weak)) + c.zerosEnd), from = to - 200;
         std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
         if (!c.kept)
             std::erase(expected, static_cast<long>(weak));

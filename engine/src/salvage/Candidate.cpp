@@ -556,7 +556,14 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
     const std::size_t zerosBefore = leading + ZerosBefore(bytes, behind, kLongZero);
     const std::size_t zeroedHead
         = leading != 0 && zerosBefore >= kLongZero ? SectorZeroedHead(out, bytes, behind, leading) : 0;
-    out.prefixZeroed = zeroedHead != 0;
+    // A first component of zero whose three low bytes at most zeroing may have
+    // written: it left the sign byte, so it was a zero of that sign, or of size
+    // 2^-126 with its exponent's low bit set, which no unit normal of float
+    // vertices has (the rest were subnormal: no record). Its first bytes are
+    // then the record's, as after zeros that end before it.
+    std::uint32_t first;
+    std::memcpy(&first, bytes, 4);
+    out.prefixZeroed = zeroedHead != 0 && !(zeroedHead <= 3 && (first & 0x7FFFFFFFu) == 0);
     if (out.prefixZeroed) {
         // Zeros into the first vertex leave its bytes unknown, but where an
         // edge of it is shared (a vertex that another record carries with its
@@ -572,16 +579,10 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
         // vertices' normal while the stored one did not. A zero normal is kept
         // only in a file of zero normals; another only where it is bit for bit
         // what the file's way of computing normals gives (the original was
-        // too, from the same vertices). Except a first component of zero whose
-        // three low bytes at most zeroing may have written: it left its sign
-        // byte, so it was a zero of that sign, or of size 2^-126 with its
-        // exponent's low bit set, which no unit normal of float vertices has
-        // (the rest were subnormal: no record).
-        std::uint32_t first;
-        std::memcpy(&first, bytes, 4);
+        // too, from the same vertices).
         if (zeroNormal)
             out.needsZeroStyle = true;
-        else if (!(zeroedHead <= 3 && (first & 0x7FFFFFFFu) == 0))
+        else
             out.needsFileWay = true;
     }
     // Trailing zeros that a long zero run continues: only the attribute may be
