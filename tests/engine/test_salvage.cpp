@@ -1627,6 +1627,68 @@ TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFileWritesEveryZeroAsPlus
     }
 }
 
+// A file that writes an axis normal's zeros as +0 by its direction, whatever
+// signs its vertices give: the plate's upward facets all carry (+0, +0, 1),
+// though a quarter of them compute (-0, +0, 1), and half its downward ones
+// carry the -0 their vertices give. Zeros into an upward facet's normal took
+// no -0 nor a tiny component then: the record is kept. Not where one upward
+// facet in 64 carries a tiny component, nor for a downward facet, whose zeros
+// may have been -0.
+TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFilesFacetsOfItsDirectionCarryPlusZeros)
+{
+    bool computesMinusZero = true;
+    const auto torusAndPlate = [&](bool fewTilted) {
+        Mesh m = TorusWithExactFlatFacets();
+        Mesh plate = Plate(12, false);
+        StartFromTheLastCorner(plate);  // (downward facets computing -0)
+        for (std::size_t i = 3; i < plate.facets.size(); i += 4) {
+            Facet& f = plate.facets[i];  // upward, (x0, y0), (x1, y1), (x0, y1): started from the last corner
+            const Facet was = f;
+            std::copy(was.v3, was.v3 + 3, f.v1);
+            std::copy(was.v1, was.v1 + 3, f.v2);
+            std::copy(was.v2, was.v2 + 3, f.v3);
+            ExactNormal(f);
+            computesMinusZero = computesMinusZero && std::bit_cast<std::uint32_t>(f.n[0]) == 0x80000000u;
+            f.n[0] = 0.0f;
+        }
+        m.facets.insert(m.facets.end(), plate.facets.begin(), plate.facets.end());
+        for (Facet& f : m.facets)  // (the torus's flat facets on top too)
+            if (f.n[2] == 1.0f)
+                f.n[0] = f.n[1] = 0.0f;
+        for (std::size_t i = 0, upward = 0; fewTilted && i < plate.facets.size(); ++i)
+            if (i % 4 >= 2 && upward++ % 64 == 0)
+                m.facets[2400 + i].n[0] = 6.6e-7f;
+        return m;
+    };
+    const std::size_t up = 2400 + 162, down = 2400 + 161;  // (0, 0, 1); (-0, 0, -1) computed and written
+    struct Case {
+        const char* name;
+        std::size_t record;
+        bool fewTilted;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"an upward facet", up, false, true},
+        {"an upward facet, one upward facet in 64 tilted", up, true, false},
+        {"a downward facet", down, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh mesh = torusAndPlate(c.fewTilted);
+        ASSERT_TRUE(computesMinusZero);
+        const std::vector<Bytes> originals = Records(mesh);
+        const Bytes file = mesh.File();
+        const std::size_t from = kRec(c.record) - 180, to = kRec(c.record) + 10;  // (from inside a record)
+        ASSERT_EQ(Bytes(originals[c.record].begin() + 4, originals[c.record].begin() + 10), Bytes(6, 0));
+        ASSERT_EQ(originals[c.record][3] == 0x80, c.record == down) << "only the downward facet carries -0";
+        std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
+        const auto it = std::find(expected.begin(), expected.end(), static_cast<long>(c.record));
+        if (!c.kept && it != expected.end())
+            expected.erase(it);
+        ExpectSalvaged(Zero(file, from, to), originals, expected);
+    }
+}
+
 // The signs of zero that a flat facet's normal takes where the edges are taken
 // from the other vertices to the first (v1 - v2, v1 - v3), as some exporters
 // take them: the same normal as the other way but for those signs.
@@ -1900,6 +1962,88 @@ TEST_F(SalvageTest, ZerosFromALastZThatTheAxisNormalFixesKeepItWhereTheFilesAxis
     }
 }
 
+// Zeroing of whole sectors begins and ends on multiples of 512. Where the
+// layout is intact, the zeros a flat facet shares with a zeroed stretch on
+// the far side of such a boundary are its own: the record is whole, though the
+// file (a facet in 64 with a tiny first component) vouches for no zero
+// normal bytes. Where the boundary falls inside the zeros, or the zeros hold
+// no whole sector, they may have taken a tiny component: such a record is not
+// written.
+TEST_F(SalvageTest, ZerosBeyondTheSectorBoundaryNextToARecordAreItsOwn)
+{
+    Mesh mesh = Plate(12, false);
+    for (std::size_t i = 0; i < mesh.facets.size(); i += 64)
+        mesh.facets[i].n[0] = 6.6e-7f;
+    const std::size_t n = mesh.facets.size();
+    // The first facet but the tilted ones whose offset is `lo` to `hi` past a
+    // multiple of 512, with room for two sectors either side.
+    const auto atZero = [](std::size_t k) { return k % 4 < 2; };  // its last z and attribute zero
+    const auto facetAt = [&](std::size_t lo, std::size_t hi, auto&& fits) {
+        for (std::size_t k = 2048 / 50; kRec(k) + 2048 < kRec(n); ++k)
+            if (k % 64 != 0 && kRec(k) % 512 >= lo && kRec(k) % 512 <= hi && fits(k))
+                return k;
+        return n;
+    };
+    // (The zeros reach into the record: the record before ends in zeros, the
+    // one after begins with them.)
+    const std::size_t after = facetAt(2, 6, [&](std::size_t k) { return atZero(k - 1); });
+    const std::size_t before = facetAt(452, 462, atZero);
+    const std::size_t cut = facetAt(508, 508, [](std::size_t) { return true; });
+    const std::size_t shortRun = facetAt(2, 6, [&](std::size_t k) { return atZero(k - 1) && k != after; });
+    ASSERT_LT(std::max({after, before, cut, shortRun}), n);
+    mesh.facets[cut].n[0] = mesh.facets[shortRun].n[0] = 6.6e-7f;
+    const std::size_t sectorBefore = kRec(after) / 512 * 512, sectorAfter = (kRec(before) + 511) / 512 * 512;
+    struct Case {
+        const char* name;
+        std::size_t record, from, to;
+        bool kept;  // else the zeros changed it, and it is not written
+    };
+    const Case cases[] = {
+        {"two sectors end a few bytes before a record", after, sectorBefore - 1024, sectorBefore, true},
+        {"two sectors start a few bytes after a record's last z", before, sectorAfter, sectorAfter + 1024, true},
+        {"two sectors end inside a tiny first component", cut, kRec(cut) + 4 - 1024, kRec(cut) + 4, false},
+        {"zeros that hold no whole sector end inside a tiny first component", shortRun,
+         kRec(shortRun) / 512 * 512 - 300, kRec(shortRun) + 4, false},
+    };
+    const std::vector<Bytes> originals = Records(mesh);
+    const Bytes file = mesh.File();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<long> expected = UnchangedIndices(file, originals.size(), c.from, c.to);
+        ASSERT_EQ(std::count(expected.begin(), expected.end(), static_cast<long>(c.record)) == 1, c.kept)
+            << "the zeros change the tilted records alone";
+        ExpectSalvaged(Zero(file, c.from, c.to), originals, expected);
+    }
+    // The same in a file of more than a MiB, the sectors in its last MiB: the
+    // first look at the grid reads up to them before the scan looks at where
+    // the zeros that end the data begin.
+    SCOPED_TRACE("a file of more than a MiB");
+    Mesh big = Plate(80, false);
+    for (std::size_t i = 0; i < big.facets.size(); i += 64)
+        big.facets[i].n[0] = 6.6e-7f;
+    const Bytes bigFile = big.File();
+    ASSERT_GT(bigFile.size(), std::size_t(1) << 20);
+    std::size_t last = big.facets.size() - 2048 / 50;
+    while (last % 64 == 0 || kRec(last) % 512 < 2 || kRec(last) % 512 > 6 || !atZero(last - 1))
+        --last;
+    const std::size_t sector = kRec(last) / 512 * 512;
+    ASSERT_GT(sector, bigFile.size() - (std::size_t(1) << 20));
+    const std::vector<Bytes> bigOriginals = Records(big);
+    const std::vector<std::size_t> unchanged = Unchanged(bigFile, bigOriginals.size(), sector - 1024, sector);
+    ASSERT_EQ(std::count(unchanged.begin(), unchanged.end(), last), 1);
+    // (Every record of the plate differs: a set tells the foreign ones.)
+    const auto text = [](const Bytes& r) { return std::string(r.begin(), r.end()); };
+    std::set<std::string> originalSet;
+    for (const Bytes& r : bigOriginals)
+        originalSet.insert(text(r));
+    const std::vector<Bytes> kept = Records(Salvage(Zero(bigFile, sector - 1024, sector)));
+    EXPECT_EQ(kept.size(), unchanged.size());
+    EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [&](const Bytes& r) { return originalSet.count(text(r)) == 0; }),
+              0)
+        << "foreign records";
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), bigOriginals[last]), 1);
+}
+
 // Weak records (one edge shared) after a firm one wait for a strong record
 // after them; where zeroing reached the next record's last vertex, that record
 // is none, so their run ends on the zeros as at any zeroed stretch, and they
@@ -1955,14 +2099,17 @@ TEST_F(SalvageTest, WeakRecordRightAfterZerosBeforeAFirmOneIsKeptWhereItSharesAn
 {
     struct Case {
         const char* name;
-        std::size_t zerosEndBefore;  // bytes before the weak record
-        int moved;                   // vertices moved
+        int zerosEnd;    // bytes after the weak record's start (before it, where negative)
+        int moved;       // vertices moved
+        bool minusZero;  // its normal's first component -0
         bool kept;
     };
     const Case cases[] = {
-        {"zeros end in the record before it", 10, 1, true},
-        {"zeros end right before it", 0, 1, true},
-        {"it shares no edge", 10, 2, false},
+        {"zeros end in the record before it", -10, 1, false, true},
+        {"zeros end right before it", 0, 1, false, true},
+        {"it shares no edge", -10, 2, false, false},
+        // (zeroing left the sign byte of -0: it was -0)
+        {"zeros end in the three low bytes of its first component, -0", 3, 1, true, true},
     };
     const std::size_t weak = 501;
     for (const Case& c : cases) {
@@ -1975,11 +2122,17 @@ TEST_F(SalvageTest, WeakRecordRightAfterZerosBeforeAFirmOneIsKeptWhereItSharesAn
             if (c.moved == 2)
                 f.v2[k] += 0.2f * along;
         }
+        if (c.minusZero) {  // (v1 moved off v2 along x instead: the normal's x is zero)
+            std::copy(f.v2, f.v2 + 3, f.v1);
+            f.v1[0] += 0.3f;
+            ExactNormal(f);
+            f.n[0] = -0.0f;
+        }
         mesh.facets.insert(mesh.facets.begin() + static_cast<std::ptrdiff_t>(weak), f);
         const std::vector<Bytes> originals = Records(mesh);
         Bytes file = mesh.File();
         file[80] += 1;  // (the stored count: the layout is not intact)
-        const std::size_t to = kRec(weak) - c.zerosEndBefore, from = to - 200;
+        const std::size_t to = static_cast<std::size_t>(static_cast<long>(kRec(weak)) + c.zerosEnd), from = to - 200;
         std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
         if (!c.kept)
             std::erase(expected, static_cast<long>(weak));
@@ -4428,7 +4581,7 @@ TEST_F(SalvageTest, SettlingTheDisputesAsksTheHostAndStopsWhenTold)
         SourceFacts facts;
         CGridRuns runs(census, vertexCensus, profile, facts);
         CCountedOffsets counted;
-        const ScanEvidence evidence{census, vertexCensus, profile, runs, counted, false};
+        const ScanEvidence evidence{census, vertexCensus, profile, runs, counted, false, 0};
         CStretchSorter all;
         for (std::uint64_t k = 0; k + 8 <= facets; k += 8)
             for (std::uint64_t shift : {0, 4})

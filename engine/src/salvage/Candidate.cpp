@@ -205,6 +205,67 @@ std::size_t ZerosBefore(const unsigned char* at, std::size_t size, std::size_t l
     return i;
 }
 
+// How many zero bytes the record at bytes ends in.
+std::size_t TrailingZeros(const unsigned char* bytes)
+{
+    std::size_t n = 0;
+    while (n < kRecord && bytes[kRecord - 1 - n] == 0)
+        ++n;
+    return n;
+}
+
+// Rule 1: zeroing of whole sectors (unreadable or zeroed ones) begins and
+// ends on multiples of 512 in the file's offsets, and covers one at least.
+// Where nothing was inserted or removed since (the layout is intact, and the
+// record lies on the file's grid), of a long zero run that holds such a whole
+// sector, only the zeros on the sectors' side of the boundary next to the
+// record may be zeroing's; the rest, fewer than a record's bytes (the data's
+// own zeros beside a sector are few), are the record's own and its
+// neighbour's. Zeros to the end of the data are no sector's (an unwritten tail
+// ends anywhere): only a run that starts before sectorsUpTo ends inside the
+// data.
+bool OnSectorOffsets(const SalvageCandidate& c)
+{
+    return c.position < c.sectorsUpTo && c.position >= kFirstRecord && (c.position - kFirstRecord) % kRecord == 0;
+}
+
+// Of the first `leading` bytes of the record at bytes (behind bytes before it
+// may be read), zeros that continue a long zero run, those zeroing may have
+// written: up to the last multiple of 512 not above the run's end, where the
+// 512 bytes before it are zeros too.
+std::size_t SectorZeroedHead(const SalvageCandidate& c, const unsigned char* bytes, std::size_t behind,
+                             std::size_t leading)
+{
+    if (!OnSectorOffsets(c) || leading >= kRecord)
+        return leading;
+    const std::uint64_t boundary = (c.position + leading) / kSector * kSector;
+    if (boundary < kSector || c.position + leading - boundary > kNearZeros)
+        return leading;
+    const std::size_t before = static_cast<std::size_t>(c.position + kSector - boundary);  // zeros the sector needs
+    if (ZerosBefore(bytes, behind, before) < before)
+        return leading;
+    return boundary <= c.position ? 0 : static_cast<std::size_t>(boundary - c.position);
+}
+
+// Of the last `trailing` bytes of the record, zeros that a long zero run
+// continues (into the afterSize bytes at after), those zeroing may have
+// written: from the first multiple of 512 not below the run's start on, where
+// the 512 bytes from it are zeros too.
+std::size_t SectorZeroedTail(const SalvageCandidate& c, const unsigned char* after, std::size_t afterSize,
+                             std::size_t trailing)
+{
+    const std::uint64_t end = c.position + kRecord;
+    if (!OnSectorOffsets(c) || trailing >= kRecord || end - trailing >= c.sectorsUpTo)
+        return trailing;
+    const std::uint64_t boundary = (end - trailing + kSector - 1) / kSector * kSector;
+    if (boundary - (end - trailing) > kNearZeros)
+        return trailing;
+    const std::size_t beyond = static_cast<std::size_t>(boundary + kSector - end);  // zeros the sector needs
+    if (ZerosFrom(after, afterSize, beyond) < beyond)
+        return trailing;
+    return boundary >= end ? 0 : static_cast<std::size_t>(end - boundary);
+}
+
 // Where in the first kNearZeros + 1 bytes of at[0..size) a run of at least
 // kLongZero zero bytes starts (or zeros that reach the end of the data); -1 if
 // none does.
@@ -303,9 +364,13 @@ void Describe(const unsigned char* bytes, std::size_t behind, const unsigned cha
 {
     const std::size_t zerosBefore = ZerosFrom(bytes, kRecord, kRecord) + ZerosBefore(bytes, behind, kLongZero);
     out.zerosBefore = zerosBefore >= kLongZero || LongZerosEndNear(bytes, behind);  // rule 5 b
-    // Zeroing that starts right after the record may have taken its last zero bytes too (rule 6 a).
+    // Zeroing that starts right after the record may have taken its last zero
+    // bytes too (rule 6 a), unless it began on a sector boundary after them
+    // (rule 1).
     const long zerosStart = LongZerosStartNear(after, afterSize, atEnd);
-    out.zerosAfter = zerosStart > 0 || (zerosStart == 0 && bytes[kRecord - 1] != 0);
+    out.zerosAfter = zerosStart > 0
+        || (zerosStart == 0
+            && (bytes[kRecord - 1] != 0 || SectorZeroedTail(out, after, afterSize, TrailingZeros(bytes)) == 0));
     DescribeBytes(bytes, after, afterSize, out);
 }
 
@@ -483,17 +548,27 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
     out.shortZeroEnd = false;
     out.lastZOnly = out.lastOnAxis = false;
     out.attributeZeroed = false;
-    // Leading zeros that continue a long zero run may be damage, not data (rule 1).
+    // Leading zeros that continue a long zero run may be damage, not data
+    // (rule 1), but those after the sector boundary where zeroing ended.
     const std::size_t leading = ZerosFrom(bytes, kRecord, kRecord);
     const std::size_t zerosBefore = leading + ZerosBefore(bytes, behind, kLongZero);
-    out.prefixZeroed = leading != 0 && zerosBefore >= kLongZero;
+    const std::size_t zeroedHead
+        = leading != 0 && zerosBefore >= kLongZero ? SectorZeroedHead(out, bytes, behind, leading) : 0;
+    // A first component of zero whose three low bytes at most zeroing may have
+    // written: it left the sign byte, so it was a zero of that sign, or of size
+    // 2^-126 with its exponent's low bit set, which no unit normal of float
+    // vertices has (the rest were subnormal: no record). Its first bytes are
+    // then the record's, as after zeros that end before it.
+    std::uint32_t first;
+    std::memcpy(&first, bytes, 4);
+    out.prefixZeroed = zeroedHead != 0 && !(zeroedHead <= 3 && (first & 0x7FFFFFFFu) == 0);
     if (out.prefixZeroed) {
         // Zeros into the first vertex leave its bytes unknown, but where an
         // edge of it is shared (a vertex that another record carries with its
         // neighbour is no zeroing's work: a round coordinate's low bytes are
         // zero). Into the second, they are unknown.
-        if (leading > 12) {
-            if (leading >= 24 || ab || ca)
+        if (zeroedHead > 12) {
+            if (zeroedHead >= 24 || ab || ca)
                 return;
             out.needsFirstVertex = true;
         }
@@ -502,34 +577,32 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
         // vertices' normal while the stored one did not. A zero normal is kept
         // only in a file of zero normals; another only where it is bit for bit
         // what the file's way of computing normals gives (the original was
-        // too, from the same vertices). Except a first component of -0 whose
-        // three low bytes alone are zero: zeroing that ended inside it left its
-        // sign byte, so it was -0, or of size 2^-126 with its exponent's low bit
-        // set, which no unit normal of float vertices has (the rest were
-        // subnormal: no record).
+        // too, from the same vertices).
         if (zeroNormal)
             out.needsZeroStyle = true;
-        else if (!(leading == 3 && bytes[3] == 0x80))
+        else
             out.needsFileWay = true;
     }
     // Trailing zeros that a long zero run continues: only the attribute may be
     // in it, or the last vertex where both its edges prove its bytes (a vertex
-    // that other records carry too is not zeroing's work).
-    std::size_t trailing = 0;
-    while (trailing < kRecord && bytes[kRecord - 1 - trailing] == 0)
-        ++trailing;
+    // that other records carry too is not zeroing's work). Those before the
+    // sector boundary where zeroing began are the record's own (rule 1).
+    const std::size_t trailing = TrailingZeros(bytes);
     const std::size_t zerosAfter = ZerosFrom(after, afterSize, kLongZero);
     // (At the end of the data itself the end-of-data rule decides.)
     const bool zerosToTheEnd = atEnd && afterSize != 0 && zerosAfter == afterSize;
-    if (trailing > 2 && (trailing + zerosAfter >= kLongZero || zerosToTheEnd)) {
-        if (trailing >= 14 || ab || bc || ca)
+    const std::size_t zeroedTail = trailing != 0 && (trailing + zerosAfter >= kLongZero || zerosToTheEnd)
+        ? SectorZeroedTail(out, after, afterSize, trailing)
+        : 0;
+    if (zeroedTail > 2) {
+        if (zeroedTail >= 14 || ab || bc || ca)
             return;
         out.needsLastVertex = true;
-        out.lastZOnly = trailing <= 6;
+        out.lastZOnly = zeroedTail <= 6;
         // (Fewer than a record's bytes of zeros to the end: a cut leaves that
         // of a zero coordinate, attribute and first component as likely.)
         out.shortZeroEnd = trailing + zerosAfter < kRecord;
-    } else if (trailing != 0 && (trailing + zerosAfter >= kLongZero || zerosToTheEnd)) {
+    } else if (zeroedTail != 0) {
         out.attributeZeroed = true;
     }
 

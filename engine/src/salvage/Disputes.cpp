@@ -211,6 +211,8 @@ private:
                 m_weight = 0;
                 m_attribute = m_weighedWhole ? static_cast<std::uint16_t>(bytes[48] | (bytes[49] << 8)) : 0;
                 if (m_weighedWhole) {
+                    c.position = at;
+                    c.sectorsUpTo = m_evidence.sectorsUpTo;
                     EvaluateCandidate(bytes, behind, bytes + kRecord, available - kRecord, m_window.AtEnd(), c);
                     if (c.plausible) {
                         const unsigned overlapping = SameBytesCounted(m_evidence.census, c, at, bytes, behind,

@@ -99,12 +99,16 @@ unsigned SameBytesCounted(const CEdgeCensus& census, const SalvageCandidate& c, 
     // matter.
     const auto mayRecord = [](const unsigned char* b) { return RecordPrefilter(b, 1) != 0; };
     if (behind >= 12 && counted.Counted(position - 12) && census.Count(c.edgeKeys[0]) == 2 && mayRecord(at - 12)) {
+        other.position = position - 12;
+        other.sectorsUpTo = c.sectorsUpTo;
         EvaluateCandidate(at - 12, behind - 12, at + kRecord - 12, available - kRecord + 12, atEnd, other, false);
         if (carries(other, c.edgeKeys[0]))
             bits |= 1u;  // edge a-b
     }
     if (available >= kRecord + 12 && counted.Counted(position + 12) && census.Count(c.edgeKeys[1]) == 2
         && mayRecord(at + 12)) {
+        other.position = position + 12;
+        other.sectorsUpTo = c.sectorsUpTo;
         EvaluateCandidate(at + 12, behind + 12, at + kRecord + 12, available - kRecord - 12, atEnd, other, false);
         if (carries(other, c.edgeKeys[1]))
             bits |= 2u;  // edge b-c

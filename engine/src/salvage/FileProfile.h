@@ -21,7 +21,8 @@ constexpr int kUnitMargin = 4;   // bins: 16 times as far off as the file's norm
 // axis, the signs of its zeros too), a file whose such records all come out
 // of some way vouches for it; so does a file that writes every zero as +0,
 // where such records all come out of some way but for their zeros' signs and
-// this record's zeros are +0.
+// this record's zeros are +0; so does a file whose such records with the 1 of
+// this record's normal all carry +0 on the other axes, where this record does.
 inline std::uint32_t ZeroedPrefixDoubt(const SalvageCandidate& c)
 {
     if (c.lastOnAxis)
@@ -32,7 +33,8 @@ inline std::uint32_t ZeroedPrefixDoubt(const SalvageCandidate& c)
         return 0;
     return kZeroedPrefix | (c.axisFacet && c.zeroedComputed ? kAxisExact : 0)
         | (c.axisFacet && c.zeroedComputedButSigns && ZerosPlus(c.bytes) ? kAxisSignless : 0)
-        | (c.axisFacet && c.zeroedComputedFromOthers ? kAxisFromOthers : 0);
+        | (c.axisFacet && c.zeroedComputedFromOthers ? kAxisFromOthers : 0)
+        | (c.axisFacet && c.zeroedComputedButSigns && PlusZeroAxis(c.bytes) < 6 ? kAxisPlusZeros : 0);
 }
 
 class CFileProfile {

@@ -60,7 +60,7 @@ bool Soup(const SalvageCandidate* c)
 
 Doubt DoubtOf(std::uint64_t p, std::uint32_t what, const SalvageCandidate& c)
 {
-    return {p, what, c.angle, c.unitOff, c.exactWays, c.strictPasses, UnitAxis(c.bytes)};
+    return {p, what, c.angle, c.unitOff, c.exactWays, c.strictPasses, UnitAxis(c.bytes), PlusZeroAxis(c.bytes)};
 }
 
 // The square of the longest edge of c.
@@ -967,6 +967,11 @@ void CGridRuns::Learn(Phase& phase, SalvageCandidate& cur, bool headExposed, boo
                     phase.weight.tally.axisUnitExact[a] += cur.exact;
                     phase.weight.tally.axisUnitSignless[a] += cur.exactButZeroSigns;
                     phase.weight.tally.axisUnitFromOthers[a] += cur.exactFromOthers;
+                    std::uint32_t unit;
+                    std::memcpy(&unit, cur.bytes + 4 * a, 4);
+                    ++phase.weight.tally.axisUnitBySign[2 * a + (unit >> 31)];
+                    if (const std::uint8_t d = PlusZeroAxis(cur.bytes); d < 6)
+                        ++phase.weight.tally.axisPlusZeros[d];
                 }
             }
             CountZeros(cur.bytes, phase.weight.tally.zeroComponents, phase.weight.tally.minusZeros);

@@ -56,6 +56,7 @@ private:
     enum class Grid { Broken, Whole, Stopped };
     Grid WholeGrid(CSourceWindow& window, std::uint64_t& records, std::uint64_t& written);
     bool TellWritten(std::uint64_t records);
+    bool FindZerosEnd(CSourceWindow& window);
     std::uint8_t Percent(ScanPass pass, std::uint64_t position) const;
     void Progress(ScanPass pass, std::uint64_t position);
 
@@ -91,6 +92,8 @@ private:
         std::size_t count = 0, nextCount = 0;
     } m_grid;
     std::uint32_t m_count = 0;
+    // Where the zeros that end the data begin (0: not within its last MiB).
+    std::uint64_t m_zerosEnd = 0;
 };
 
 CSalvageScanner::CSalvageScanner(CFileEx& source, CTargetWriter& target, CCommunicator& communicator)
@@ -150,6 +153,8 @@ bool CSalvageScanner::GridSlots(std::uint64_t b, std::uint64_t q, const unsigned
         if (m_comm.QueryAbort())
             return false;
         SalvageCandidate& c = out[count];
+        c.position = g;
+        c.sectorsUpTo = m_facts.sectorsUpTo;
         EvaluateCandidate(at + i, behind + i, at + i + kRecord, available - i - kRecord, atEnd, c, false, false);
         if (!c.plausible) {
             broken = true;
@@ -242,6 +247,7 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
             std::uint32_t stored;
             std::memcpy(&stored, at + CSTLFile5::kHeaderSize, 4);
             m_facts.intactLayout = m_total == kFirstRecord + std::uint64_t(kRecord) * stored;
+            m_facts.sectorsUpTo = m_facts.intactLayout ? m_zerosEnd : 0;
             if (m_facts.intactLayout && g_gridLane.load(std::memory_order_relaxed))
                 m_counted.CountGridOnly();
             else
@@ -285,6 +291,8 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
                     if (m_comm.QueryAbort())
                         return false;
                     SalvageCandidate& c = slots[count];
+                    c.position = q + i;
+                    c.sectorsUpTo = m_facts.sectorsUpTo;
                     EvaluateCandidate(at + i, behind + i, at + i + kRecord, available - i - kRecord, window.AtEnd(), c,
                                       pass == ScanPass::Decide, !m_facts.intactLayout);
                     if (c.plausible) {
@@ -309,6 +317,8 @@ bool CSalvageScanner::Pass(ScanPass pass, CSourceWindow& window)
                 if (m_comm.QueryAbort())
                     return false;
                 SalvageCandidate& c = slots[count];
+                c.position = p;
+                c.sectorsUpTo = m_facts.sectorsUpTo;
                 if (available - i - kRecord >= kNearZeros + kLongZero)
                     EvaluateGridRecord(at + i, at + i + kRecord, available - i - kRecord, c);
                 else
@@ -571,6 +581,31 @@ bool CSalvageScanner::TellWritten(std::uint64_t records)
     return true;
 }
 
+// Where the zeros that end the data begin, looked for in its last MiB (rule 1:
+// zeros to the end of the data are no sector's, whatever their length).
+bool CSalvageScanner::FindZerosEnd(CSourceWindow& window)
+{
+    m_zerosEnd = 0;
+    window.Rewind();
+    std::size_t available, behind;
+    const unsigned char* at = window.At(0, available, behind, kFirstRecord);
+    std::uint32_t stored = 0;
+    if (available >= kFirstRecord)
+        std::memcpy(&stored, at + CSTLFile5::kHeaderSize, 4);
+    if (m_total != kFirstRecord + std::uint64_t(kRecord) * stored)
+        return true;  // (only where the layout is intact may zero runs be sectors')
+    const std::uint64_t from = m_total > kChunk ? m_total - kChunk : 0;
+    at = window.At(from, available, behind, static_cast<std::size_t>(m_total - from));
+    if (from + available != m_total)
+        return true;
+    for (std::size_t i = available; i != 0; --i)
+        if (at[i - 1] != 0) {
+            m_zerosEnd = from + i;
+            break;
+        }
+    return true;  // (a bool, to sit in the chain of passes)
+}
+
 std::uint32_t CSalvageScanner::Run()
 {
     CSourceWindow window(m_source);
@@ -580,7 +615,7 @@ std::uint32_t CSalvageScanner::Run()
     if (grid == Grid::Whole) {
         if (!TellWritten(records))
             m_target.CutAt(written + std::uint64_t(kRecord) * m_count);
-    } else if (grid == Grid::Broken && Pass(ScanPass::CountEdges, window)) {
+    } else if (grid == Grid::Broken && FindZerosEnd(window) && Pass(ScanPass::CountEdges, window)) {
         m_transfer.suspected = m_transfer.loneLineFeeds == 0 && m_transfer.crlfPairs >= kTextTransferPairs;
         if (Pass(ScanPass::Decide, window)) {
             m_runs.Finish();
@@ -595,7 +630,8 @@ std::uint32_t CSalvageScanner::Run()
             }
             m_transfer.records.clear();
             m_transfer.records.shrink_to_fit();
-            const ScanEvidence evidence{m_census, m_vertexCensus, m_profile, m_runs, m_counted, m_facts.intactLayout};
+            const ScanEvidence evidence{m_census,  m_vertexCensus,       m_profile,          m_runs,
+                                        m_counted, m_facts.intactLayout, m_facts.sectorsUpTo};
             CStretchList kept;
             const bool settled = SettleDisputes(m_runs.Stretches(), window, evidence, m_comm, kept);
             m_runs.Stretches().Clear();

@@ -47,6 +47,10 @@ SalvageSpillUse TakeSalvageSpillUseForTests();
 // What one offset of the source looks like as a facet record.
 struct SalvageCandidate {
     std::uint64_t position = UINT64_MAX;
+    // (Set with position before the local tests) where nothing was inserted
+    // or removed, so that the source's offsets are those its sectors had:
+    // where the zeros that end the data begin (rule 1); 0 elsewhere.
+    std::uint64_t sectorsUpTo = 0;
     bool plausible = false;  // may be a record (local tests)
     bool zeroNormal = false;
     bool needsZeroStyle = false;     // a zero normal right after a long zero run
@@ -98,7 +102,8 @@ struct SalvageCandidate {
 
 // Local tests of the record at bytes[0..50). behind: how many bytes before it
 // may be read; after/afterSize: the bytes that follow it; atEnd: the data ends
-// after those bytes. Without full, only plausibility and edges (the census);
+// after those bytes; out.position and out.sectorsUpTo: where it lies and
+// where zero runs may be whole sectors', if known. Without full, only plausibility and edges (the census);
 // without normal, the normal's details wait for DescribeNormal.
 void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const unsigned char* after,
                        std::size_t afterSize, bool atEnd, SalvageCandidate& out, bool full = true, bool normal = true);

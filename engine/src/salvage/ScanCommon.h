@@ -20,8 +20,11 @@ constexpr std::uint32_t kLongZero = 128;
 // Zeroing that ends (or starts) at most this many bytes away counts as next to
 // a record.
 constexpr std::size_t kNearZeros = kRecord - 1;
-constexpr std::size_t kLookahead = kRecord + kNearZeros + kLongZero;
-constexpr std::size_t kLookbehind = kNearZeros + kLongZero;
+// Zeroing of whole sectors begins and ends on multiples of this (rule 1).
+constexpr std::size_t kSector = 512;
+// (A record next to a long zero run looks for a whole sector of it, rule 1.)
+constexpr std::size_t kLookahead = kRecord + 2 * kSector;
+constexpr std::size_t kLookbehind = kNearZeros + 2 * kSector;
 constexpr std::size_t kChunk = std::size_t(1) << 20;
 constexpr unsigned char kCR = 0x0D, kLF = 0x0A;
 // Rule 1's bounds: how far a stored normal's squared length may be from 1, and
@@ -93,6 +96,18 @@ inline std::uint8_t UnitAxis(const unsigned char* bytes)
             return a;
     }
     return 3;
+}
+
+// The axis and sign (2 a, or 2 a + 1 for -1) on which the normal at bytes is
+// exactly 1 or -1, its other two components +0; 6 where there is none.
+inline std::uint8_t PlusZeroAxis(const unsigned char* bytes)
+{
+    std::uint32_t n[3];
+    std::memcpy(n, bytes, sizeof n);
+    for (std::uint8_t a = 0; a < 3; ++a)
+        if ((n[a] & 0x7FFFFFFFu) == 0x3F800000u && n[(a + 1) % 3] == 0 && n[(a + 2) % 3] == 0)
+            return static_cast<std::uint8_t>(2 * a + (n[a] >> 31));
+    return 6;
 }
 
 inline bool Rare(std::uint64_t count, std::uint64_t total, std::uint64_t perMille)
@@ -199,16 +214,19 @@ constexpr std::uint32_t kSignsFromOthers = 65536;
 // (f, with kLonelyVertex) in a run nothing anchored before the firm record after it: no firm neighbour
 // before it shows that no deletion of 50 x n bytes ended there
 constexpr std::uint32_t kUnanchored = 131072;
+// (with kZeroedPrefix) its vertices share a coordinate, and its normal is that axis with +0 on the other two
+constexpr std::uint32_t kAxisPlusZeros = 262144;
 // (with kDegenerate and kEveryEdgeShared) a line of three different vertices whose three edges others carry
-constexpr std::uint32_t kLineCarried = 262144;
+constexpr std::uint32_t kLineCarried = 524288;
 struct Doubt {
     std::uint64_t at;
     std::uint32_t what;
     float angle;
     float unitOff;
     std::uint8_t exactWays;
-    bool strictPasses;      // strict mode keeps it: only a showing that it is spliced drops it (rule 11)
-    std::uint8_t unitAxis;  // UnitAxis of its normal
+    bool strictPasses;          // strict mode keeps it: only a showing that it is spliced drops it (rule 11)
+    std::uint8_t unitAxis;      // UnitAxis of its normal
+    std::uint8_t plusZeroAxis;  // PlusZeroAxis of its normal
 };
 
 // What a one-record stretch still needs to be written.
@@ -255,6 +273,9 @@ struct Tally {  // of a run's accepted records
     // -1, and how many of those are exact, and exact but for the signs of
     // their zeros.
     std::uint64_t axisUnit[3] = {}, axisUnitExact[3] = {}, axisUnitSignless[3] = {}, axisUnitFromOthers[3] = {};
+    // Of them, by axis and sign (2 a, or 2 a + 1 for -1), and of those, the ones
+    // whose other two components are +0 (see PlusZeroAxis).
+    std::uint64_t axisUnitBySign[6] = {}, axisPlusZeros[6] = {};
     // The zero components of the firm records' normals, and of them those that are -0.
     std::uint64_t zeroComponents = 0, minusZeros = 0;
     // The firm records whose normal has a zero component and is exact but for
@@ -282,11 +303,15 @@ struct SourceFacts {
     bool zeroedPrefix = false;
     bool atEnd = false;  // the deciding pass reached the end of the data
     std::uint64_t dataEnd = 0;
+    // Where the layout is intact, where the zeros that end the data begin (its
+    // length where its last byte is not zero; 0 where that was not found):
+    // zero runs before it may be whole sectors' (rule 1).
+    std::uint64_t sectorsUpTo = 0;
 };
 
 // The source in 1 MiB steps through the job's reader, so that unreadable
 // sectors arrive as zeros exactly as in the strict scan. Positions only grow;
-// the 128 bytes before a position stay at hand.
+// the kLookbehind bytes before a position stay at hand.
 class CSourceWindow {
 public:
     explicit CSourceWindow(CFileEx& source) : m_source(source), m_buffer(kChunk + kLookahead + kLookbehind) {}

@@ -24,6 +24,7 @@ struct ScanEvidence {
     const CGridRuns& runs;
     const CCountedOffsets& counted;
     bool intactLayout;
+    std::uint64_t sectorsUpTo;  // (SourceFacts)
 };
 
 // The accepted stretches with every record some stretch of another grid

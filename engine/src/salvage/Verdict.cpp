@@ -47,6 +47,10 @@ void AddTally(Tally& file, const Tally& t)
         file.axisUnitSignless[a] += t.axisUnitSignless[a];
         file.axisUnitFromOthers[a] += t.axisUnitFromOthers[a];
     }
+    for (int d = 0; d < 6; ++d) {
+        file.axisUnitBySign[d] += t.axisUnitBySign[d];
+        file.axisPlusZeros[d] += t.axisPlusZeros[d];
+    }
     file.zeroComponents += t.zeroComponents;
     file.minusZeros += t.minusZeros;
     file.signsShown += t.signsShown;
@@ -126,6 +130,14 @@ void DropDoubts(const Tally& file, bool shown, bool closedFile, const ScanEviden
     // the edges the other way give, so did the original.)
     const bool axisFileFromOthers = file.axisFacets >= kAxisFacetsShown
         && Rare(file.axisFacets - file.axisFromOthers, file.axisFacets, 1) && !axisFile;
+    // (Some files write an axis normal's zeros as +0 by its direction, whatever
+    // sign a way of computing it gives: where the axis facets whose normal has
+    // that 1, of that sign, all carry +0 on the other axes, so did the
+    // original of such a record whose zeros are +0.)
+    const auto plusZerosFile = [&](std::uint8_t d) {
+        const std::uint64_t n = d < 6 ? file.axisUnitBySign[d] : 0;
+        return n >= kAxisFacetsShown && Rare(n - file.axisPlusZeros[d], n, 1);
+    };
     const auto unitAxisFile = [&](std::uint8_t a, Carried how) {
         return unitAxisCarry(a, how) && (how != kButSigns || zerosPlus)
             && (how != kFromOthers || !unitAxisCarry(a, kExactly));
@@ -173,7 +185,8 @@ void DropDoubts(const Tally& file, bool shown, bool closedFile, const ScanEviden
              && !(fileWay >= 0 && (d.exactWays >> fileWay & 1))
              && !((d.what & kAxisExact) && (axisFile || unitAxisFile(d.unitAxis, kExactly)))
              && !((d.what & kAxisSignless) && (axisFileZerosPlus || unitAxisFile(d.unitAxis, kButSigns)))
-             && !((d.what & kAxisFromOthers) && (axisFileFromOthers || unitAxisFile(d.unitAxis, kFromOthers))))
+             && !((d.what & kAxisFromOthers) && (axisFileFromOthers || unitAxisFile(d.unitAxis, kFromOthers)))
+             && !((d.what & kAxisPlusZeros) && plusZerosFile(d.plusZeroAxis)))
             || ((d.what & kSignsFromOthers) && !signsFromOthers && (shown || !d.strictPasses))
             || (!evidence.intactLayout && (d.strictPasses ? isSpliced(d) : unvouched(d))))
             dropped.Add(d.at);
