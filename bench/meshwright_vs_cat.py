@@ -21,13 +21,18 @@ import tempfile
 import time
 
 
-def timed(cmd, stdout=subprocess.DEVNULL):
+def timed(cmd, stdout=subprocess.DEVNULL, allowed=(0,)):
     start = time.perf_counter()
     result = subprocess.run(cmd, stdout=stdout, stderr=subprocess.DEVNULL)
     elapsed = time.perf_counter() - start
-    if result.returncode != 0:
+    if result.returncode not in allowed:
         sys.exit(f"failed ({result.returncode}): {' '.join(cmd)}")
     return elapsed
+
+
+def repair(cmd):
+    # (1: no facet found, as in zero or random bytes; the job itself ran to its end.)
+    return timed(cmd, allowed=(0, 1))
 
 
 def main():
@@ -60,9 +65,9 @@ def main():
                 for _ in range(args.runs):
                     runs = {"cat": lambda: timed(["cat", source], null)}
                     for mode, extra in (("strict", []), ("salvage", ["--salvage"])):
-                        runs[(mode, "new")] = lambda e=extra: timed(
+                        runs[(mode, "new")] = lambda e=extra: repair(
                             [meshwright, "repair", "-q"] + e + ["-o", new_target(fresh), source])
-                        runs[(mode, "over")] = lambda e=extra: timed(
+                        runs[(mode, "over")] = lambda e=extra: repair(
                             [meshwright, "repair", "--overwrite", "-q"] + e + ["-o", over, source])
                     if args.admesh:
                         runs[("admesh", "new")] = lambda: timed(["admesh", "-b", new_target(fresh), source])
