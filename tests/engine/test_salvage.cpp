@@ -3397,6 +3397,98 @@ TEST_F(SalvageTest, SliverAFloatBeforeARecordStrictModeKeepsDoesNotBlockIt)
     EXPECT_EQ(std::count(kept.begin(), kept.end(), 2 * kRaised), 1) << "the record strict mode keeps lost";
 }
 
+// Records alone between junk, each an upright facet whose normal points along
+// its vertices' but 0.01 degrees off (strict mode keeps none), read a float
+// early by a ghost that shares an edge fewer than the record or as many:
+// - a wall of two rows of quads on the ground, each quad's first record with
+//   its last two vertices one above the other, after junk that ends in a zero
+//   float's first three bytes and the byte 0x80: a float early, that -0 and
+//   the normal's first two components read as a unit normal that is zero where
+//   the ghost's vertices' normal is, on vertices that are the record's
+//   mirrored, so that it points against them. Its twins carry two of its
+//   edges, where the record of the lower row shares all three;
+// - the wall on the ground of one row where the vertex under one quad's first
+//   vertex stands a hair above the ground (a vertex of its own: that record
+//   shares one edge), after junk that ends in a tiny float: a float early, a
+//   line of two with a unit normal that fits nothing, whose one edge its
+//   quad twin's reading carries.
+// Neither ghost is the grid of a plane turned, and each record is kept.
+struct FloatEarlyRivalCase {
+    const char* name;
+    bool mirrored;  // the first kind, else the second
+};
+class SalvageFloatEarlyRivalTest : public SalvageTest, public ::testing::WithParamInterface<FloatEarlyRivalCase> {};
+
+TEST_P(SalvageFloatEarlyRivalTest, GhostAFloatEarlyIsNoRivalToARecordAlongItsVertices)
+{
+    constexpr int kSides = 60, kRaised = 3;
+    const auto turned = [](Facet f) {
+        ExactNormal(f);
+        const double turn = 2e-4, nx = f.n[0] * std::cos(turn) - f.n[1] * std::sin(turn),
+                     ny = f.n[0] * std::sin(turn) + f.n[1] * std::cos(turn);
+        f.n[0] = static_cast<float>(nx);
+        f.n[1] = static_cast<float>(ny);
+        f.n[2] = 0.0f;
+        return f;
+    };
+    Mesh mesh;
+    std::vector<std::size_t> expected;  // the records that must be kept
+    Bytes source;
+    if (GetParam().mirrored) {
+        const auto at = [](int i, float z) {
+            const double a = 2 * M_PI * i / kSides;
+            return std::array<float, 3>{static_cast<float>(4.1 + 70.0 * std::cos(a)),
+                                        static_cast<float>(139.9 + 70.0 * std::sin(a)), z};
+        };
+        const auto add
+            = [&](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c) {
+                  Facet f{};
+                  std::copy(a.begin(), a.end(), f.v1);
+                  std::copy(b.begin(), b.end(), f.v2);
+                  std::copy(c.begin(), c.end(), f.v3);
+                  mesh.facets.push_back(turned(f));
+              };
+        for (int i = 0; i < kSides; ++i) {
+            expected.push_back(mesh.facets.size());
+            add(at(i, 3.0f), at(i + 1, 0.0f), at(i + 1, 3.0f));
+            add(at(i, 3.0f), at(i, 0.0f), at(i + 1, 0.0f));
+        }
+        // (The upper row's quads split along the other diagonal, their
+        // records starting at their right-hand side: read a float early, none
+        // carries the ghost's third edge.)
+        for (int i = 0; i < kSides; ++i) {
+            add(at(i + 1, 3.0f), at(i + 1, 6.0f), at(i, 3.0f));
+            add(at(i + 1, 6.0f), at(i, 6.0f), at(i, 3.0f));
+        }
+        const Bytes file = mesh.File();
+        source.assign(file.begin(), file.begin() + 84);
+        for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
+            const Bytes before = Garbage(1 + k % 9, static_cast<unsigned>(k));
+            source.insert(source.end(), before.begin(), before.end());
+            source.insert(source.end(), {0x00, 0x00, 0x00, 0x80});
+            source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                          file.begin() + static_cast<std::ptrdiff_t>(at + 50));
+        }
+    } else {
+        mesh = WallOnTheGround(kRaised, 200);
+        expected.push_back(2 * kRaised);
+        source = AloneAfterATinyFloat(mesh);
+    }
+    WriteFile(src, source);
+    const std::string strictTarget = dir.File("strict.stl");
+    RunEx(src, strictTarget, KALVO_MODE_STRICT, nullptr);
+    ASSERT_EQ(StoredCount(ReadFile(strictTarget)), 0u) << "strict mode keeps none";
+    const std::vector<long> kept = Which(Salvage(source), Records(mesh));
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "ghosts written";
+    for (const std::size_t k : expected)
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), static_cast<long>(k)), 1) << "record " << k << " lost";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ghosts, SalvageFloatEarlyRivalTest,
+                         ::testing::Values(FloatEarlyRivalCase{"MirroredSharingAnEdgeFewer", true},
+                                           FloatEarlyRivalCase{"LineSharingAsMany", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The same wall where the vertex under the first vertex of one quad stands a
 // hair above the ground, as an exporter's rounding leaves it: a vertex of its
 // own, so that record shares one edge, as its ghost does. Right after a strong

@@ -74,6 +74,10 @@ public:
     // points along it (smoothed or stale normals): there a normal's direction
     // proves nothing of its record (rule 4).
     bool NormalsStray() const { return m_normalsStray; }
+    // Whether the strong records' normals point against their vertices'
+    // normal, 19 in 20 of them so far (rule 15 f: otherwise along, as most
+    // exporters write them).
+    bool PointsAgainst() const { return m_against > 19 * m_along; }
     // Whether the coordinates of a record are of the sizes the strong records'
     // have: a grid one to three bytes off turns bytes of the mantissa into
     // exponents, far outside them (rule 14).

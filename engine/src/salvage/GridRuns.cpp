@@ -566,8 +566,10 @@ bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any, bool strayToo, u
         if (any) {
             // (A line a float off, an upright facet's reading a float early,
             // has a unit normal that fits nothing: no rival to a record whose
-            // normal the strict test keeps, rule 15 e.)
+            // normal fits its vertices, or that the strict test keeps, rule 15 e.)
             if (!near.zeroNormal && near.angle < 0.0f) {
+                if (c.direction && !c.strayComponent)
+                    continue;
                 SalvageCandidate described = c;
                 if (StrictPasses(described))
                     continue;
@@ -577,10 +579,16 @@ bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any, bool strayToo, u
             // plane's ghost grid is a grid too, short of a few edges at the
             // plane's border. A wall's reading a float early that carries one
             // edge where the record carries three is the record's ghost.
-            // Beside a normal that points elsewhere, only the edges tell.)
+            // Beside a normal that points elsewhere, only the edges tell. The
+            // plane turned turns its normals too: where c's points the way the
+            // file's do, one that points the other way is no such grid, rule
+            // 15 f.)
             const unsigned shared = SharedEdges(m_edgeCensus, near);
+            const bool planeTurned = near.zeroNormal || c.zeroNormal || near.against == c.against
+                || c.against != m_profile.PointsAgainst();
             if ((strayToo || !near.strayComponent) && shared != 0
-                && (shared >= sharing || (!strayToo && (near.direction || near.zeroNormal) && shared + 1 >= sharing)))
+                && (shared >= sharing
+                    || (!strayToo && (near.direction || near.zeroNormal) && planeTurned && shared + 1 >= sharing)))
                 return true;
             // (Rule 15 d: where c's normal has a stray component too, one that
             // fits its vertices more closely is a rival where it shares as
