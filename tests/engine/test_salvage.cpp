@@ -3416,6 +3416,10 @@ TEST_F(SalvageTest, SliverAFloatBeforeARecordStrictModeKeepsDoesNotBlockIt)
 struct FloatEarlyRivalCase {
     const char* name;
     bool mirrored;  // the first kind, else the second
+    // (In the first kind, a record on the edge at the top of the first quad
+    // right before it, only those four bytes between them: the ghost, firm,
+    // is that record's run's second, and no proof of its run.)
+    bool finBefore = false;
 };
 class SalvageFloatEarlyRivalTest : public SalvageTest, public ::testing::WithParamInterface<FloatEarlyRivalCase> {};
 
@@ -3460,14 +3464,32 @@ TEST_P(SalvageFloatEarlyRivalTest, GhostAFloatEarlyIsNoRivalToARecordAlongItsVer
             add(at(i + 1, 3.0f), at(i + 1, 6.0f), at(i, 3.0f));
             add(at(i + 1, 6.0f), at(i, 6.0f), at(i, 3.0f));
         }
+        std::vector<std::size_t> order(mesh.facets.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        if (GetParam().finBefore) {
+            // (Upright, on the top edge of the first quad, its third vertex
+            // its own: one edge shared.)
+            const std::array<float, 3> a = at(0, 3.0f), b = at(1, 3.0f);
+            add(b, a, {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 5.0f});
+            expected.push_back(mesh.facets.size() - 1);
+            order.insert(order.begin(), mesh.facets.size() - 1);
+            order.pop_back();
+        }
         const Bytes file = mesh.File();
         source.assign(file.begin(), file.begin() + 84);
-        for (std::size_t at = 84, k = 0; at + 50 <= file.size(); at += 50, ++k) {
-            const Bytes before = Garbage(1 + k % 9, static_cast<unsigned>(k));
-            source.insert(source.end(), before.begin(), before.end());
-            source.insert(source.end(), {0x00, 0x00, 0x00, 0x80});
-            source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
-                          file.begin() + static_cast<std::ptrdiff_t>(at + 50));
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            if (!GetParam().finBefore || k != 1) {
+                const std::size_t j = order[k];
+                const Bytes before = Garbage(1 + j % 9, static_cast<unsigned>(j));
+                source.insert(source.end(), before.begin(), before.end());
+            }
+            // (Before the fin, a NaN: nothing reads a float early there.)
+            if (GetParam().finBefore && k == 0)
+                source.insert(source.end(), {0xFF, 0xFF, 0xFF, 0x7F});
+            else
+                source.insert(source.end(), {0x00, 0x00, 0x00, 0x80});
+            const auto record = file.begin() + static_cast<std::ptrdiff_t>(84 + 50 * order[k]);
+            source.insert(source.end(), record, record + 50);
         }
     } else {
         mesh = WallOnTheGround(kRaised, 200);
@@ -3486,7 +3508,8 @@ TEST_P(SalvageFloatEarlyRivalTest, GhostAFloatEarlyIsNoRivalToARecordAlongItsVer
 
 INSTANTIATE_TEST_SUITE_P(Ghosts, SalvageFloatEarlyRivalTest,
                          ::testing::Values(FloatEarlyRivalCase{"MirroredSharingAnEdgeFewer", true},
-                                           FloatEarlyRivalCase{"LineSharingAsMany", false}),
+                                           FloatEarlyRivalCase{"LineSharingAsMany", false},
+                                           FloatEarlyRivalCase{"MirroredAfterAWeakRecordOnItsGrid", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The same wall where the vertex under the first vertex of one quad stands a

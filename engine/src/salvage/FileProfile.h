@@ -75,9 +75,10 @@ public:
     // proves nothing of its record (rule 4).
     bool NormalsStray() const { return m_normalsStray; }
     // Whether the strong records' normals point against their vertices'
-    // normal, 19 in 20 of them so far (rule 15 f: otherwise along, as most
-    // exporters write them).
-    bool PointsAgainst() const { return m_against > 19 * m_along; }
+    // normal, 19 in 20 of them so far and kZerosShown at least (rule 15 f:
+    // otherwise along, as most exporters write them; a ghost or two learnt
+    // before any real record must not turn that round).
+    bool PointsAgainst() const { return m_against >= kZerosShown && m_against > 19 * m_along; }
     // Whether the coordinates of a record are of the sizes the strong records'
     // have: a grid one to three bytes off turns bytes of the mantissa into
     // exponents, far outside them (rule 14).

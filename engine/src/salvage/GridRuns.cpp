@@ -1069,7 +1069,8 @@ void CGridRuns::Decide(std::uint64_t p)
     // (Rule 15 b: after a run's first record alone, the record before proves
     // nothing of the first bytes. What it shows of the file is learnt as
     // before.)
-    const bool headUnproved = headExposed || (inRun && phase.start + kRecord == p && GhostOfRunAhead(p));
+    const bool headUnprovedByGhost = !headExposed && inRun && phase.start + kRecord == p && GhostOfRunAhead(p);
+    const bool headUnproved = headExposed || headUnprovedByGhost;
     // At the end of the data nothing followed that could have overwritten the
     // record, unless zeroing reached the end (an intact layout is kept as it is).
     const bool tailExposed = runEnds || (atDataEnd && cur.bytes[kRecord - 1] == 0 && !m_facts.intactLayout);
@@ -1190,6 +1191,22 @@ void CGridRuns::Decide(std::uint64_t p)
             phase.pendingCount = 0;
             CloseRun(phase);
             return;
+        }
+        // (Rule 15 b: where the run's second record is the ghost of a run a
+        // float or two ahead, the run's first record, weak, is alone: its
+        // shared vertices and its normal prove it as they prove any record
+        // alone, rule 8.)
+        SalvageCandidate* first = headUnprovedByGhost && phase.pendingCount == 1 && phase.pendingStart + kRecord == p
+            ? At(phase.pendingStart)
+            : nullptr;
+        if (first && !Firm(first) && WeakByVertices(*first)) {
+            Accept(phase, phase.pendingStart, 1, kVerticesOnly | kNeedsFileAttribute | kPassesStrict,
+                   first->Attribute());
+            if (DoubtsLive()) {
+                DescribeNormal(*first);
+                if (const std::uint32_t what = m_profile.Doubts(*first, nullptr, &cur))
+                    m_doubts.Add(DoubtOf(phase.pendingStart, EveryEdgeShared(what, *first), *first));
+            }
         }
         Accept(phase, p, 1, kBlocker);
         phase.anchored = true;
