@@ -157,7 +157,9 @@ void CGridRuns::CloseRun(Phase& phase)
         m_runWeights.Add(phase.weight);
     }
     for (Stretch& s : phase.stretches) {
-        s.runLength = phase.weight.length;
+        // (Rule 15 b: a ghost's run does not begin with the record before
+        // it, and the disputes weigh no such length.)
+        s.runLength = !phase.ghostSecond ? phase.weight.length : s.start == phase.start ? 1 : phase.weight.length - 1;
         s.run = weight;
         m_stretches.Add(s);
     }
@@ -1196,6 +1198,7 @@ void CGridRuns::Decide(std::uint64_t p)
         // float or two ahead, the run's first record, weak, is alone: its
         // shared vertices and its normal prove it as they prove any record
         // alone, rule 8.)
+        phase.ghostSecond = phase.ghostSecond || headUnprovedByGhost;
         SalvageCandidate* first = headUnprovedByGhost && phase.pendingCount == 1 && phase.pendingStart + kRecord == p
             ? At(phase.pendingStart)
             : nullptr;

@@ -55,6 +55,9 @@ private:
         std::uint64_t start = 0, countedEnd = 0;
         bool startAfterZeros = false;  // a long zero run ends right before its first record (rule 5 b)
         bool pendingAlong = false;     // every pending record's normal points along its vertices' or is zero
+        // Its second record is the ghost of a run a float or two ahead (rule
+        // 15 b): its first record proves nothing of it, nor lengthens it.
+        bool ghostSecond = false;
         // Its plausible records so far; of its strong records, zero and other
         // normals (but the first's) and attribute words (but the last's).
         RunWeight weight;
