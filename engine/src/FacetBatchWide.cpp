@@ -371,28 +371,32 @@ Passes8 ChoosePasses8()
 
 const Passes8 g_passes8 = ChoosePasses8();
 
+#else
+
+constexpr auto g_passes8 = FacetPasses8Narrow;
+
+#endif
+
+// Sixteen records as two eights, each eight as wide as the processor allows.
 unsigned FacetPasses16Narrow(const unsigned char* first, float epsilon)
 {
     return g_passes8(first, epsilon) | g_passes8(first + 8 * kStride, epsilon) << 8;
 }
 
-Passes8 ChoosePasses16()
+#if defined(KALVO_WIDE_FACETS)
+
+using Passes16 = unsigned (*)(const unsigned char*, float);
+
+Passes16 ChoosePasses16()
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") ? FacetPasses16Avx512
                                                                                    : FacetPasses16Narrow;
 }
 
-const Passes8 g_passes16 = ChoosePasses16();
+const Passes16 g_passes16 = ChoosePasses16();
 
 #else
-
-constexpr auto g_passes8 = FacetPasses8Narrow;
-
-unsigned FacetPasses16Narrow(const unsigned char* first, float epsilon)
-{
-    return g_passes8(first, epsilon) | g_passes8(first + 8 * kStride, epsilon) << 8;
-}
 
 constexpr auto g_passes16 = FacetPasses16Narrow;
 

@@ -3653,6 +3653,35 @@ TEST_F(SalvageTest, ZerosTwelveBytesBeforeARecordMakeNoRecordOfItsNormalAndVerti
     }
 }
 
+// A flat strip on z = 3 between a lower border (y = 0, its points in line)
+// and an upper one; lines on the lower border carry the strip's normal
+// (0, 0, 1), as exporters leave them where a polygon's points are in line.
+struct BorderStrip {
+    static constexpr int kPoints = 24;
+    static std::array<float, 3> Lower(int i) { return {1.5f + 2.5f * i + 0.25f * (i % 3), 0.0f, 3.0f}; }
+    static std::array<float, 3> Upper(int i) { return {1.5f + 2.5f * i, 4.0f + 0.5f * (i % 2), 3.0f}; }
+
+    Mesh mesh;
+    void Add(const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c, bool line)
+    {
+        Facet f{};
+        std::copy(a.begin(), a.end(), f.v1);
+        std::copy(b.begin(), b.end(), f.v2);
+        std::copy(c.begin(), c.end(), f.v3);
+        if (line)
+            f.n[2] = 1.0f;
+        else
+            ExactNormal(f);
+        mesh.facets.push_back(f);
+    }
+    // The strip's two facets between points i and i + 1 of both borders.
+    void AddCell(int i)
+    {
+        Add(Lower(i), Lower(i + 1), Upper(i), false);
+        Add(Lower(i + 1), Upper(i + 1), Upper(i), false);
+    }
+};
+
 // A flat strip on z = 3 whose lower border's vertices are also fanned from
 // its first one by records whose three vertices lie on that border's line, as
 // exporters leave them where a polygon's points are in line: a unit normal on
@@ -3662,31 +3691,15 @@ TEST_F(SalvageTest, ZerosTwelveBytesBeforeARecordMakeNoRecordOfItsNormalAndVerti
 // (The fan's last line has an edge nothing else carries.)
 TEST_F(SalvageTest, LinesOfThreeVerticesAloneBetweenJunkAreKeptWhereOthersCarryEveryEdge)
 {
-    constexpr int kPoints = 24;
-    const auto lower = [](int i) { return std::array<float, 3>{1.5f + 2.5f * i + 0.25f * (i % 3), 0.0f, 3.0f}; };
-    const auto upper = [](int i) { return std::array<float, 3>{1.5f + 2.5f * i, 4.0f + 0.5f * (i % 2), 3.0f}; };
-    Mesh mesh;
-    const auto add
-        = [&](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c, bool line) {
-              Facet f{};
-              std::copy(a.begin(), a.end(), f.v1);
-              std::copy(b.begin(), b.end(), f.v2);
-              std::copy(c.begin(), c.end(), f.v3);
-              if (line)
-                  f.n[2] = 1.0f;
-              else
-                  ExactNormal(f);
-              mesh.facets.push_back(f);
-          };
-    for (int i = 0; i + 1 < kPoints; ++i) {
-        add(lower(i), lower(i + 1), upper(i), false);
-        add(lower(i + 1), upper(i + 1), upper(i), false);
-    }
+    BorderStrip strip;
+    for (int i = 0; i + 1 < BorderStrip::kPoints; ++i)
+        strip.AddCell(i);
     std::vector<std::size_t> lines;
-    for (int i = 1; i + 1 < kPoints; ++i) {
-        lines.push_back(mesh.facets.size());
-        add(lower(0), lower(i + 1), lower(i), true);
+    for (int i = 1; i + 1 < BorderStrip::kPoints; ++i) {
+        lines.push_back(strip.mesh.facets.size());
+        strip.Add(BorderStrip::Lower(0), BorderStrip::Lower(i + 1), BorderStrip::Lower(i), true);
     }
+    const Mesh& mesh = strip.mesh;
     const std::vector<long> kept = Which(Salvage(LoneRecords(mesh, 1)), Records(mesh));
     EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "foreign records written";
     EXPECT_EQ(kept, AllButIndices(mesh.facets.size(), {lines.back()}));
@@ -3700,29 +3713,14 @@ TEST_F(SalvageTest, LinesOfThreeVerticesAloneBetweenJunkAreKeptWhereOthersCarryE
 // another, all three joined by edges of the mesh, are a facet of it).
 TEST_F(SalvageTest, LineOfThreeVerticesWhoseEdgesOthersCarryIsKeptInAFileWithNoOtherLine)
 {
-    constexpr int kPoints = 24;
-    const auto lower = [](int i) { return std::array<float, 3>{1.5f + 2.5f * i + 0.25f * (i % 3), 0.0f, 3.0f}; };
-    const auto upper = [](int i) { return std::array<float, 3>{1.5f + 2.5f * i, 4.0f + 0.5f * (i % 2), 3.0f}; };
-    Mesh mesh;
-    const auto add
-        = [&](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& c, bool line) {
-              Facet f{};
-              std::copy(a.begin(), a.end(), f.v1);
-              std::copy(b.begin(), b.end(), f.v2);
-              std::copy(c.begin(), c.end(), f.v3);
-              if (line)
-                  f.n[2] = 1.0f;
-              else
-                  ExactNormal(f);
-              mesh.facets.push_back(f);
-          };
-    for (int i = 0; i + 1 < kPoints; ++i) {
-        add(lower(i), lower(i + 1), upper(i), false);
-        add(lower(i + 1), upper(i + 1), upper(i), false);
+    BorderStrip strip;
+    for (int i = 0; i + 1 < BorderStrip::kPoints; ++i) {
+        strip.AddCell(i);
         if (i == 10)
-            add(lower(0), lower(2), lower(1), true);
+            strip.Add(BorderStrip::Lower(0), BorderStrip::Lower(2), BorderStrip::Lower(1), true);
     }
-    add(lower(0), std::array<float, 3>{2.5f, -3.0f, 3.0f}, lower(2), false);
+    strip.Add(BorderStrip::Lower(0), std::array<float, 3>{2.5f, -3.0f, 3.0f}, BorderStrip::Lower(2), false);
+    const Mesh& mesh = strip.mesh;
     Bytes source = mesh.File();
     const std::uint32_t count = 0;
     std::memcpy(source.data() + 80, &count, 4);
