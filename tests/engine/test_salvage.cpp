@@ -1689,6 +1689,55 @@ TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFilesFacetsOfItsDirection
     }
 }
 
+// The same plate alone, a small file: 72 upward facets, all carrying +0 on
+// the other axes, show it as well as hundreds would; one of them tilted shows
+// the file does not write them so, and 18 show too little.
+TEST_F(SalvageTest, ZerosIntoAnAxisNormalOfASmallFileKeepItWhereEveryFacetOfItsDirectionCarriesPlusZeros)
+{
+    const auto plate = [](int cells, bool oneTilted) {
+        Mesh m = Plate(cells, false);
+        StartFromTheLastCorner(m);  // (downward facets computing -0)
+        for (std::size_t i = 3; i < m.facets.size(); i += 4) {
+            Facet& f = m.facets[i];  // upward, started from the last corner: computes -0, written +0
+            const Facet was = f;
+            std::copy(was.v3, was.v3 + 3, f.v1);
+            std::copy(was.v1, was.v1 + 3, f.v2);
+            std::copy(was.v2, was.v2 + 3, f.v3);
+            ExactNormal(f);
+            f.n[0] = 0.0f;
+        }
+        if (oneTilted)
+            m.facets[4 * (cells * cells - 1) + 2].n[0] = 6.6e-7f;
+        return m;
+    };
+    struct Case {
+        const char* name;
+        int cells;
+        bool oneTilted;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"72 upward facets", 6, false, true},
+        {"72 upward facets, one tilted", 6, true, false},
+        {"18 upward facets", 3, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh mesh = plate(c.cells, c.oneTilted);
+        const std::size_t record = 4 * (c.cells * c.cells / 2) + 2;  // upward, (0, 0, 1)
+        const std::vector<Bytes> originals = Records(mesh);
+        const Bytes file = mesh.File();
+        const std::size_t from = kRec(record) - 180, to = kRec(record) + 10;  // (from inside a record)
+        ASSERT_EQ(Bytes(originals[record].begin(), originals[record].begin() + 10), Bytes(10, 0));
+        std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
+        const auto it = std::find(expected.begin(), expected.end(), static_cast<long>(record));
+        ASSERT_NE(it, expected.end());
+        if (!c.kept)
+            expected.erase(it);
+        ExpectSalvaged(Zero(file, from, to), originals, expected);
+    }
+}
+
 // The signs of zero that a flat facet's normal takes where the edges are taken
 // from the other vertices to the first (v1 - v2, v1 - v3), as some exporters
 // take them: the same normal as the other way but for those signs.

@@ -14,6 +14,15 @@ constexpr std::uint64_t kClosedPerMille = 10;
 // Firm records whose vertices share a coordinate that show how the file writes
 // their normals (rule 1).
 constexpr std::uint64_t kAxisFacetsShown = 256;
+// Fewer show it too where every one of them does: a small file has few.
+constexpr std::uint64_t kAxisFacetsAllShown = 32;
+
+// Whether all of n such records but those missing show how the file writes
+// them: all but one in a thousand of many, or every one of a few.
+bool AxisFacetsShow(std::uint64_t n, std::uint64_t missing)
+{
+    return n >= kAxisFacetsShown ? Rare(missing, n, 1) : n >= kAxisFacetsAllShown && missing == 0;
+}
 
 // Whether x keeps its records without conditions and its run is not counted
 // yet: what the file is like is judged on such runs, each once, not on ghost
@@ -136,7 +145,7 @@ void DropDoubts(const Tally& file, bool shown, bool closedFile, const ScanEviden
     // original of such a record whose zeros are +0.)
     const auto plusZerosFile = [&](std::uint8_t d) {
         const std::uint64_t n = d < 6 ? file.axisUnitBySign[d] : 0;
-        return n >= kAxisFacetsShown && Rare(n - file.axisPlusZeros[d], n, 1);
+        return AxisFacetsShow(n, n - (d < 6 ? file.axisPlusZeros[d] : 0));
     };
     const auto unitAxisFile = [&](std::uint8_t a, Carried how) {
         return unitAxisCarry(a, how) && (how != kButSigns || zerosPlus)
