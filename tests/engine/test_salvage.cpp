@@ -1690,8 +1690,11 @@ TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFilesFacetsOfItsDirection
 }
 
 // The same plate alone, a small file: 72 upward facets, all carrying +0 on
-// the other axes, show it as well as hundreds would; one of them tilted shows
-// the file does not write them so, and 18 show too little.
+// the other axes, show it as well as hundreds would, even for a record whose
+// vertices compute -0; one of them tilted shows the file does not write them
+// so. Half as many show it for a record whose vertices compute its +0 (every
+// way of writing it gives +0 then), not for one whose vertices compute -0,
+// and 8 show too little.
 TEST_F(SalvageTest, ZerosIntoAnAxisNormalOfASmallFileKeepItWhereEveryFacetOfItsDirectionCarriesPlusZeros)
 {
     const auto plate = [](int cells, bool oneTilted) {
@@ -1713,18 +1716,25 @@ TEST_F(SalvageTest, ZerosIntoAnAxisNormalOfASmallFileKeepItWhereEveryFacetOfItsD
     struct Case {
         const char* name;
         int cells;
+        std::size_t inCell;  // 2: its vertices compute (+0, +0, 1); 3: (-0, +0, 1)
         bool oneTilted;
         bool kept;
     };
     const Case cases[] = {
-        {"72 upward facets", 6, false, true},
-        {"72 upward facets, one tilted", 6, true, false},
-        {"18 upward facets", 3, false, false},
+        {"72 upward facets, its vertices computing -0", 6, 3, false, true},
+        {"72 upward facets, one tilted", 6, 3, true, false},
+        {"32 upward facets, its vertices computing +0", 4, 2, false, true},
+        {"32 upward facets, its vertices computing -0", 4, 3, false, false},
+        {"32 upward facets, one tilted", 4, 2, true, false},
+        {"8 upward facets", 2, 2, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Mesh mesh = plate(c.cells, c.oneTilted);
-        const std::size_t record = 4 * (c.cells * c.cells / 2) + 2;  // upward, (0, 0, 1)
+        const std::size_t record = 4 * static_cast<std::size_t>(c.cells * c.cells / 2) + c.inCell;
+        Facet computed = mesh.facets[record];
+        ExactNormal(computed);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(computed.n[0]), c.inCell == 3 ? 0x80000000u : 0u);
         const std::vector<Bytes> originals = Records(mesh);
         const Bytes file = mesh.File();
         const std::size_t from = kRec(record) - 180, to = kRec(record) + 10;  // (from inside a record)

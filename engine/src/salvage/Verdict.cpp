@@ -14,14 +14,18 @@ constexpr std::uint64_t kClosedPerMille = 10;
 // Firm records whose vertices share a coordinate that show how the file writes
 // their normals (rule 1).
 constexpr std::uint64_t kAxisFacetsShown = 256;
-// Fewer show it too where every one of them does: a small file has few.
+// Fewer show it too where every one of them does: a small file has few. Half
+// as many, where every way of computing the record's normal gives its zeros
+// as +0 too: both ways of writing them would have written +0 then.
 constexpr std::uint64_t kAxisFacetsAllShown = 32;
 
 // Whether all of n such records but those missing show how the file writes
 // them: all but one in a thousand of many, or every one of a few.
-bool AxisFacetsShow(std::uint64_t n, std::uint64_t missing)
+bool AxisFacetsShow(std::uint64_t n, std::uint64_t missing, bool computedToo)
 {
-    return n >= kAxisFacetsShown ? Rare(missing, n, 1) : n >= kAxisFacetsAllShown && missing == 0;
+    if (n >= kAxisFacetsShown)
+        return Rare(missing, n, 1);
+    return n >= (computedToo ? kAxisFacetsAllShown / 2 : kAxisFacetsAllShown) && missing == 0;
 }
 
 // Whether x keeps its records without conditions and its run is not counted
@@ -143,9 +147,9 @@ void DropDoubts(const Tally& file, bool shown, bool closedFile, const ScanEviden
     // sign a way of computing it gives: where the axis facets whose normal has
     // that 1, of that sign, all carry +0 on the other axes, so did the
     // original of such a record whose zeros are +0.)
-    const auto plusZerosFile = [&](std::uint8_t d) {
+    const auto plusZerosFile = [&](std::uint8_t d, bool computedToo) {
         const std::uint64_t n = d < 6 ? file.axisUnitBySign[d] : 0;
-        return AxisFacetsShow(n, n - (d < 6 ? file.axisPlusZeros[d] : 0));
+        return AxisFacetsShow(n, n - (d < 6 ? file.axisPlusZeros[d] : 0), computedToo);
     };
     const auto unitAxisFile = [&](std::uint8_t a, Carried how) {
         return unitAxisCarry(a, how) && (how != kButSigns || zerosPlus)
@@ -195,7 +199,7 @@ void DropDoubts(const Tally& file, bool shown, bool closedFile, const ScanEviden
              && !((d.what & kAxisExact) && (axisFile || unitAxisFile(d.unitAxis, kExactly)))
              && !((d.what & kAxisSignless) && (axisFileZerosPlus || unitAxisFile(d.unitAxis, kButSigns)))
              && !((d.what & kAxisFromOthers) && (axisFileFromOthers || unitAxisFile(d.unitAxis, kFromOthers)))
-             && !((d.what & kAxisPlusZeros) && plusZerosFile(d.plusZeroAxis)))
+             && !((d.what & kAxisPlusZeros) && plusZerosFile(d.plusZeroAxis, (d.what & kAxisExact) != 0)))
             || ((d.what & kSignsFromOthers) && !signsFromOthers && (shown || !d.strictPasses))
             || (!evidence.intactLayout && (d.strictPasses ? isSpliced(d) : unvouched(d))))
             dropped.Add(d.at);
