@@ -4092,6 +4092,7 @@ TEST_F(SalvageTest, StrictFirstRecordAfterJunkIsKeptWhereItsNormalIsAsTightAsThe
         bool alone;        // a facet whose vertices no other has, before a firm record
         std::size_t from;  // records before it (of which the file's normals are learnt)
         bool kept;
+        bool axis = false;  // (alone) upright, its normal (1, 0, 0)
     };
     const Case cases[] = {
         {"normals a unit in the last place short", Style::Exact, 0.5f, 1.1f, 0, false, 1300, true},
@@ -4104,6 +4105,9 @@ TEST_F(SalvageTest, StrictFirstRecordAfterJunkIsKeptWhereItsNormalIsAsTightAsThe
         {"normals that stray by 3e-7", Style::Nudged, 0.5f, 1.1f, 0, false, 1300, false},
         {"a facet of its own before a firm record", Style::Exact, 0.5f, 1.1f, 0, true, 1300, true},
         {"a facet of its own with a foreign low byte", Style::Exact, 0.5f, 1.1f, 6, true, 1300, false},
+        // (No way of computing normals puts more than 1 on an axis.)
+        {"an upright facet of its own, a foreign low byte a unit past 1", Style::Exact, 0.5f, 1.1f, 1, true, 1300,
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -4111,7 +4115,7 @@ TEST_F(SalvageTest, StrictFirstRecordAfterJunkIsKeptWhereItsNormalIsAsTightAsThe
         if (c.style == Style::Exact)
             std::for_each(mesh.facets.begin(), mesh.facets.end(), oneUlpShort);
         const auto unfit = [&](const Bytes& r) {
-            return describe(r).exact || firstFrom(r) < c.low || firstFrom(r) >= c.high
+            return (describe(r).exact && !c.axis) || firstFrom(r) < c.low || firstFrom(r) >= c.high
                 || (c.lowByteStep != 0 && r[0] > 200);
         };
         std::size_t k = c.from;
@@ -4120,9 +4124,10 @@ TEST_F(SalvageTest, StrictFirstRecordAfterJunkIsKeptWhereItsNormalIsAsTightAsThe
                 ASSERT_LT(k, mesh.facets.size());
                 Facet own = mesh.facets[k];
                 for (float* v : {own.v1, own.v2, own.v3})
-                    v[0] += 100.0f;
+                    v[0] = c.axis ? 100.0f : v[0] + 100.0f;
                 ExactNormal(own);
-                oneUlpShort(own);
+                if (!c.axis)
+                    oneUlpShort(own);
                 if (!unfit(RecordBytes(own)) && describe(RecordBytes(own)).strictPasses) {
                     mesh.facets.insert(mesh.facets.begin() + static_cast<std::ptrdiff_t>(k), own);
                     break;

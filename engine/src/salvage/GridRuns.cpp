@@ -872,6 +872,12 @@ bool CGridRuns::TightStrict(SalvageCandidate& c) const
     // units in the last place: within four of them a few in a hundred pass.)
     const float unit = std::fabs(x) >= 1.0f / 64 ? std::nextafter(std::fabs(x), 2.0f) - std::fabs(x) : 0.0f;
     const float tight = bits == 0x80000000u ? 1.0f / (1 << 23) : std::min(1.0f / (1 << 23), 4 * unit);
+    // (No way of computing normals puts more than 1 on an axis: a foreign low
+    // byte does.)
+    std::uint32_t rest[2];
+    std::memcpy(rest, c.bytes + 4, sizeof rest);
+    if (((rest[0] | rest[1]) & 0x7FFFFFFFu) == 0 && std::fabs(x) > 1.0f)
+        return false;
     return tight > 0.0f && c.angle >= 0.0f && c.angle <= std::min(tight, m_profile.StrayLimit(0, 999))
         && c.unitOff >= 0.0f && c.unitOff <= std::min(tight, m_profile.UnitLimit(0)) && !ProvedNear(c, true);
 }
