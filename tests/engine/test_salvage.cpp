@@ -1877,6 +1877,7 @@ TEST_F(SalvageTest, AxisNormalMadeOfTheRecordBeforeABreakIsWrittenOnlyWhereTheFi
         // for the sign of that zero.
         bool zerosPlus;
         Join join;
+        float tilt = 6.6e-7f;  // the tilted facets' x
     };
     const Case cases[] = {
         {"one flat facet in 64 tilted, the joined one too", true, false, Join::AttributeInsideNormal},
@@ -1884,12 +1885,14 @@ TEST_F(SalvageTest, AxisNormalMadeOfTheRecordBeforeABreakIsWrittenOnlyWhereTheFi
         {"every zero written +0, one flat facet in 64 tilted, the joined one too", true, true,
          Join::AttributeInsideNormal},
         {"zeros inserted, one flat facet in 64 tilted", true, false, Join::ZerosInserted},
+        // (A double's rounding residue: tiny, but a whole float the file wrote.)
+        {"zeros inserted, one flat facet in 64 tilted by a residue", true, false, Join::ZerosInserted, -7.6e-15f},
         {"zeros inserted, every flat facet an axis", false, false, Join::ZerosInserted},
         {"zeros inserted between two records, one flat facet in 64 tilted", true, false, Join::ZerosBetween},
         {"a tilted facet's first component left before the next, one flat facet in 64 tilted", true, false,
          Join::DeletedUpToTheNext},
     };
-    const std::size_t k = 2400 + 161;  // a plate facet, (0, 0, 1) or (6.6e-7, 0, 1)
+    const std::size_t k = 2400 + 161;  // a plate facet, (0, 0, 1) or (tilt, 0, 1)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Mesh mesh = TorusWithExactFlatFacets();
@@ -1897,7 +1900,7 @@ TEST_F(SalvageTest, AxisNormalMadeOfTheRecordBeforeABreakIsWrittenOnlyWhereTheFi
         if (c.zerosPlus)
             StartFromTheLastCorner(plate);
         for (std::size_t i = 33; c.fewTilted && i < plate.facets.size(); i += 64)
-            plate.facets[i].n[0] = 6.6e-7f;
+            plate.facets[i].n[0] = c.tilt;
         mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
         if (c.zerosPlus) {
             Facet joined = mesh.facets[k];

@@ -675,7 +675,9 @@ std::uint32_t CGridRuns::BorrowedPrefix(const SalvageCandidate& c)
         EvaluateCandidate(record, 0, nullptr, 0, false, x);
         float n[3];
         std::memcpy(n, rejoined, sizeof n);
-        const bool tiny = std::any_of(n, n + 3, [](float v) { return v != 0.0f && std::fabs(v) < 0x1p-40f; });
+        // (A component the bytes from before make whole is one the file wrote:
+        // a double's rounding residue is tiny too.)
+        const bool tiny = t % 4 != 0 && n[t / 4] != 0.0f && std::fabs(n[t / 4]) < 0x1p-40f;
         if (!tiny && x.plausible && StrictPasses(x))
             return kBorrowedPrefix | kInsertedZeros;
     }
