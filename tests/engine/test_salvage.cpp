@@ -3769,24 +3769,45 @@ TEST_F(SalvageTest, LinesOfThreeVerticesAloneBetweenJunkAreKeptWhereOthersCarryE
 
 // The same border, a file of one run whose count is wrong: one line of three
 // points on the border, with its neighbours' unit normal, between the strip's
-// records, and a facet below the border that carries the line's long edge.
-// The file writes no other degenerate record, but every edge of the line is
-// the mesh's: a splice makes no such line (a vertex of one record and two of
-// another, all three joined by edges of the mesh, are a facet of it).
+// records, and a facet below the border that carries the line's long edge (or
+// none: the strip carries its two short ones). The file writes no other
+// degenerate record, but the line's edges are the mesh's: a splice makes no
+// such line (a vertex of one record and two of another in one line, where
+// the mesh joins them by edges, lie on one of its straight borders or seams,
+// and the splice's bytes would have to meet at a vertex's first byte).
 TEST_F(SalvageTest, LineOfThreeVerticesWhoseEdgesOthersCarryIsKeptInAFileWithNoOtherLine)
 {
-    BorderStrip strip;
-    for (int i = 0; i + 1 < BorderStrip::kPoints; ++i) {
-        strip.AddCell(i);
-        if (i == 10)
-            strip.Add(BorderStrip::Lower(0), BorderStrip::Lower(2), BorderStrip::Lower(1), true);
+    constexpr int kPoints = 24;
+    const auto lower = [](int i) { return std::array<float, 3>{1.5f + 2.5f * i + 0.25f * (i % 3), 0.0f, 3.0f}; };
+    const auto upper = [](int i) { return std::array<float, 3>{1.5f + 2.5f * i, 4.0f + 0.5f * (i % 2), 3.0f}; };
+    for (const bool longEdgeCarried : {true, false}) {
+        SCOPED_TRACE(longEdgeCarried ? "every edge carried" : "its two short edges carried");
+        Mesh mesh;
+        const auto add = [&](const std::array<float, 3>& a, const std::array<float, 3>& b,
+                             const std::array<float, 3>& c, bool line) {
+            Facet f{};
+            std::copy(a.begin(), a.end(), f.v1);
+            std::copy(b.begin(), b.end(), f.v2);
+            std::copy(c.begin(), c.end(), f.v3);
+            if (line)
+                f.n[2] = 1.0f;
+            else
+                ExactNormal(f);
+            mesh.facets.push_back(f);
+        };
+        for (int i = 0; i + 1 < kPoints; ++i) {
+            add(lower(i), lower(i + 1), upper(i), false);
+            add(lower(i + 1), upper(i + 1), upper(i), false);
+            if (i == 10)
+                add(lower(0), lower(2), lower(1), true);
+        }
+        if (longEdgeCarried)
+            add(lower(0), std::array<float, 3>{2.5f, -3.0f, 3.0f}, lower(2), false);
+        Bytes source = mesh.File();
+        const std::uint32_t count = 0;
+        std::memcpy(source.data() + 80, &count, 4);
+        EXPECT_EQ(Which(Salvage(source), Records(mesh)), AllButIndices(mesh.facets.size(), {}));
     }
-    strip.Add(BorderStrip::Lower(0), std::array<float, 3>{2.5f, -3.0f, 3.0f}, BorderStrip::Lower(2), false);
-    const Mesh& mesh = strip.mesh;
-    Bytes source = mesh.File();
-    const std::uint32_t count = 0;
-    std::memcpy(source.data() + 80, &count, 4);
-    EXPECT_EQ(Which(Salvage(source), Records(mesh)), AllButIndices(mesh.facets.size(), {}));
 }
 
 // Lines of two vertices (a facet's last vertex its second, with its

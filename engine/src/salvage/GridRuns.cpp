@@ -485,20 +485,22 @@ bool CGridRuns::WeakByVertices(const SalvageCandidate& c) const
 }
 
 // what, with kEveryEdgeShared where c is a line of three vertices whose three
-// edges other candidates carry (rule 11 d). (A sliver with two equal vertices
-// has one edge: an upright facet's reading a float early is one, and its
-// twin's reading carries that edge. Such a reading's first vertex begins with
-// that facet's normal's last components, of at most unit size: a line of two
-// whose first coordinate is larger is no such reading.)
+// edges other candidates carry, and kLineCarried where they carry two at least
+// (rule 11 d). (A sliver with two equal vertices has one edge: an upright
+// facet's reading a float early is one, and its twin's reading carries that
+// edge. Such a reading's first vertex begins with that facet's normal's last
+// components, of at most unit size: a line of two whose first coordinate is
+// larger is no such reading.)
 std::uint32_t CGridRuns::EveryEdgeShared(std::uint32_t what, const SalvageCandidate& c) const
 {
+    if (!(what & kDegenerate))
+        return what;
+    const unsigned lineShared = c.edges == 3 ? SharedEdges(m_edgeCensus, c) : 0;
     // (So is a point whose vertex others carry.)
-    const bool carried = c.edges == 3   ? SharedEdges(m_edgeCensus, c) == 3
+    const bool carried = c.edges == 3   ? lineShared == 3
         : c.edges == 1 && !Collapsed(c) ? SharedEdges(m_edgeCensus, c) == 1 && !FloatsBeginANormal(c.bytes + 12, 4)
                                         : Collapsed(c) && VerticesCarried(c);
-    if (!(what & kDegenerate) || !carried)
-        return what;
-    return what | kEveryEdgeShared | (c.edges == 3 ? kLineCarried : 0);
+    return what | (carried ? kEveryEdgeShared : 0) | (lineShared >= 2 ? kLineCarried : 0);
 }
 
 // c's three vertices are one.

@@ -216,7 +216,7 @@ constexpr std::uint32_t kSignsFromOthers = 65536;
 constexpr std::uint32_t kUnanchored = 131072;
 // (with kZeroedPrefix) its vertices share a coordinate, and its normal is that axis with +0 on the other two
 constexpr std::uint32_t kAxisPlusZeros = 262144;
-// (with kDegenerate and kEveryEdgeShared) a line of three different vertices whose three edges others carry
+// (with kDegenerate) a line of three different vertices two of whose edges others carry at least
 constexpr std::uint32_t kLineCarried = 524288;
 struct Doubt {
     std::uint64_t at;

@@ -183,8 +183,7 @@ void DropDoubts(const Tally& file, bool shown, bool closedFile, const ScanEviden
             ((d.what & kStrays) && !computed && judged && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit))
             ||                                                                           // a
             ((d.what & kUnitStrays) && !computed && judged && d.unitOff > unitLimit) ||  // b
-            ((d.what & kDegenerate) && !(d.what & kLineCarried) && (judged || !(d.what & kEveryEdgeShared))
-             && file.degenerate <= 1)
+            ((d.what & kDegenerate) && !(d.what & (judged ? kLineCarried : kEveryEdgeShared)) && file.degenerate <= 1)
             ||                                                                                   // d
             ((d.what & kInexact) && judged && exactWay >= 0 && !(d.exactWays >> exactWay & 1));  // c
     };
