@@ -830,6 +830,47 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const Bytes&, std::size_t n) { return AllBut(n, {200}); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The exact torus with a wall's two triangles written after facet 90, as
+// platform exporters write a plate's walls: the wall stands at one x, its
+// corners at y = +-Y (mirrored: the same low bytes) and two heights. Its
+// lower corner at -Y is a vertex no other record has (the top face meets the
+// wall elsewhere), so the first triangle is weak, between firm records, with
+// a vertex of its own; its last vertex reads as the first bytes of the other
+// triangle's corner at +Y (tied to its two other vertices by that triangle)
+// and the sign byte and height of a torus vertex. But the triangle that cut
+// would have taken, the first one's normal on the other triangle's vertices,
+// points against them, where all of the file's records point along.
+Mesh TorusWithAMirroredWall()
+{
+    Mesh m = Torus(16, 10, Style::Exact);
+    // A torus vertex with y in a binade below -4: the wall's -Y shares its
+    // sign byte (sign and high exponent bits), and its lower corner its z.
+    const Facet& f = *std::find_if(m.facets.begin(), m.facets.end(), [](const Facet& g) { return g.v1[1] < -4.5f; });
+    const float ty = f.v1[1], tz = f.v1[2];
+    const float y = std::ilogb(ty + 0.25f) == std::ilogb(ty) ? -(ty + 0.25f) : -(ty - 0.25f);
+    const float x = 60.125f, z0 = tz, z1 = tz - 3.0f;
+    const auto facet = [&](std::array<float, 3> a, std::array<float, 3> b, std::array<float, 3> c) {
+        Facet g{};
+        std::copy(a.begin(), a.end(), g.v1);
+        std::copy(b.begin(), b.end(), g.v2);
+        std::copy(c.begin(), c.end(), g.v3);
+        ExactNormal(g);
+        return g;
+    };
+    const std::array<float, 3> a{x, y, z0}, b{x, -y, z1}, c{x, -y, z0}, d{x, y, z1};
+    m.facets.insert(m.facets.begin() + 91, {facet(a, b, c), facet(b, a, d)});
+    return m;
+}
+
+// A vertex of its own that a cut would make of two real ones is no showing
+// where the record the cut took could not have been one of the file's.
+INSTANTIATE_TEST_SUITE_P(SpliceSuspect, SalvageDamageTest,
+                         ::testing::Values(DamageCase{
+                             "MirroredWallKeepsItsWeakTriangle", [] { return TorusWithAMirroredWall(); },
+                             [](const Bytes& f) { return Insert(f, kRec(200) + 30, Bytes(7, 0xFF)); },
+                             [](const Bytes&, std::size_t n) { return AllBut(n, {200}); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Bytes lost next to a record boundary inside a run of records with shared
 // vertices. The record on the far side of the break then reads a few bytes of
 // its neighbour as its own (its first normal bytes, or its attribute word) and
