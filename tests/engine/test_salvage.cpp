@@ -871,6 +871,47 @@ INSTANTIATE_TEST_SUITE_P(SpliceSuspect, SalvageDamageTest,
                              [](const Bytes&, std::size_t n) { return AllBut(n, {200}); }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The imprecise torus with two spikes written after facet 90 (each a facet
+// with a vertex of its own pulled out from its third, its normal turned as
+// the file's are): weak, no anchor before them, and the record after them
+// firm.
+Mesh TorusWithTwoSpikes()
+{
+    Mesh m = Torus(16, 10, Style::Imprecise);
+    std::vector<Facet> spikes{m.facets[90], m.facets[91]};
+    for (Facet& spike : spikes) {
+        const Facet real = spike;
+        for (int a = 0; a < 3; ++a)
+            spike.v3[a] = 1.5f * spike.v3[a] - 0.5f * spike.v1[a];
+        ExactNormal(spike);
+        for (int a = 0; a < 3; ++a)  // (the real facet's normal is off its vertices' as much)
+            spike.n[a] += real.n[a] - [&] {
+                Facet exact = real;
+                ExactNormal(exact);
+                return exact.n[a];
+            }();
+    }
+    m.facets.insert(m.facets.begin() + 91, spikes.begin(), spikes.end());
+    return m;
+}
+
+// Weak records with a vertex of their own that follow a long zero run and
+// end at a firm record: zeroing shifted nothing, so the first one's first
+// bytes are the file's and the firm record proves their grid; they are no
+// more a splice's than any run's weak records. (Junk elsewhere: the layout is
+// not intact.)
+INSTANTIATE_TEST_SUITE_P(AfterZeros, SalvageDamageTest,
+                         ::testing::Values(DamageCase{"WeakRecordsWithVerticesOfTheirOwnBeforeAFirmOneAreKept",
+                                                      [] { return TorusWithTwoSpikes(); },
+                                                      [](const Bytes& f) {
+                                                          return Insert(Zero(f, kRec(86), kRec(91)), kRec(200) + 30,
+                                                                        Bytes(7, 0xFF));
+                                                      },
+                                                      [](const Bytes&, std::size_t n) {
+                                                          return AllBut(n, {86, 87, 88, 89, 90, 200});
+                                                      }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Bytes lost next to a record boundary inside a run of records with shared
 // vertices. The record on the far side of the break then reads a few bytes of
 // its neighbour as its own (its first normal bytes, or its attribute word) and
@@ -2135,22 +2176,23 @@ TEST_F(SalvageTest, LastVertexThatAFirmRecordOfAnotherGridStartsInsideProvesNoth
 // its plane, its imprecise normal as fit as the file's) right after zeros,
 // with a firm record after it, where the layout is not intact: zeroing shifted
 // nothing, so the bytes from the zeros on are the file's, on the firm
-// record's grid. A record that shares no edge is not kept so.
-TEST_F(SalvageTest, WeakRecordRightAfterZerosBeforeAFirmOneIsKeptWhereItSharesAnEdge)
+// record's grid. A record that shares no edge anchors nothing, but the firm
+// record proves its grid all the same, and its vertices of its own are a
+// splice's no more than an anchored run's weak records' are.
+TEST_F(SalvageTest, WeakRecordRightAfterZerosBeforeAFirmOneIsKept)
 {
     struct Case {
         const char* name;
         int zerosEnd;    // bytes after the weak record's start (before it, where negative)
         int moved;       // vertices moved
         bool minusZero;  // its normal's first component -0
-        bool kept;
     };
     const Case cases[] = {
-        {"zeros end in the record before it", -10, 1, false, true},
-        {"zeros end right before it", 0, 1, false, true},
-        {"it shares no edge", -10, 2, false, false},
+        {"zeros end in the record before it", -10, 1, false},
+        {"zeros end right before it", 0, 1, false},
+        {"it shares no edge", -10, 2, false},
         // (zeroing left the sign byte of -0: it was -0)
-        {"zeros end in the three low bytes of its first component, -0", 3, 1, true, true},
+        {"zeros end in the three low bytes of its first component, -0", 3, 1, true},
     };
     const std::size_t weak = 501;
     for (const Case& c : cases) {
@@ -2174,9 +2216,7 @@ TEST_F(SalvageTest, WeakRecordRightAfterZerosBeforeAFirmOneIsKeptWhereItSharesAn
         Bytes file = mesh.File();
         file[80] += 1;  // (the stored count: the layout is not intact)
         const std::size_t to = static_cast<std::size_t>(static_cast<long>(kRec(weak)) + c.zerosEnd), from = to - 200;
-        std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
-        if (!c.kept)
-            std::erase(expected, static_cast<long>(weak));
+        const std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
         ExpectSalvaged(Zero(file, from, to), originals, expected);
     }
 }

@@ -217,7 +217,9 @@ void CGridRuns::AcceptPending(Phase& phase, bool toEnd)
 // but the run's first has a plausible record of that grid on both sides, so no
 // damage reached it, and zeros right before the first shifted nothing. (What
 // proved some of them alone, rule 8, gives way to that. A vertex of its own is
-// a splice's as likely, with no firm neighbour to show otherwise: rule 11 f.)
+// a splice's as likely, with no firm neighbour to show otherwise: rule 11 f.
+// Not after zeros, which prove the first one's first bytes: there they are
+// judged as an anchored run's.)
 bool CGridRuns::AcceptUnanchored(Phase& phase, std::uint64_t p)
 {
     if (phase.anchored || phase.pendingStart != phase.start || phase.pendingCount < (phase.startAfterZeros ? 1u : 2u)
@@ -226,7 +228,7 @@ bool CGridRuns::AcceptUnanchored(Phase& phase, std::uint64_t p)
     const std::uint64_t from = phase.start + (phase.startAfterZeros ? 0 : kRecord);
     std::erase_if(phase.stretches, [&](const Stretch& x) { return x.start >= from && x.start < p; });
     for (Doubt& d : phase.doubts)
-        if (d.what & kLonelyVertex)
+        if ((d.what & kLonelyVertex) && !phase.startAfterZeros)
             d.what |= kUnanchored;
     if (!phase.startAfterZeros) {
         phase.pendingStart += kRecord;
