@@ -2325,9 +2325,9 @@ TEST_F(SalvageTest, WeakRecordsBeforeAPlausibleRecordOfNoMeshEndTheirRunWhereOne
 // them that anchors their run: a record that proves itself after them on their
 // grid (a firm one, or one whose exact normal the strict test keeps), or the
 // end of the data right after the last of them, proves the grid, so all but the first (whose first bytes the junk may
-// have made) are kept; after zeros, which shift nothing, the first too. One with a vertex of its own is not (a deletion
-// of 50 x n bytes would splice one so, and no firm neighbour before it shows otherwise). Where junk follows them, none
-// is.
+// have made) are kept; after zeros, which shift nothing, the first too. One with a vertex of its own is kept unless a
+// cut, inside a float or between two, makes that vertex of two real ones (a deletion of 50 x n bytes would splice one
+// so, and no firm neighbour before it shows otherwise). Where junk follows them, none is.
 TEST_F(SalvageTest, WeakRecordsAfterJunkAreKeptButTheFirstWhereARecordThatProvesItselfFollows)
 {
     enum Before { kJunk, kZeros };
@@ -2339,12 +2339,16 @@ TEST_F(SalvageTest, WeakRecordsAfterJunkAreKeptButTheFirstWhereARecordThatProves
         std::size_t weak;            // weak records after the junk
         std::set<std::size_t> kept;  // of the weak records (0: the first)
         std::size_t own = 99;        // the one with a vertex of its own
+        bool spliced = false;        // (own) made of two real ones, as a cut makes it
     };
     const Case cases[] = {
         {"a firm record follows four of them", kJunk, kFirm, 4, {1, 2, 3}},
         {"a firm record follows two of them", kJunk, kFirm, 2, {1}},
         {"a firm record follows one", kJunk, kFirm, 1, {}},
-        {"one of them has a vertex of its own", kJunk, kFirm, 4, {1, 3}, 2},
+        // (No cut makes it of two real ones: no more a splice's than an
+        // anchored run's weak record is.)
+        {"one of them has a vertex of its own", kJunk, kFirm, 4, {1, 2, 3}, 2},
+        {"one of them has a vertex a cut makes of two real ones", kJunk, kFirm, 4, {1, 3}, 2, true},
         {"junk follows them", kJunk, kJunkAfter, 4, {}},
         {"the last one's exact normal proves it, junk follows", kJunk, kExactLastThenJunk, 4, {1, 2, 3}},
         {"zeros before them", kZeros, kFirm, 4, {0, 1, 2, 3}},
@@ -2358,7 +2362,10 @@ TEST_F(SalvageTest, WeakRecordsAfterJunkAreKeptButTheFirstWhereARecordThatProves
         for (std::size_t i = 0; i < c.weak; ++i) {  // a facet's edge v2 v3 and a vertex of the mesh far from it
             Facet f = mesh.facets[from + i];
             std::copy(mesh.facets[from + 600 + 7 * i].v1, mesh.facets[from + 600 + 7 * i].v1 + 3, f.v1);
-            if (i == c.own)
+            if (i == c.own && c.spliced)  // (the far vertex's x and y's low byte, the rest the facet's own)
+                std::memcpy(reinterpret_cast<unsigned char*>(f.v1) + 5,
+                            reinterpret_cast<const unsigned char*>(mesh.facets[from + i].v1) + 5, 7);
+            else if (i == c.own)
                 f.v1[0] += 0.37f;
             ExactNormal(f);
             weak.facets.push_back(f);

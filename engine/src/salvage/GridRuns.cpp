@@ -216,10 +216,10 @@ void CGridRuns::AcceptPending(Phase& phase, bool toEnd)
 // end of the data) after weak ones nothing anchored proves their grid; each
 // but the run's first has a plausible record of that grid on both sides, so no
 // damage reached it, and zeros right before the first shifted nothing. (What
-// proved some of them alone, rule 8, gives way to that. A vertex of its own is
-// a splice's as likely, with no firm neighbour to show otherwise: rule 11 f.
-// Not after zeros, which prove the first one's first bytes: there they are
-// judged as an anchored run's.)
+// proved some of them alone, rule 8, gives way to that. With no firm neighbour
+// before it, a vertex of its own is asked about every cut: rule 11 f. Not
+// after zeros, which prove the first one's first bytes: there they are judged
+// as an anchored run's.)
 bool CGridRuns::AcceptUnanchored(Phase& phase, std::uint64_t p)
 {
     if (phase.anchored || phase.pendingStart != phase.start || phase.pendingCount < (phase.startAfterZeros ? 1u : 2u)

@@ -93,7 +93,9 @@ bool CutRecordFits(const unsigned char* record, const unsigned char* w, const No
 // few records a damage leaves with a vertex of their own are asked about.
 // A weak record between firm ones in a closed mesh (rule 11 f) is asked about
 // a cut between two floats too: that is the splice 11 f fears, and a record
-// none of whose vertices of its own is made so at any cut is no splice.
+// none of whose vertices of its own is made so at any cut is no splice. So is
+// one in a run nothing anchored before its firm record (no firm neighbour
+// before it shows that no deletion ended there).
 // Returns false when the host stopped the scan.
 bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool closedFile, const ScanEvidence& evidence,
                          CCommunicator& comm, std::vector<std::uint64_t>& spliced)
@@ -104,7 +106,7 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
             lonely.push_back(d.at);
             if (d.strictPasses)
                 strict.push_back(d.at);
-            else if ((d.what & kAmidFirm) && closedFile)
+            else if (((d.what & kAmidFirm) && closedFile) || (d.what & kUnanchored))
                 amid.push_back(d.at);
         }
         return true;
