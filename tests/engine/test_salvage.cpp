@@ -912,6 +912,44 @@ INSTANTIATE_TEST_SUITE_P(AfterZeros, SalvageDamageTest,
                                                       }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The imprecise torus with long thin facets written between its facets from
+// 500 on, one after each: the first edge of a facet of another cell each,
+// turned round, and a vertex of the mesh far from it, its normal turned as the
+// file's are. Each shares one
+// edge and sits between firm records with an edge far longer than theirs, as
+// a splice of records apart in a closed mesh does; but a deletion splices one
+// record, and the mesh's own come in clusters.
+Mesh TorusWithLongFacets(std::size_t count)
+{
+    Mesh m = Torus(40, 30, Style::Imprecise);
+    Mesh thin;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Facet& f = m.facets[500 + 2 * i];  // (cells apart: no two share an edge)
+        Facet g{};
+        std::copy(f.v2, f.v2 + 3, g.v1);
+        std::copy(f.v1, f.v1 + 3, g.v2);
+        std::copy(m.facets[1100].v1, m.facets[1100].v1 + 3, g.v3);
+        ExactNormal(g);
+        thin.facets.push_back(g);
+    }
+    thin = ImpreciseNormals(thin);
+    for (std::size_t i = count; i-- > 0;)
+        m.facets.insert(m.facets.begin() + static_cast<std::ptrdiff_t>(501 + i), thin.facets[i]);
+    return m;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LongFacets, SalvageDamageTest,
+    ::testing::Values(DamageCase{"TwoAFirmRecordApartAreKept", [] { return TorusWithLongFacets(2); },
+                                 [](const Bytes& f) { return Insert(f, kRec(1500) + 30, Bytes(7, 0xFF)); },
+                                 [](const Bytes&, std::size_t n) { return AllBut(n, {1500}); }},
+                      DamageCase{"OneAloneIsNot", [] { return TorusWithLongFacets(1); },
+                                 [](const Bytes& f) { return Insert(f, kRec(1500) + 30, Bytes(7, 0xFF)); },
+                                 [](const Bytes&, std::size_t n) {
+                                     return AllBut(n, {501, 1500});
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Bytes lost next to a record boundary inside a run of records with shared
 // vertices. The record on the far side of the break then reads a few bytes of
 // its neighbour as its own (its first normal bytes, or its attribute word) and
