@@ -830,6 +830,126 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const Bytes&, std::size_t n) { return AllBut(n, {200}); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The exact torus with a wall's two triangles written after facet 90, as
+// platform exporters write a plate's walls: the wall stands at one x, its
+// corners at y = +-Y (mirrored: the same low bytes) and two heights. Its
+// lower corner at -Y is a vertex no other record has (the top face meets the
+// wall elsewhere), so the first triangle is weak, between firm records, with
+// a vertex of its own; its last vertex reads as the first bytes of the other
+// triangle's corner at +Y (tied to its two other vertices by that triangle)
+// and the sign byte and height of a torus vertex. But the triangle that cut
+// would have taken, the first one's normal on the other triangle's vertices,
+// points against them, where all of the file's records point along.
+Mesh TorusWithAMirroredWall()
+{
+    Mesh m = Torus(16, 10, Style::Exact);
+    // A torus vertex with y in a binade below -4: the wall's -Y shares its
+    // sign byte (sign and high exponent bits), and its lower corner its z.
+    const Facet& f = *std::find_if(m.facets.begin(), m.facets.end(), [](const Facet& g) { return g.v1[1] < -4.5f; });
+    const float ty = f.v1[1], tz = f.v1[2];
+    const float y = std::ilogb(ty + 0.25f) == std::ilogb(ty) ? -(ty + 0.25f) : -(ty - 0.25f);
+    const float x = 60.125f, z0 = tz, z1 = tz - 3.0f;
+    const auto facet = [&](std::array<float, 3> a, std::array<float, 3> b, std::array<float, 3> c) {
+        Facet g{};
+        std::copy(a.begin(), a.end(), g.v1);
+        std::copy(b.begin(), b.end(), g.v2);
+        std::copy(c.begin(), c.end(), g.v3);
+        ExactNormal(g);
+        return g;
+    };
+    const std::array<float, 3> a{x, y, z0}, b{x, -y, z1}, c{x, -y, z0}, d{x, y, z1};
+    m.facets.insert(m.facets.begin() + 91, {facet(a, b, c), facet(b, a, d)});
+    return m;
+}
+
+// A vertex of its own that a cut would make of two real ones is no showing
+// where the record the cut took could not have been one of the file's.
+INSTANTIATE_TEST_SUITE_P(SpliceSuspect, SalvageDamageTest,
+                         ::testing::Values(DamageCase{
+                             "MirroredWallKeepsItsWeakTriangle", [] { return TorusWithAMirroredWall(); },
+                             [](const Bytes& f) { return Insert(f, kRec(200) + 30, Bytes(7, 0xFF)); },
+                             [](const Bytes&, std::size_t n) { return AllBut(n, {200}); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The imprecise torus with two spikes written after facet 90 (each a facet
+// with a vertex of its own pulled out from its third, its normal turned as
+// the file's are): weak, no anchor before them, and the record after them
+// firm.
+Mesh TorusWithTwoSpikes()
+{
+    Mesh m = Torus(16, 10, Style::Imprecise);
+    std::vector<Facet> spikes{m.facets[90], m.facets[91]};
+    for (Facet& spike : spikes) {
+        const Facet real = spike;
+        for (int a = 0; a < 3; ++a)
+            spike.v3[a] = 1.5f * spike.v3[a] - 0.5f * spike.v1[a];
+        ExactNormal(spike);
+        for (int a = 0; a < 3; ++a)  // (the real facet's normal is off its vertices' as much)
+            spike.n[a] += real.n[a] - [&] {
+                Facet exact = real;
+                ExactNormal(exact);
+                return exact.n[a];
+            }();
+    }
+    m.facets.insert(m.facets.begin() + 91, spikes.begin(), spikes.end());
+    return m;
+}
+
+// Weak records with a vertex of their own that follow a long zero run and
+// end at a firm record: zeroing shifted nothing, so the first one's first
+// bytes are the file's and the firm record proves their grid; they are no
+// more a splice's than any run's weak records. (Junk elsewhere: the layout is
+// not intact.)
+INSTANTIATE_TEST_SUITE_P(AfterZeros, SalvageDamageTest,
+                         ::testing::Values(DamageCase{"WeakRecordsWithVerticesOfTheirOwnBeforeAFirmOneAreKept",
+                                                      [] { return TorusWithTwoSpikes(); },
+                                                      [](const Bytes& f) {
+                                                          return Insert(Zero(f, kRec(86), kRec(91)), kRec(200) + 30,
+                                                                        Bytes(7, 0xFF));
+                                                      },
+                                                      [](const Bytes&, std::size_t n) {
+                                                          return AllBut(n, {86, 87, 88, 89, 90, 200});
+                                                      }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The imprecise torus with long thin facets written between its facets from
+// 500 on, one after each: the first edge of a facet of another cell each,
+// turned round, and a vertex of the mesh far from it, its normal turned as the
+// file's are. Each shares one
+// edge and sits between firm records with an edge far longer than theirs, as
+// a splice of records apart in a closed mesh does; but a deletion splices one
+// record, and the mesh's own come in clusters.
+Mesh TorusWithLongFacets(std::size_t count)
+{
+    Mesh m = Torus(40, 30, Style::Imprecise);
+    Mesh thin;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Facet& f = m.facets[500 + 2 * i];  // (cells apart: no two share an edge)
+        Facet g{};
+        std::copy(f.v2, f.v2 + 3, g.v1);
+        std::copy(f.v1, f.v1 + 3, g.v2);
+        std::copy(m.facets[1100].v1, m.facets[1100].v1 + 3, g.v3);
+        ExactNormal(g);
+        thin.facets.push_back(g);
+    }
+    thin = ImpreciseNormals(thin);
+    for (std::size_t i = count; i-- > 0;)
+        m.facets.insert(m.facets.begin() + static_cast<std::ptrdiff_t>(501 + i), thin.facets[i]);
+    return m;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LongFacets, SalvageDamageTest,
+    ::testing::Values(DamageCase{"TwoAFirmRecordApartAreKept", [] { return TorusWithLongFacets(2); },
+                                 [](const Bytes& f) { return Insert(f, kRec(1500) + 30, Bytes(7, 0xFF)); },
+                                 [](const Bytes&, std::size_t n) { return AllBut(n, {1500}); }},
+                      DamageCase{"OneAloneIsNot", [] { return TorusWithLongFacets(1); },
+                                 [](const Bytes& f) { return Insert(f, kRec(1500) + 30, Bytes(7, 0xFF)); },
+                                 [](const Bytes&, std::size_t n) {
+                                     return AllBut(n, {501, 1500});
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Bytes lost next to a record boundary inside a run of records with shared
 // vertices. The record on the far side of the break then reads a few bytes of
 // its neighbour as its own (its first normal bytes, or its attribute word) and
@@ -2156,22 +2276,23 @@ TEST_F(SalvageTest, LastVertexThatAFirmRecordOfAnotherGridStartsInsideProvesNoth
 // its plane, its imprecise normal as fit as the file's) right after zeros,
 // with a firm record after it, where the layout is not intact: zeroing shifted
 // nothing, so the bytes from the zeros on are the file's, on the firm
-// record's grid. A record that shares no edge is not kept so.
-TEST_F(SalvageTest, WeakRecordRightAfterZerosBeforeAFirmOneIsKeptWhereItSharesAnEdge)
+// record's grid. A record that shares no edge anchors nothing, but the firm
+// record proves its grid all the same, and its vertices of its own are a
+// splice's no more than an anchored run's weak records' are.
+TEST_F(SalvageTest, WeakRecordRightAfterZerosBeforeAFirmOneIsKept)
 {
     struct Case {
         const char* name;
         int zerosEnd;    // bytes after the weak record's start (before it, where negative)
         int moved;       // vertices moved
         bool minusZero;  // its normal's first component -0
-        bool kept;
     };
     const Case cases[] = {
-        {"zeros end in the record before it", -10, 1, false, true},
-        {"zeros end right before it", 0, 1, false, true},
-        {"it shares no edge", -10, 2, false, false},
+        {"zeros end in the record before it", -10, 1, false},
+        {"zeros end right before it", 0, 1, false},
+        {"it shares no edge", -10, 2, false},
         // (zeroing left the sign byte of -0: it was -0)
-        {"zeros end in the three low bytes of its first component, -0", 3, 1, true, true},
+        {"zeros end in the three low bytes of its first component, -0", 3, 1, true},
     };
     const std::size_t weak = 501;
     for (const Case& c : cases) {
@@ -2195,9 +2316,7 @@ TEST_F(SalvageTest, WeakRecordRightAfterZerosBeforeAFirmOneIsKeptWhereItSharesAn
         Bytes file = mesh.File();
         file[80] += 1;  // (the stored count: the layout is not intact)
         const std::size_t to = static_cast<std::size_t>(static_cast<long>(kRec(weak)) + c.zerosEnd), from = to - 200;
-        std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
-        if (!c.kept)
-            std::erase(expected, static_cast<long>(weak));
+        const std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
         ExpectSalvaged(Zero(file, from, to), originals, expected);
     }
 }
@@ -2306,9 +2425,9 @@ TEST_F(SalvageTest, WeakRecordsBeforeAPlausibleRecordOfNoMeshEndTheirRunWhereOne
 // them that anchors their run: a record that proves itself after them on their
 // grid (a firm one, or one whose exact normal the strict test keeps), or the
 // end of the data right after the last of them, proves the grid, so all but the first (whose first bytes the junk may
-// have made) are kept; after zeros, which shift nothing, the first too. One with a vertex of its own is not (a deletion
-// of 50 x n bytes would splice one so, and no firm neighbour before it shows otherwise). Where junk follows them, none
-// is.
+// have made) are kept; after zeros, which shift nothing, the first too. One with a vertex of its own is kept unless a
+// cut, inside a float or between two, makes that vertex of two real ones (a deletion of 50 x n bytes would splice one
+// so, and no firm neighbour before it shows otherwise). Where junk follows them, none is.
 TEST_F(SalvageTest, WeakRecordsAfterJunkAreKeptButTheFirstWhereARecordThatProvesItselfFollows)
 {
     enum Before { kJunk, kZeros };
@@ -2320,12 +2439,16 @@ TEST_F(SalvageTest, WeakRecordsAfterJunkAreKeptButTheFirstWhereARecordThatProves
         std::size_t weak;            // weak records after the junk
         std::set<std::size_t> kept;  // of the weak records (0: the first)
         std::size_t own = 99;        // the one with a vertex of its own
+        bool spliced = false;        // (own) made of two real ones, as a cut makes it
     };
     const Case cases[] = {
         {"a firm record follows four of them", kJunk, kFirm, 4, {1, 2, 3}},
         {"a firm record follows two of them", kJunk, kFirm, 2, {1}},
         {"a firm record follows one", kJunk, kFirm, 1, {}},
-        {"one of them has a vertex of its own", kJunk, kFirm, 4, {1, 3}, 2},
+        // (No cut makes it of two real ones: no more a splice's than an
+        // anchored run's weak record is.)
+        {"one of them has a vertex of its own", kJunk, kFirm, 4, {1, 2, 3}, 2},
+        {"one of them has a vertex a cut makes of two real ones", kJunk, kFirm, 4, {1, 3}, 2, true},
         {"junk follows them", kJunk, kJunkAfter, 4, {}},
         {"the last one's exact normal proves it, junk follows", kJunk, kExactLastThenJunk, 4, {1, 2, 3}},
         {"zeros before them", kZeros, kFirm, 4, {0, 1, 2, 3}},
@@ -2339,7 +2462,10 @@ TEST_F(SalvageTest, WeakRecordsAfterJunkAreKeptButTheFirstWhereARecordThatProves
         for (std::size_t i = 0; i < c.weak; ++i) {  // a facet's edge v2 v3 and a vertex of the mesh far from it
             Facet f = mesh.facets[from + i];
             std::copy(mesh.facets[from + 600 + 7 * i].v1, mesh.facets[from + 600 + 7 * i].v1 + 3, f.v1);
-            if (i == c.own)
+            if (i == c.own && c.spliced)  // (the far vertex's x and y's low byte, the rest the facet's own)
+                std::memcpy(reinterpret_cast<unsigned char*>(f.v1) + 5,
+                            reinterpret_cast<const unsigned char*>(mesh.facets[from + i].v1) + 5, 7);
+            else if (i == c.own)
                 f.v1[0] += 0.37f;
             ExactNormal(f);
             weak.facets.push_back(f);

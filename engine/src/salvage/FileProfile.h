@@ -79,6 +79,10 @@ public:
     // otherwise along, as most exporters write them; a ghost or two learnt
     // before any real record must not turn that round).
     bool PointsAgainst() const { return m_against >= kZerosShown && m_against > 19 * m_along; }
+    // Whether all of them but one in a thousand (kZerosShown at least) point
+    // along their vertices' normal, or against it (rule 11 e).
+    bool PointsAlongOnly() const { return m_along >= kZerosShown && Rare(m_against, m_along + m_against, 1); }
+    bool PointsAgainstOnly() const { return m_against >= kZerosShown && Rare(m_along, m_along + m_against, 1); }
     // Whether the coordinates of a record are of the sizes the strong records'
     // have: a grid one to three bytes off turns bytes of the mantissa into
     // exponents, far outside them (rule 14).

@@ -122,6 +122,7 @@ void CGridRuns::Finish()
     for (Phase& phase : m_phases)
         if (phase.open)
             CloseRun(phase);
+    std::sort(m_amidClustered.begin(), m_amidClustered.end());  // (runs of other grids interleave)
 }
 
 std::uint32_t CGridRuns::AddRun()
@@ -216,8 +217,10 @@ void CGridRuns::AcceptPending(Phase& phase, bool toEnd)
 // end of the data) after weak ones nothing anchored proves their grid; each
 // but the run's first has a plausible record of that grid on both sides, so no
 // damage reached it, and zeros right before the first shifted nothing. (What
-// proved some of them alone, rule 8, gives way to that. A vertex of its own is
-// a splice's as likely, with no firm neighbour to show otherwise: rule 11 f.)
+// proved some of them alone, rule 8, gives way to that. With no firm neighbour
+// before it, a vertex of its own is asked about every cut: rule 11 f. Not
+// after zeros, which prove the first one's first bytes: there they are judged
+// as an anchored run's.)
 bool CGridRuns::AcceptUnanchored(Phase& phase, std::uint64_t p)
 {
     if (phase.anchored || phase.pendingStart != phase.start || phase.pendingCount < (phase.startAfterZeros ? 1u : 2u)
@@ -226,7 +229,7 @@ bool CGridRuns::AcceptUnanchored(Phase& phase, std::uint64_t p)
     const std::uint64_t from = phase.start + (phase.startAfterZeros ? 0 : kRecord);
     std::erase_if(phase.stretches, [&](const Stretch& x) { return x.start >= from && x.start < p; });
     for (Doubt& d : phase.doubts)
-        if (d.what & kLonelyVertex)
+        if ((d.what & kLonelyVertex) && !phase.startAfterZeros)
             d.what |= kUnanchored;
     if (!phase.startAfterZeros) {
         phase.pendingStart += kRecord;
@@ -931,8 +934,18 @@ void CGridRuns::DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate
     m_openFile = m_openFile
         || (m_strongRecords >= kAngleSample && m_amidFirmAll * 1000 >= m_strongRecords * 2 * kAmidFirmPerMille);
     const bool lonely = !m_manyWeakDoubts && Lonely(cur);  // rule 11 f, g
-    const bool amid = !m_openFile && !m_manyWeakDoubts && Firm(prev) && Firm(next)
-        && (lonely || LongestEdge(cur) > kSpliceEdge * std::max(LongestEdge(*prev), LongestEdge(*next)));
+    const bool longEdge = !m_openFile && !m_manyWeakDoubts && Firm(prev) && Firm(next)
+        && LongestEdge(cur) > kSpliceEdge * std::max(LongestEdge(*prev), LongestEdge(*next));
+    // (A deletion splices one record; the mesh's own long thin facets come
+    // in clusters: two a firm record apart vouch for each other.)
+    const bool clustered
+        = longEdge && !lonely && phase.lastLongAmid != UINT64_MAX && p - phase.lastLongAmid <= 2 * kRecord;
+    if (clustered)
+        m_amidClustered.push_back(phase.lastLongAmid);
+    if (longEdge && !lonely)
+        phase.lastLongAmid = p;
+    const bool amid
+        = !m_openFile && !m_manyWeakDoubts && Firm(prev) && Firm(next) && (lonely || (longEdge && !clustered));
     const std::uint32_t what
         = m_profile.Doubts(cur, prev, next) | (amid ? kAmidFirm : 0) | (lonely ? kLonelyVertex : 0);
     if (what != 0)

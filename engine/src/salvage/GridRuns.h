@@ -8,6 +8,7 @@
 #include "salvage/ScanCommon.h"
 #include "salvage/Spill.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,13 @@ public:
     // A run of the file ends where the data ends inside its next record: the
     // file was cut off, and what it lost opened its mesh (rule 11 f).
     bool CutShown() const { return m_cutShown; }
+    // Whether the weak record at p, between firm ones with an edge far longer
+    // than theirs, has another such record of its run a record or two from it
+    // (rule 11 f: the mesh's own come in clusters, a splice stands alone).
+    bool AmidClustered(std::uint64_t p) const
+    {
+        return std::binary_search(m_amidClustered.begin(), m_amidClustered.end(), p);
+    }
 
 private:
     struct Phase {  // the run of plausible candidates on one 50-byte grid
@@ -58,6 +66,8 @@ private:
         // Its second record is the ghost of a run a float or two ahead (rule
         // 15 b): its first record proves nothing of it, nor lengthens it.
         bool ghostSecond = false;
+        // Its latest weak record between firm ones with a far longer edge (rule 11 f).
+        std::uint64_t lastLongAmid = UINT64_MAX;
         // Its plausible records so far; of its strong records, zero and other
         // normals (but the first's) and attribute words (but the last's).
         RunWeight weight;
@@ -148,6 +158,7 @@ private:
     std::uint64_t m_amidFirmAll = 0;  // weak records between firm ones kept aside, on every grid
     bool m_openFile = false;
     bool m_cutShown = false;
+    std::vector<std::uint64_t> m_amidClustered;  // (see AmidClustered; sorted once the data ends)
     // The latest ends of runs of two records or more (rule 5 i): where the
     // next record of their grid would start, and the bytes from there.
     struct RunEnd {

@@ -212,7 +212,7 @@ constexpr std::uint32_t kAxisFromOthers = 32768;
 // the other vertices: only a file whose records carry their zeros so proves them
 constexpr std::uint32_t kSignsFromOthers = 65536;
 // (f, with kLonelyVertex) in a run nothing anchored before the firm record after it: no firm neighbour
-// before it shows that no deletion of 50 x n bytes ended there
+// before it shows that no deletion of 50 x n bytes ended there, so every cut is asked about (g)
 constexpr std::uint32_t kUnanchored = 131072;
 // (with kZeroedPrefix) its vertices share a coordinate, and its normal is that axis with +0 on the other two
 constexpr std::uint32_t kAxisPlusZeros = 262144;

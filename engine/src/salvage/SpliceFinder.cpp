@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cmath>
 #include <iterator>
 
 namespace kalvo::salvage {
@@ -47,6 +48,35 @@ inline __attribute__((always_inline)) std::uint64_t CutKey(const VertexWords& w,
     return h ^ (h >> 32);
 }
 
+// What the file's records show of their normals: how far from their vertices'
+// normal they stray at most (rule 11 a), and which way they all point (e).
+struct NormalFit {
+    float strayLimit;
+    bool alongOnly, againstOnly;
+};
+
+// Whether the record whose first 36 bytes are those of record, with last
+// vertex w, would be one the file vouches for by its normal: a last vertex
+// cut keeps the cut record's normal and first two vertices, so a vertex the
+// record cannot have had is no splice's. (A zero normal, or vertices that
+// make none, show nothing.)
+bool CutRecordFits(const unsigned char* record, const unsigned char* w, const NormalFit& fit)
+{
+    float f[12];
+    std::memcpy(f, record, 36);
+    std::memcpy(f + 9, w, 12);
+    const double e1[3] = {double(f[6]) - f[3], double(f[7]) - f[4], double(f[8]) - f[5]};
+    const double e2[3] = {double(f[9]) - f[3], double(f[10]) - f[4], double(f[11]) - f[5]};
+    const double c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    const double cl = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    const double nl = std::sqrt(double(f[0]) * f[0] + double(f[1]) * f[1] + double(f[2]) * f[2]);
+    if (!(cl > 0.0) || !std::isfinite(cl) || !(nl > 0.0))
+        return true;
+    const double cosine = (c[0] * f[0] + c[1] * f[1] + c[2] * f[2]) / (cl * nl);
+    const double chord = std::sqrt(2.0 * std::max(0.0, 1.0 - std::fabs(cosine)));  // (as Describe measures it)
+    return chord <= fit.strayLimit && !(fit.alongOnly && cosine < 0.0) && !(fit.againstOnly && cosine > 0.0);
+}
+
 }  // namespace
 
 // A splice's new vertex is the first bytes of one real vertex and the last
@@ -63,7 +93,9 @@ inline __attribute__((always_inline)) std::uint64_t CutKey(const VertexWords& w,
 // few records a damage leaves with a vertex of their own are asked about.
 // A weak record between firm ones in a closed mesh (rule 11 f) is asked about
 // a cut between two floats too: that is the splice 11 f fears, and a record
-// none of whose vertices of its own is made so at any cut is no splice.
+// none of whose vertices of its own is made so at any cut is no splice. So is
+// one in a run nothing anchored before its firm record (no firm neighbour
+// before it shows that no deletion ended there).
 // Returns false when the host stopped the scan.
 bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool closedFile, const ScanEvidence& evidence,
                          CCommunicator& comm, std::vector<std::uint64_t>& spliced)
@@ -74,7 +106,7 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
             lonely.push_back(d.at);
             if (d.strictPasses)
                 strict.push_back(d.at);
-            else if ((d.what & kAmidFirm) && closedFile)
+            else if (((d.what & kAmidFirm) && closedFile) || (d.what & kUnanchored))
                 amid.push_back(d.at);
         }
         return true;
@@ -93,6 +125,7 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
         std::uint64_t others[3] = {};  // the hashes of the record's vertices
         std::uint16_t cuts[2] = {};    // bit c: side 0 or 1 of cut c is found
         std::uint16_t asked = kInnerCuts;
+        unsigned char record[48];  // the doubt's normal and vertices
     };
     std::vector<Vertex> vertices;
     window.Rewind();
@@ -111,6 +144,7 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
                 std::memcpy(x.bytes, bytes + 12 + 12 * which[v], 12);
                 x.at = at;
                 x.index = which[v];
+                std::memcpy(x.record, bytes, sizeof x.record);
                 if (anyCut)
                     x.asked = 0x7FF;
                 for (int i = 0; i < 3; ++i)
@@ -166,6 +200,8 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
     for (const Query& q : queries)
         filter[(q.key & (bits - 1)) >> 6] |= 1ull << (q.key & 63);
 
+    const NormalFit fits{evidence.profile.StrayLimit(kAngleMargin, 999), evidence.profile.PointsAlongOnly(),
+                         evidence.profile.PointsAgainstOnly()};
     window.Rewind();
     std::uint64_t read = 0;
     bool going = true;
@@ -214,7 +250,8 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
                             int tied = 0;
                             for (int j = from; j < to; ++j)
                                 tied += evidence.census.Count(EdgeKey(h, m.others[j])) >= 1;
-                            if (tied == to - from || (m.asked != kInnerCuts && tied >= 1))
+                            if ((tied == to - from || (m.asked != kInnerCuts && tied >= 1))
+                                && !(side == 0 && m.index == 2 && !CutRecordFits(m.record, a, fits)))
                                 m.cuts[side] |= static_cast<std::uint16_t>(1u << c);
                         }
                     }

@@ -176,10 +176,11 @@ void DropDoubts(const Tally& file, bool shown, bool closedFile, const ScanEviden
         // (A weak record between firm ones with a vertex of its own that is
         // made of two real ones at no cut is no splice: rule 11 f; one made so
         // is dropped as g drops it.)
-        return ((d.what & kAmidFirm) && closedFile && !(d.what & kLonelyVertex)) || (d.what & kUnanchored) ||  // f
-            isSpliced(d) ||                                                                                    // g
-            ((d.what & kAgainst) && alongOnly) ||                                                              // e
-            ((d.what & kAlong) && againstOnly) ||                                                              // e
+        return ((d.what & kAmidFirm) && closedFile && !(d.what & kLonelyVertex) && !evidence.runs.AmidClustered(d.at))
+            ||                                     // f
+            isSpliced(d) ||                        // g
+            ((d.what & kAgainst) && alongOnly) ||  // e
+            ((d.what & kAlong) && againstOnly) ||  // e
             ((d.what & kStrays) && !computed && judged && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit))
             ||                                                                           // a
             ((d.what & kUnitStrays) && !computed && judged && d.unitOff > unitLimit) ||  // b
