@@ -578,6 +578,29 @@ Mesh Strip(int facets, bool wall = false)
     return m;
 }
 
+// A strip standing in the plane x = 5 on the ground: every other record ends
+// in a vertex at z = 0 and a zero attribute, and the next one's normal,
+// (1, 0, 0) or (-1, 0, 0), then reads a float early as (0, +-1, 0) too. Its
+// y coordinates are not round numbers.
+Mesh WallOnTheGround(int facets)
+{
+    auto at = [](int i) {
+        const float y = 0.3f * static_cast<float>(i) + 0.01f;
+        return i % 2 == 0 ? std::array<float, 3>{5.0f, y, 0.0f} : std::array<float, 3>{5.0f, y, 1.5f};
+    };
+    Mesh m;
+    for (int i = 0; i < facets; ++i) {
+        Facet f{};
+        const auto a = at(i), b = at(i + 1), c = at(i + 2);
+        std::copy(a.begin(), a.end(), f.v1);
+        std::copy(b.begin(), b.end(), f.v2);
+        std::copy(c.begin(), c.end(), f.v3);
+        ExactNormal(f);
+        m.facets.push_back(f);
+    }
+    return m;
+}
+
 // The mesh with every normal off its vertices' by about 3.7e-4 radians, as
 // the imprecise torus writes them.
 Mesh ImpreciseNormals(Mesh m)
@@ -637,6 +660,14 @@ INSTANTIATE_TEST_SUITE_P(
         // prove it, the first 15 bytes of the next record.)
         DamageCase{"DataEndsInsideTheNextRecordOfAStrip", [] { return Strip(120); },
                    [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 15); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        // (Past the next record's normal, which reads a float early as a
+        // normal too, the vertex it repeats proves the grid.)
+        DamageCase{"DataEndsPastTheRepeatedVertexOfAWallOnTheGround", [] { return WallOnTheGround(120); },
+                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 24); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        DamageCase{"DataEndsInsideTheSecondVertexOfAWallOnTheGround", [] { return WallOnTheGround(120); },
+                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 33); },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
         // A weak last record is judged as a record inside its run is: its
         // normal strays as far as the file's do.

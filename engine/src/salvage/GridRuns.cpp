@@ -329,10 +329,22 @@ bool ZeroNormalAt(const unsigned char* b)
 // counts too. A reading with a subnormal component is no exporter's normal: a
 // zero attribute word and a coordinate's high bytes make one a float before
 // every normal with a component near zero.
-bool NormalNearby(const unsigned char* b, std::size_t readable)
+bool NormalNearby(const unsigned char* b, std::size_t readable, bool floatBefore = true)
 {
     const auto normal = [](const unsigned char* at) { return !Subnormal(at) && UnitNormalAt(at); };
-    return normal(b - 8) || normal(b - 4) || (readable >= 16 && normal(b + 4)) || (readable >= 20 && normal(b + 8));
+    return normal(b - 8) || (floatBefore && normal(b - 4)) || (readable >= 16 && normal(b + 4))
+        || (readable >= 20 && normal(b + 8));
+}
+
+// Whether the reading a float before b is the normal at b one float on, a zero
+// before it: a zero float ends the bytes before b and the normal's last
+// component is zero, so that reading is a unit normal whatever grid b is on.
+bool NormalOneFloatOn(const unsigned char* b)
+{
+    std::uint32_t before, last;
+    std::memcpy(&before, b - 4, 4);
+    std::memcpy(&last, b + 8, 4);
+    return (before & 0x7FFFFFFFu) == 0 && (last & 0x7FFFFFFFu) == 0;
 }
 
 }  // namespace
@@ -746,7 +758,8 @@ bool CGridRuns::Glued(const SalvageCandidate& c) const
 // should be, or no vertex after it.
 bool CGridRuns::VertexAfter(const SalvageCandidate& c) const
 {
-    return (c.afterBytes >= 24 && m_vertexCensus.Count(VertexKey(c.after + 12)) >= 2) || OwnVertexAfter(c);
+    return (c.afterBytes >= 24 && m_vertexCensus.Count(VertexKey(c.after + 12)) >= 2) || OwnVertexAfter(c)
+        || WholeOwnVertexAfter(c);
 }
 
 // Rule 6 c: after that normal, the first floats of the next record's first
@@ -788,8 +801,34 @@ bool CGridRuns::NormalAfter(const SalvageCandidate& c) const
     unsigned char around[8 + sizeof c.after];  // from 8 bytes before the end of c
     std::memcpy(around, c.bytes + kRecord - 8, 8);
     std::memcpy(around + 8, c.after, c.afterBytes);
-    return UnitNormalAt(around + 8) && !NormalNearby(around + 8, c.afterBytes)
-        && m_vertexCensus.Count(VertexKey(c.after)) == 0;
+    if (!UnitNormalAt(around + 8) || m_vertexCensus.Count(VertexKey(c.after)) != 0)
+        return false;
+    // (A wall's normal after a last z and attribute of zero reads as a unit
+    // normal a float early too; there the whole vertex after it must be one
+    // c carries, as a strip's next record repeats it.)
+    return !NormalNearby(around + 8, c.afterBytes)
+        || (NormalOneFloatOn(around + 8) && !NormalNearby(around + 8, c.afterBytes, false) && WholeOwnVertexAfter(c));
+}
+
+// Rule 6 c: the whole vertex after the next record's normal is one c carries,
+// bit for bit, with a float that is not round (a zero low half). Read a
+// float off, a record's bytes put mixed coordinates of two vertices there.
+bool CGridRuns::WholeOwnVertexAfter(const SalvageCandidate& c)
+{
+    if (c.afterBytes < 24)
+        return false;
+    for (int v = 0; v < 3; ++v) {
+        const unsigned char* own = c.bytes + 12 + 12 * v;
+        if (std::memcmp(c.after + 12, own, 12) != 0)
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            std::uint32_t f;
+            std::memcpy(&f, own + 4 * k, 4);
+            if ((f & 0xFFFFu) != 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 // Rule 6 e: the fewer than 12 bytes after c, where the data ends, read as the

@@ -116,6 +116,7 @@ private:
     std::uint32_t BorrowedPrefix(const SalvageCandidate& c);
     bool VertexAfter(const SalvageCandidate& c) const;
     static bool OwnVertexAfter(const SalvageCandidate& c);
+    static bool WholeOwnVertexAfter(const SalvageCandidate& c);
     bool NormalAfter(const SalvageCandidate& c) const;
     static bool NormalBegins(const SalvageCandidate& c);
     static bool ZerosCutNormal(const SalvageCandidate& c);
