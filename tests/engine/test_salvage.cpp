@@ -699,6 +699,18 @@ INSTANTIATE_TEST_SUITE_P(
         // them still shows its grid going on. The stored count is gone, so
         // the layout proves nothing; the header is text, so no reading of
         // its zeros counts that normal as a vertex.)
+        // (In a file of zero normals the next record's zero normal proves
+        // nothing alone; before a whole vertex the record carries it shows
+        // the grid going on.)
+        DamageCase{"DataEndsPastTheRepeatedVertexOfAZeroNormalStrip",
+                   [] {
+                       Mesh m = Strip(120);
+                       for (Facet& f : m.facets)
+                           std::fill(f.n, f.n + 3, 0.0f);
+                       return m;
+                   },
+                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 30); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
         // (Readings of the zero header count a plane's normal as a vertex;
         // before a vertex the record carries, its own normal is the next
         // record's all the same. Its last vertex, the strip's newest, no
