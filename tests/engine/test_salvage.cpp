@@ -578,6 +578,14 @@ Mesh Strip(int facets, bool wall = false)
     return m;
 }
 
+// The mesh with every normal zero, as some exporters write them.
+Mesh ZeroNormals(Mesh m)
+{
+    for (Facet& f : m.facets)
+        std::fill(f.n, f.n + 3, 0.0f);
+    return m;
+}
+
 // A strip standing in the plane x = 5 on the ground: every other record ends
 // in a vertex at z = 0 and a zero attribute, and the next one's normal,
 // (1, 0, 0) or (-1, 0, 0), then reads a float early as (0, +-1, 0) too. Its
@@ -701,15 +709,16 @@ INSTANTIATE_TEST_SUITE_P(
         // its zeros counts that normal as a vertex.)
         // (In a file of zero normals the next record's zero normal proves
         // nothing alone; before a whole vertex the record carries it shows
-        // the grid going on.)
-        DamageCase{"DataEndsPastTheRepeatedVertexOfAZeroNormalStrip",
-                   [] {
-                       Mesh m = Strip(120);
-                       for (Facet& f : m.facets)
-                           std::fill(f.n, f.n + 3, 0.0f);
-                       return m;
-                   },
+        // the grid going on. Where the data ends right after it, it is no
+        // less than the first components of a normal fewer bytes show.)
+        DamageCase{"DataEndsPastTheRepeatedVertexOfAZeroNormalStrip", [] { return ZeroNormals(Strip(120)); },
                    [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 30); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        DamageCase{"DataEndsInsideTheNextZeroNormal", [] { return ZeroNormals(Strip(120)); },
+                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 11); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        DamageCase{"DataEndsRightAfterTheNextZeroNormal", [] { return ZeroNormals(Strip(120)); },
+                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 12); },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
         // (Readings of the zero header count a plane's normal as a vertex;
         // before a vertex the record carries, its own normal is the next

@@ -1160,7 +1160,11 @@ void CGridRuns::Decide(std::uint64_t p)
     // record's normal. (Weak, its normal is judged as inside a run, rule 11.)
     // Rule 6 e: too few bytes after it to show that normal, but what there is
     // may begin one. (Weak, its normal is judged as in d.)
-    const bool shortTail = cur.dataEndsAfter && cur.afterBytes < 12 && NormalBegins(cur);
+    // (In a file of zero normals, the record's own zero normal, whole, to the
+    // end shows no less than fewer of its zeros would.)
+    const bool ownZeroNormalToEnd
+        = cur.zeroNormal && cur.afterBytes == 12 && std::memcmp(cur.after, cur.bytes, 12) == 0;
+    const bool shortTail = cur.dataEndsAfter && (cur.afterBytes < 12 || ownZeroNormalToEnd) && NormalBegins(cur);
     const bool cutOffEnd = !strong && cur.dataEndsAfter && phase.anchored && (normalAfter || shortTail);
     // Rule 6 f: its last vertex is one other records carry, so only its
     // attribute may be the damage's, and its normal is its vertices'. (A
