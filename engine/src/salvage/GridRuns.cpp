@@ -332,10 +332,22 @@ bool ZeroNormalAt(const unsigned char* b)
 // counts too. A reading with a subnormal component is no exporter's normal: a
 // zero attribute word and a coordinate's high bytes make one a float before
 // every normal with a component near zero.
-bool NormalNearby(const unsigned char* b, std::size_t readable)
+bool NormalNearby(const unsigned char* b, std::size_t readable, bool floatBefore = true)
 {
     const auto normal = [](const unsigned char* at) { return !Subnormal(at) && UnitNormalAt(at); };
-    return normal(b - 8) || normal(b - 4) || (readable >= 16 && normal(b + 4)) || (readable >= 20 && normal(b + 8));
+    return normal(b - 8) || (floatBefore && normal(b - 4)) || (readable >= 16 && normal(b + 4))
+        || (readable >= 20 && normal(b + 8));
+}
+
+// Whether the reading a float before b is the normal at b one float on, a zero
+// before it: a zero float ends the bytes before b and the normal's last
+// component is zero, so that reading is a unit normal whatever grid b is on.
+bool NormalOneFloatOn(const unsigned char* b)
+{
+    std::uint32_t before, last;
+    std::memcpy(&before, b - 4, 4);
+    std::memcpy(&last, b + 8, 4);
+    return (before & 0x7FFFFFFFu) == 0 && (last & 0x7FFFFFFFu) == 0;
 }
 
 }  // namespace
@@ -753,7 +765,8 @@ bool CGridRuns::Glued(const SalvageCandidate& c) const
 // should be, or no vertex after it.
 bool CGridRuns::VertexAfter(const SalvageCandidate& c) const
 {
-    return (c.afterBytes >= 24 && m_vertexCensus.Count(VertexKey(c.after + 12)) >= 2) || OwnVertexAfter(c);
+    return (c.afterBytes >= 24 && m_vertexCensus.Count(VertexKey(c.after + 12)) >= 2) || OwnVertexAfter(c)
+        || WholeOwnVertexAfter(c);
 }
 
 // Rule 6 c: after that normal, the first floats of the next record's first
@@ -795,8 +808,63 @@ bool CGridRuns::NormalAfter(const SalvageCandidate& c) const
     unsigned char around[8 + sizeof c.after];  // from 8 bytes before the end of c
     std::memcpy(around, c.bytes + kRecord - 8, 8);
     std::memcpy(around + 8, c.after, c.afterBytes);
-    return UnitNormalAt(around + 8) && !NormalNearby(around + 8, c.afterBytes)
-        && m_vertexCensus.Count(VertexKey(c.after)) == 0;
+    if (!UnitNormalAt(around + 8))
+        return false;
+    // (A plane's records all carry its normal, and readings off the grid
+    // count those bytes as a vertex: c's own normal, bit for bit, before a
+    // whole vertex c carries is the next record's all the same.)
+    const bool ownNormal = std::memcmp(c.after, c.bytes, 12) == 0;
+    if (m_vertexCensus.Count(VertexKey(c.after)) != 0 && !(ownNormal && WholeOwnVertexAfter(c)))
+        return false;
+    // (Zeros after c's own normal leave nothing of a reading a float or two
+    // on: an axis normal before zeros reads as one there whatever the grid.)
+    std::size_t readable = c.afterBytes;
+    if (c.zerosAfter && ownNormal)
+        while (readable > 12 && c.after[readable - 1] == 0)
+            --readable;
+    // (A wall's normal after a last z and attribute of zero reads as a unit
+    // normal a float early too; there the whole vertex after it must be one
+    // c carries, as a strip's next record repeats it.)
+    return !NormalNearby(around + 8, readable)
+        || (NormalOneFloatOn(around + 8) && !NormalNearby(around + 8, readable, false) && WholeOwnVertexAfter(c));
+}
+
+// Rule 6 c: c's zero normal, bit for bit, then a whole vertex c carries: in a
+// file of zero normals the next record of a strip shows its grid so, where no
+// unit normal reads a float or two off and no candidate counts those zeros as
+// a vertex (a vertex at the origin reads as a zero normal), and its
+// coordinates are of the file's sizes (a zero-normal plate's grid a byte off
+// repeats its vertices too, with mantissa bytes for exponents).
+bool CGridRuns::ZeroNormalGridAfter(const SalvageCandidate& c) const
+{
+    if (!c.zeroNormal || c.afterBytes < 24 || m_vertexCensus.Full() || std::memcmp(c.after, c.bytes, 12) != 0)
+        return false;
+    unsigned char around[8 + sizeof c.after];  // from 8 bytes before the end of c
+    std::memcpy(around, c.bytes + kRecord - 8, 8);
+    std::memcpy(around + 8, c.after, c.afterBytes);
+    return m_vertexCensus.Count(VertexKey(c.after)) == 0 && !NormalNearby(around + 8, c.afterBytes)
+        && WholeOwnVertexAfter(c) && m_profile.UsualSizes().Usual(c.bytes);
+}
+
+// Rule 6 c: the whole vertex after the next record's normal is one c carries,
+// bit for bit, with a float that is not round (a zero low half). Read a
+// float off, a record's bytes put mixed coordinates of two vertices there.
+bool CGridRuns::WholeOwnVertexAfter(const SalvageCandidate& c)
+{
+    if (c.afterBytes < 24)
+        return false;
+    for (int v = 0; v < 3; ++v) {
+        const unsigned char* own = c.bytes + 12 + 12 * v;
+        if (std::memcmp(c.after + 12, own, 12) != 0)
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            std::uint32_t f;
+            std::memcpy(&f, own + 4 * k, 4);
+            if ((f & 0xFFFFu) != 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 // Rule 6 e: the fewer than 12 bytes after c, where the data ends, read as the
@@ -1105,7 +1173,7 @@ void CGridRuns::Decide(std::uint64_t p)
         = runEnds && !strong && (cur.zerosAfter || cur.attributeZeroed || cur.lastOnAxis) && ZeroBorder(cur);
     // Rule 6 c: the grid goes on after it; damage began in the next record.
     const bool normalAfter = runEnds && NormalAfter(cur);
-    const bool gridAfter = normalAfter && VertexAfter(cur);
+    const bool gridAfter = (normalAfter && VertexAfter(cur)) || (runEnds && ZeroNormalGridAfter(cur));
     // Rule 6 g: zeros that start in the next record of its grid took what
     // would show it (c); what is left of its normal shows the grid going on,
     // and zeroing shifted nothing.
@@ -1115,7 +1183,11 @@ void CGridRuns::Decide(std::uint64_t p)
     // record's normal. (Weak, its normal is judged as inside a run, rule 11.)
     // Rule 6 e: too few bytes after it to show that normal, but what there is
     // may begin one. (Weak, its normal is judged as in d.)
-    const bool shortTail = cur.dataEndsAfter && cur.afterBytes < 12 && NormalBegins(cur);
+    // (In a file of zero normals, the record's own zero normal, whole, to the
+    // end shows no less than fewer of its zeros would.)
+    const bool ownZeroNormalToEnd
+        = cur.zeroNormal && cur.afterBytes == 12 && std::memcmp(cur.after, cur.bytes, 12) == 0;
+    const bool shortTail = cur.dataEndsAfter && (cur.afterBytes < 12 || ownZeroNormalToEnd) && NormalBegins(cur);
     const bool cutOffEnd = !strong && cur.dataEndsAfter && phase.anchored && (normalAfter || shortTail);
     // Rule 6 f: its last vertex is one other records carry, so only its
     // attribute may be the damage's, and its normal is its vertices'. (A
@@ -1189,7 +1261,7 @@ void CGridRuns::Decide(std::uint64_t p)
             // plausible bytes follow it on its grid: a splice that starts with
             // the next record's first bytes, or junk.)
             if (phase.anchored && cur.haveBefore) {
-                const bool grid = NormalAfter(cur) && VertexAfter(cur);
+                const bool grid = (NormalAfter(cur) && VertexAfter(cur)) || ZeroNormalGridAfter(cur);
                 if (grid || (LastVertexOwn(cur) && StrictPasses(cur) && !ProvedNear(cur, true))) {
                     phase.endAt = p;
                     phase.endNeeds = grid ? 0 : kNeedsFileAttribute | kPassesStrict;
