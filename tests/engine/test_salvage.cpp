@@ -3430,11 +3430,17 @@ TEST_F(SalvageTest, RecordsAloneBetweenJunkAreProvedByTheirSharedVerticesWhereNo
 
         // The same with a run of the file after them, which proves nothing of
         // them. (In a file of zero normals such a run vouches for zero normals.)
+        // Each record is kept once (the first one lone in the file's first
+        // slot, or as the run's first); smoothed normals are all one, so the
+        // run's first carries its next's normal bit for bit, which proves it
+        // too: the first record is then written twice.
         if (style == Style::Zero)
             continue;
         Bytes withRun = source;
         withRun.insert(withRun.end(), file.begin() + 84, file.end());
-        EXPECT_EQ(StoredCount(Salvage(withRun)), all.size()) << "only the run's records";
+        const std::vector<long> keptWithRun = Which(Salvage(withRun), all);
+        EXPECT_EQ(std::count(keptWithRun.begin(), keptWithRun.end(), -1), 0) << "foreign records written";
+        EXPECT_EQ(keptWithRun.size(), all.size() + (style == Style::Smoothed ? 1 : 0)) << "only the run's records";
 
         // One record that its own bytes prove, alone (an exact normal, and its
         // grid going on right after it: the next record's normal and first
@@ -4776,6 +4782,45 @@ TEST_F(SalvageTest, FirstRecordAfterADeletionIsProvedByTheVertexItSharesWithTheR
             source = Erase(file, at + 1 - deleted, at + 1);
             ASSERT_NE(file[at + 1 - deleted - 1], file[at]) << "the record's first byte is foreign";
         }
+        std::set<std::size_t> lost = {c.record - 1};
+        if (!c.kept)
+            lost.insert(c.record);
+        ExpectSalvaged(source, originals, AllButIndices(originals.size(), lost));
+    }
+}
+
+// A deletion that left only the attribute of the record before a run's first
+// one, in a file whose normals no way computes and whose lengths stray as much
+// as a foreign low byte moves them (four decimals): the torus writes each quad
+// as two facets in a row, one normal for both, so a first record whose next
+// carries its normal bit for bit has its own first bytes. Not where the next
+// is another quad's, nor where the deletion ended a byte into the record (its
+// first byte then foreign, the normal no longer its twin's).
+TEST_F(SalvageTest, FirstRecordAfterADeletionIsProvedByTheNormalItSharesWithTheNextRecord)
+{
+    struct Case {
+        const char* name;
+        std::size_t record;
+        bool intoIt;  // the deletion ended a byte into the record
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a quad's first half", 1204, false, true},
+        {"a quad's second half", 1205, false, false},
+        {"a quad's first half, its first byte foreign", 1204, true, false},
+    };
+    const Mesh mesh = Torus(40, 30, Style::Rounded);
+    const Bytes file = mesh.File();
+    const std::vector<Bytes> originals = Records(mesh);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Bytes(originals[c.record].begin(), originals[c.record].begin() + 12)
+                      == Bytes(originals[c.record + 1].begin(), originals[c.record + 1].begin() + 12),
+                  c.record % 2 == 0)
+            << "a quad's halves carry one normal";
+        const std::size_t at = kRec(c.record);
+        const Bytes source = c.intoIt ? Erase(file, at + 1 - 37, at + 1) : Erase(file, at - 2 - 37, at - 2);
+        ASSERT_TRUE(!c.intoIt || file[at - 37] != file[at]) << "the record's first byte is foreign";
         std::set<std::size_t> lost = {c.record - 1};
         if (!c.kept)
             lost.insert(c.record);

@@ -50,6 +50,17 @@ bool Firm(const SalvageCandidate* c)
     return c && (c->shared >= 2 || (c->edges != 0 && c->shared == c->edges));
 }
 
+// Rule 5 k: the normal of c is bit for bit that of d, and its first component
+// is not zero (of either sign): a quad's two halves, or a flat region's
+// facets, carry one normal, and junk that reached its first bytes would have
+// to be the very bytes it took. (Zero bytes are what junk is most often.)
+bool SameNormal(const SalvageCandidate& c, const SalvageCandidate& d)
+{
+    std::uint32_t x;
+    std::memcpy(&x, c.bytes, 4);
+    return (x & 0x7FFFFFFFu) != 0 && std::memcmp(c.bytes, d.bytes, 12) == 0;
+}
+
 // May be strong by the soup rule (rule 3): it stands in for edges only where no
 // edge is shared, since a record with one damaged vertex keeps its direction
 // but loses that vertex's edges.
@@ -273,6 +284,8 @@ CGridRuns::Head CGridRuns::HeadCheck(SalvageCandidate& cur, SalvageCandidate* ne
         return Head::Sound;  // rule 5 i
     if (Firm(&cur) && LastVertexBefore(cur) && !ProvedNear(cur, true))
         return Head::Sound;  // rule 5 j
+    if (Firm(&cur) && Firm(next) && SameNormal(cur, *next) && !ProvedNear(cur, true))
+        return Head::Sound;  // rule 5 k
     if (cur.zeroNormal && Firm(&cur) && next && next->zeroNormal && next->proper)
         return Head::IfZeroNormalFile;  // rule 5 c
     // (Rule 5 a: or its zeros those of the edges taken from the other
