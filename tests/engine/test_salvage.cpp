@@ -4828,6 +4828,44 @@ TEST_F(SalvageTest, FirstRecordAfterADeletionIsProvedByTheNormalItSharesWithTheN
     }
 }
 
+// The same deletion before a quad's second half, whose next record is another
+// quad's, in a file whose records all carry one attribute word: where no byte
+// of it is zero, 0xFF or 0x80 (what floats' bytes, and so junk, mostly are),
+// that word right before the record shows the record before it ended there. Not
+// for an attribute of all ones, nor where a byte of the word left is foreign.
+TEST_F(SalvageTest, FirstRecordAfterADeletionIsProvedByTheAttributeOfTheRecordBefore)
+{
+    struct Case {
+        const char* name;
+        std::uint16_t attribute;
+        bool changed;  // a byte of the word left changed
+        bool kept;
+    };
+    const Case cases[] = {
+        {"an attribute of no common byte", 0x4E73, false, true},
+        {"an attribute of all ones", 0xFFFF, false, false},
+        {"a byte of the word changed", 0x4E73, true, false},
+    };
+    const std::size_t record = 1205;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh mesh = Torus(40, 30, Style::Rounded, c.attribute);
+        const Bytes file = mesh.File();
+        const std::vector<Bytes> originals = Records(mesh);
+        ASSERT_NE(Bytes(originals[record].begin(), originals[record].begin() + 12),
+                  Bytes(originals[record + 1].begin(), originals[record + 1].begin() + 12))
+            << "the next record is another quad's";
+        const std::size_t at = kRec(record);
+        Bytes source = Erase(file, at - 2 - 37, at - 2);
+        if (c.changed)
+            source[at - 37 - 1] ^= 0x01;
+        std::set<std::size_t> lost = {record - 1};
+        if (!c.kept)
+            lost.insert(record);
+        ExpectSalvaged(source, originals, AllButIndices(originals.size(), lost));
+    }
+}
+
 // A deletion that began inside the first vertex of the record after a run's
 // last one, and took the records after it that share its edges but the one
 // before: the record is weak, and the census no longer counts what is left of

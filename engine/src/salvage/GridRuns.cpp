@@ -61,6 +61,18 @@ bool SameNormal(const SalvageCandidate& c, const SalvageCandidate& d)
     return (x & 0x7FFFFFFFu) != 0 && std::memcmp(c.bytes, d.bytes, 12) == 0;
 }
 
+// Rule 5 l: the two bytes right before c are its attribute word, which the
+// next record of its run carries too, and no byte of that word is zero, 0xFF
+// or 0x80: the record before c on its grid ended there, so the damage ended
+// before it. (Junk is mostly floats' bytes: round coordinates' low halves are
+// zero, those a unit below them all ones, and -0 ends in 0x80.)
+bool AttributeBefore(const SalvageCandidate& c, const SalvageCandidate& next)
+{
+    const auto common = [](unsigned char b) { return b == 0x00 || b == 0xFF || b == 0x80; };
+    return c.haveBefore && !common(c.bytes[48]) && !common(c.bytes[49]) && next.Attribute() == c.Attribute()
+        && c.before[sizeof c.before - 2] == c.bytes[48] && c.before[sizeof c.before - 1] == c.bytes[49];
+}
+
 // May be strong by the soup rule (rule 3): it stands in for edges only where no
 // edge is shared, since a record with one damaged vertex keeps its direction
 // but loses that vertex's edges.
@@ -286,6 +298,8 @@ CGridRuns::Head CGridRuns::HeadCheck(SalvageCandidate& cur, SalvageCandidate* ne
         return Head::Sound;  // rule 5 j
     if (Firm(&cur) && Firm(next) && SameNormal(cur, *next) && !ProvedNear(cur, true))
         return Head::Sound;  // rule 5 k
+    if (Firm(&cur) && next && AttributeBefore(cur, *next) && !ProvedNear(cur, true))
+        return Head::Sound;  // rule 5 l
     if (cur.zeroNormal && Firm(&cur) && next && next->zeroNormal && next->proper)
         return Head::IfZeroNormalFile;  // rule 5 c
     // (Rule 5 a: or its zeros those of the edges taken from the other
