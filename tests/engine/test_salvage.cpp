@@ -1984,6 +1984,75 @@ void ZeroSignsFromTheOtherVertices(Facet& f)
             f.n[i] = c[i];
 }
 
+// The torus of imprecise normals and a plate whose top cells are split along
+// the other diagonal, each first from the corner on it at y1: (x0, y1),
+// (x1, y0), (x1, y1) computes (-0, +0, 1), but (+0, +0, 1) with the edges
+// taken from the other vertices to the first. Every upward facet carries
+// (+0, +0, 1), the torus's too (tiltEvery: one in that many of the plate's,
+// from the first, a tiny component instead); the downward ones carry what
+// their vertices compute.
+Mesh TorusAndPlateOfTheOtherDiagonal(std::size_t tiltEvery)
+{
+    Mesh m = TorusWithExactFlatFacets();
+    const auto add = [&](std::array<float, 3> a, std::array<float, 3> b, std::array<float, 3> c) {
+        Facet f{};
+        std::copy(a.begin(), a.end(), f.v1);
+        std::copy(b.begin(), b.end(), f.v2);
+        std::copy(c.begin(), c.end(), f.v3);
+        ExactNormal(f);
+        m.facets.push_back(f);
+    };
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j) {
+            const float x0 = float(i), x1 = float(i + 1), y0 = float(j), y1 = float(j + 1);
+            add({x0, y0, 0}, {x1, y1, 0}, {x1, y0, 0});
+            add({x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0});
+            add({x0, y1, 1}, {x1, y0, 1}, {x1, y1, 1});
+            add({x0, y0, 1}, {x1, y0, 1}, {x0, y1, 1});
+        }
+    for (Facet& f : m.facets)  // (the torus's flat facets on top too)
+        if (f.n[2] == 1.0f)
+            f.n[0] = f.n[1] = 0.0f;
+    for (std::size_t i = 2400, upward = 0; tiltEvery != 0 && i < m.facets.size(); ++i)
+        if (m.facets[i].n[2] == 1.0f && upward++ % tiltEvery == 0)
+            m.facets[i].n[0] = 6.6e-7f;
+    return m;
+}
+
+// A deletion that left only the attribute of the record before such an upward
+// facet: its first bytes may be junk that left zeros, and the file does not
+// show which way it takes its edges. Its upward facets all carry (+0, +0, 1),
+// so the original did too: kept. Not where one upward facet in 64 carries a
+// tiny component.
+TEST_F(SalvageTest, FirstRecordAfterADeletionWithAnAxisNormalIsKeptWhereTheFilesFacetsOfItsDirectionCarryIt)
+{
+    struct Case {
+        const char* name;
+        std::size_t tiltEvery;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"every upward facet (+0, +0, 1)", 0, true},
+        {"one upward facet in 64 tilted", 64, false},
+    };
+    const std::size_t record = 2400 + 4 * 40 + 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh mesh = TorusAndPlateOfTheOtherDiagonal(c.tiltEvery);
+        Facet computed = mesh.facets[record], fromOthers = mesh.facets[record];
+        ExactNormal(computed);
+        ZeroSignsFromTheOtherVertices(fromOthers);
+        ASSERT_TRUE(std::signbit(computed.n[0]) && !std::signbit(fromOthers.n[0]) && !std::signbit(fromOthers.n[1]));
+        const std::vector<Bytes> originals = Records(mesh);
+        ASSERT_EQ(Bytes(originals[record].begin(), originals[record].begin() + 12),
+                  Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F}));
+        const std::size_t at = kRec(record);
+        const std::vector<long> kept = Which(Salvage(Erase(mesh.File(), at - 2 - 37, at - 2)), originals);
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "foreign records written";
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), static_cast<long>(record)), c.kept ? 1 : 0);
+    }
+}
+
 // The torus and plate of the tests above, every flat facet's zeros with the
 // signs the edges taken from the other vertices give (fewTheOtherWay: one in
 // 64 of those whose signs the two ways give differ keeps the other way's): a

@@ -192,15 +192,19 @@ void DropDoubts(const Tally& file, bool shown, bool closedFile, const ScanEviden
         // (Rules 1 and 11 h: first bytes that zeroing may have written, or that
         // may be another record's, are proved only by the file's way; zeros
         // inserted into them are looked for only where the file shows its
-        // normals. Of the
-        // rest, what strict mode keeps is dropped only on a showing.)
+        // normals. Rule 5 a: zero signs taken from the other vertices are
+        // vouched for by the file's way of taking edges, or, for an axis
+        // normal with +0 on the other axes, by the file's facets of its
+        // direction, as zeroed first bytes are. Of the rest, what strict mode
+        // keeps is dropped only on a showing.)
         if (((d.what & (kZeroedPrefix | kBorrowedPrefix)) && (shown || !(d.what & kInsertedZeros))
              && !(fileWay >= 0 && (d.exactWays >> fileWay & 1))
              && !((d.what & kAxisExact) && (axisFile || unitAxisFile(d.unitAxis, kExactly)))
              && !((d.what & kAxisSignless) && (axisFileZerosPlus || unitAxisFile(d.unitAxis, kButSigns)))
              && !((d.what & kAxisFromOthers) && (axisFileFromOthers || unitAxisFile(d.unitAxis, kFromOthers)))
              && !((d.what & kAxisPlusZeros) && plusZerosFile(d.plusZeroAxis, (d.what & kAxisExact) != 0)))
-            || ((d.what & kSignsFromOthers) && !signsFromOthers && (shown || !d.strictPasses))
+            || ((d.what & kSignsFromOthers) && !signsFromOthers && !plusZerosFile(d.plusZeroAxis, false)
+                && (shown || !d.strictPasses))
             || (!evidence.intactLayout && (d.strictPasses ? isSpliced(d) : unvouched(d))))
             dropped.Add(d.at);
         return true;
