@@ -4386,6 +4386,49 @@ Mesh TubeWall(int sides, int rings, bool sameStart)
     return m;
 }
 
+// Two plates standing upright at x = 0 and x = 1, their normals (-1, r, r') or
+// (1, r, r') with a double's rounding residue r, r' of their own on each facet
+// (no way computes them). Zeros inserted before such a record run into the
+// two low bytes of its first component: with tiny others, a first component
+// of exactly 1 leaves only zeros for them (every way of computing gives 1 or
+// just under it, whose high bytes differ), so the zeros took nothing and the
+// record is kept. Zeros into its third byte would have taken the 1.
+TEST_F(SalvageTest, ZerosIntoTheLowBytesOfAnExactAxisOneWithTinyOthersTookNothing)
+{
+    Mesh mesh = Plate(8, false);
+    for (std::size_t i = 0; i < mesh.facets.size(); ++i) {
+        Facet& f = mesh.facets[i];
+        for (float* v : {f.v1, f.v2, f.v3})
+            std::rotate(v, v + 2, v + 3);  // (x, y, z) -> (z, x, y)
+        ExactNormal(f);
+        ASSERT_EQ(std::fabs(f.n[0]), 1.0f);
+        f.n[1] = -7.5e-17f * float(1 + i % 7);
+        f.n[2] = -1.6e-31f * float(1 + i % 5);
+    }
+    const std::vector<Bytes> originals = Records(mesh);
+    const Bytes file = mesh.File();
+    const std::size_t k = 4 * 27 + 2;
+    ASSERT_EQ(Bytes(originals[k].begin(), originals[k].begin() + 2), Bytes(2, 0));
+    struct Case {
+        const char* name;
+        std::size_t zeroed;  // of its first bytes
+        bool kept;
+    };
+    const Case cases[] = {
+        {"zeros into its first two bytes", 2, true},
+        {"zeros into its first three bytes", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes source = Insert(file, kRec(k), Bytes(300, 0));
+        std::fill_n(source.begin() + static_cast<std::ptrdiff_t>(kRec(k) + 300), c.zeroed, 0);
+        const std::vector<long> got = Which(Salvage(source), originals);
+        EXPECT_EQ(std::count(got.begin(), got.end(), -1), 0) << "foreign records written";
+        EXPECT_EQ(std::count(got.begin(), got.end(), static_cast<long>(k)), c.kept ? 1 : 0);
+        EXPECT_GE(got.size(), originals.size() - 2);
+    }
+}
+
 // Junk inserted right before a record whose normal no way computes, but that
 // is as close to its vertices' normal and as near unit length as every normal
 // of the file (its largest component a unit in the last place short): the

@@ -559,9 +559,12 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
     // 2^-126 with its exponent's low bit set, which no unit normal of float
     // vertices has (the rest were subnormal: no record). Its first bytes are
     // then the record's, as after zeros that end before it.
+    // So are the two low bytes of a first component of 1 whose others are zero
+    // or tiny: the high bytes zeroing left make 1, and only zeros below them do.
     std::uint32_t first;
     std::memcpy(&first, bytes, 4);
-    out.prefixZeroed = zeroedHead != 0 && !(zeroedHead <= 3 && (first & 0x7FFFFFFFu) == 0);
+    out.prefixZeroed = zeroedHead != 0 && !(zeroedHead <= 3 && (first & 0x7FFFFFFFu) == 0)
+        && !(zeroedHead <= 2 && AxisOneFirst(bytes));
     if (out.prefixZeroed) {
         // Zeros into the first vertex leave its bytes unknown, but where an
         // edge of it is shared (a vertex that another record carries with its

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -113,6 +114,21 @@ inline std::uint8_t PlusZeroAxis(const unsigned char* bytes)
 inline bool Rare(std::uint64_t count, std::uint64_t total, std::uint64_t perMille)
 {
     return count <= 1 || count * 1000 <= total * perMille;
+}
+
+// Whether the normal at b has a first component of 1 in size exactly and two
+// others zero or tiny (not subnormal). Unit length then leaves that 1 a unit
+// in the last place at most to stray, and every way of computing normals gives
+// 1 or just under it, whose high bytes differ: its low bytes are zeros
+// (rule 1).
+inline bool AxisOneFirst(const unsigned char* b)
+{
+    float n[3];
+    std::memcpy(n, b, sizeof n);
+    const auto tiny = [](float x) {
+        return x == 0.0f || (std::fabs(x) >= std::numeric_limits<float>::min() && std::fabs(x) < 0x1p-20f);
+    };
+    return std::fabs(n[0]) == 1.0f && tiny(n[1]) && tiny(n[2]);
 }
 
 inline std::uint64_t Mix(std::uint64_t x)
