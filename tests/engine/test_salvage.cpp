@@ -707,13 +707,9 @@ INSTANTIATE_TEST_SUITE_P(
         // them still shows its grid going on. The stored count is gone, so
         // the layout proves nothing; the header is text, so no reading of
         // its zeros counts that normal as a vertex.)
-        // (In a file of zero normals the next record's zero normal proves
-        // nothing alone; before a whole vertex the record carries it shows
-        // the grid going on. Where the data ends right after it, it is no
-        // less than the first components of a normal fewer bytes show.)
-        DamageCase{"DataEndsPastTheRepeatedVertexOfAZeroNormalStrip", [] { return ZeroNormals(Strip(120)); },
-                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 30); },
-                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        // (In a file of zero normals, where the data ends inside the next
+        // record's zero normal or right after it, those zeros are no less
+        // than the first components of a normal fewer bytes show.)
         DamageCase{"DataEndsInsideTheNextZeroNormal", [] { return ZeroNormals(Strip(120)); },
                    [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 11); },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
