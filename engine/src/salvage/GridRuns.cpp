@@ -835,25 +835,13 @@ bool CGridRuns::NormalAfter(const SalvageCandidate& c) const
     unsigned char around[8 + sizeof c.after];  // from 8 bytes before the end of c
     std::memcpy(around, c.bytes + kRecord - 8, 8);
     std::memcpy(around + 8, c.after, c.afterBytes);
-    if (!UnitNormalAt(around + 8))
+    if (!UnitNormalAt(around + 8) || m_vertexCensus.Count(VertexKey(c.after)) != 0)
         return false;
-    // (A plane's records all carry its normal, and readings off the grid
-    // count those bytes as a vertex: c's own normal, bit for bit, before a
-    // whole vertex c carries is the next record's all the same.)
-    const bool ownNormal = std::memcmp(c.after, c.bytes, 12) == 0;
-    if (m_vertexCensus.Count(VertexKey(c.after)) != 0 && !(ownNormal && WholeOwnVertexAfter(c)))
-        return false;
-    // (Zeros after c's own normal leave nothing of a reading a float or two
-    // on: an axis normal before zeros reads as one there whatever the grid.)
-    std::size_t readable = c.afterBytes;
-    if (c.zerosAfter && ownNormal)
-        while (readable > 12 && c.after[readable - 1] == 0)
-            --readable;
     // (A wall's normal after a last z and attribute of zero reads as a unit
     // normal a float early too; there the whole vertex after it must be one
     // c carries, as a strip's next record repeats it.)
-    return !NormalNearby(around + 8, readable)
-        || (NormalOneFloatOn(around + 8) && !NormalNearby(around + 8, readable, false) && WholeOwnVertexAfter(c));
+    return !NormalNearby(around + 8, c.afterBytes)
+        || (NormalOneFloatOn(around + 8) && !NormalNearby(around + 8, c.afterBytes, false) && WholeOwnVertexAfter(c));
 }
 
 // Rule 6 c: the whole vertex after the next record's normal is one c carries,
