@@ -1000,8 +1000,9 @@ void CGridRuns::DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate
     m_openFile = m_openFile
         || (m_strongRecords >= kAngleSample && m_amidFirmAll * 1000 >= m_strongRecords * 2 * kAmidFirmPerMille);
     const bool lonely = !m_manyWeakDoubts && Lonely(cur);  // rule 11 f, g
-    const bool longEdge = !m_openFile && !m_manyWeakDoubts && Firm(prev) && Firm(next)
-        && LongestEdge(cur) > kSpliceEdge * std::max(LongestEdge(*prev), LongestEdge(*next));
+    const bool betweenFirm = !m_openFile && !m_manyWeakDoubts && Firm(prev) && Firm(next);
+    const bool longEdge
+        = betweenFirm && LongestEdge(cur) > kSpliceEdge * std::max(LongestEdge(*prev), LongestEdge(*next));
     // (A deletion splices one record; the mesh's own long thin facets come
     // in clusters: two a firm record apart vouch for each other.)
     const bool clustered
@@ -1010,8 +1011,7 @@ void CGridRuns::DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate
         m_amidClustered.push_back(phase.lastLongAmid);
     if (longEdge && !lonely)
         phase.lastLongAmid = p;
-    const bool amid
-        = !m_openFile && !m_manyWeakDoubts && Firm(prev) && Firm(next) && (lonely || (longEdge && !clustered));
+    const bool amid = betweenFirm && (lonely || (longEdge && !clustered));
     const std::uint32_t what
         = m_profile.Doubts(cur, prev, next) | (amid ? kAmidFirm : 0) | (lonely ? kLonelyVertex : 0);
     if (what != 0)

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <bitset>
-#include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace kalvo::salvage {
@@ -62,19 +62,14 @@ struct NormalFit {
 // make none, show nothing.)
 bool CutRecordFits(const unsigned char* record, const unsigned char* w, const NormalFit& fit)
 {
-    float f[12];
-    std::memcpy(f, record, 36);
-    std::memcpy(f + 9, w, 12);
-    const double e1[3] = {double(f[6]) - f[3], double(f[7]) - f[4], double(f[8]) - f[5]};
-    const double e2[3] = {double(f[9]) - f[3], double(f[10]) - f[4], double(f[11]) - f[5]};
-    const double c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
-    const double cl = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-    const double nl = std::sqrt(double(f[0]) * f[0] + double(f[1]) * f[1] + double(f[2]) * f[2]);
-    if (!(cl > 0.0) || !std::isfinite(cl) || !(nl > 0.0))
+    unsigned char cut[kRecord] = {};
+    std::memcpy(cut, record, 36);
+    std::memcpy(cut + 36, w, 12);
+    SalvageCandidate x;
+    EvaluateCandidate(cut, 0, nullptr, 0, false, x);
+    if (!x.plausible || x.angle < 0.0f)
         return true;
-    const double cosine = (c[0] * f[0] + c[1] * f[1] + c[2] * f[2]) / (cl * nl);
-    const double chord = std::sqrt(2.0 * std::max(0.0, 1.0 - std::fabs(cosine)));  // (as Describe measures it)
-    return chord <= fit.strayLimit && !(fit.alongOnly && cosine < 0.0) && !(fit.againstOnly && cosine > 0.0);
+    return x.angle <= fit.strayLimit && !(fit.alongOnly && x.against) && !(fit.againstOnly && !x.against);
 }
 
 }  // namespace
