@@ -795,11 +795,15 @@ Mesh TorusWithAFacetOfItsTailEarly()
 // (not zero): with facet 100's other two vertices, swapped, it shares that
 // facet's edge and passes the strict test. Its first vertex reads as the
 // first byte of one real vertex and the rest of another joined to the record's
-// other two, as a splice cut in its first vertex does.
-Mesh TorusWithANearTwinOfAVertex()
+// other two, as a splice cut in its first vertex does, where facet 100 itself
+// is not written (a splice took it); where it is, the record the cut would
+// have kept is a facet the file already has, and no splice made it.
+Mesh TorusWithANearTwinOfAVertex(bool twinWritten)
 {
     Mesh m = Torus(16, 10, Style::Exact);
     const Facet f = m.facets[100];
+    if (!twinWritten)
+        m.facets.erase(m.facets.begin() + 100);
     Facet t = f;
     const auto lowByte = [](const float* v) {
         unsigned char b;
@@ -835,15 +839,20 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const Bytes&, std::size_t) { return AllBut(241, {}); }},
                       // A chance match of a few bytes on one side of a first vertex is no
                       // showing against a record strict mode keeps, where the cut explains
-                      // its vertex of its own; elsewhere it stays a splice suspect.
+                      // its vertex of its own; elsewhere it stays a splice suspect, unless
+                      // the facet the cut would have kept is written.
                       DamageCase{"InsideARecordKeepsAStrictRecordWithAOneSidedSpliceMatch",
-                                 [] { return TorusWithANearTwinOfAVertex(); },
+                                 [] { return TorusWithANearTwinOfAVertex(false); },
                                  [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(300) + 20); },
                                  [](const Bytes&, std::size_t) { return AllBut(300, {}); }},
                       DamageCase{"OnARecordBoundaryDropsAStrictRecordWithAOneSidedSpliceMatch",
-                                 [] { return TorusWithANearTwinOfAVertex(); },
+                                 [] { return TorusWithANearTwinOfAVertex(false); },
                                  [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(300)); },
-                                 [](const Bytes&, std::size_t) { return AllBut(300, {90}); }}),
+                                 [](const Bytes&, std::size_t) { return AllBut(300, {90}); }},
+                      DamageCase{"OnARecordBoundaryKeepsARecordWhoseSpliceWouldRepeatAFacet",
+                                 [] { return TorusWithANearTwinOfAVertex(true); },
+                                 [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(300)); },
+                                 [](const Bytes&, std::size_t) { return AllBut(300, {}); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The zero-normal torus with a spike written after facet 90: its first
@@ -910,14 +919,36 @@ Mesh TorusWithAMirroredWall()
     return m;
 }
 
+// The zero-normal torus with a facet written after facet 90 on its first two
+// vertices and a third straight above or below its second: that corner's x
+// and y, and the height of a vertex elsewhere in the torus. Weak, between firm
+// records, in a closed mesh, its third vertex reads as the first two floats
+// of its own second vertex and the last of that other vertex, cut between two
+// floats; but the record the cut took would have repeated its second vertex.
+Mesh TorusWithAnUprightCorner()
+{
+    Mesh m = Torus(16, 10, Style::Zero);
+    Facet upright = m.facets[90];
+    upright.v3[0] = upright.v2[0];
+    upright.v3[1] = upright.v2[1];
+    upright.v3[2] = std::find_if(m.facets.begin(), m.facets.end(), [&](const Facet& g) {
+                        return std::fabs(g.v1[2] - upright.v2[2]) > 0.5f && std::fabs(g.v1[2] - upright.v1[2]) > 0.5f;
+                    })->v1[2];
+    m.facets.insert(m.facets.begin() + 91, upright);
+    return m;
+}
+
 // A vertex of its own that a cut would make of two real ones is no showing
 // where the record the cut took could not have been one of the file's.
-INSTANTIATE_TEST_SUITE_P(SpliceSuspect, SalvageDamageTest,
-                         ::testing::Values(DamageCase{
-                             "MirroredWallKeepsItsWeakTriangle", [] { return TorusWithAMirroredWall(); },
-                             [](const Bytes& f) { return Insert(f, kRec(200) + 30, Bytes(7, 0xFF)); },
-                             [](const Bytes&, std::size_t n) { return AllBut(n, {200}); }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    SpliceSuspect, SalvageDamageTest,
+    ::testing::Values(DamageCase{"MirroredWallKeepsItsWeakTriangle", [] { return TorusWithAMirroredWall(); },
+                                 [](const Bytes& f) { return Insert(f, kRec(200) + 30, Bytes(7, 0xFF)); },
+                                 [](const Bytes&, std::size_t n) { return AllBut(n, {200}); }},
+                      DamageCase{"UprightCornerKeepsItsWeakTriangle", [] { return TorusWithAnUprightCorner(); },
+                                 [](const Bytes& f) { return Insert(f, kRec(200) + 30, Bytes(7, 0xFF)); },
+                                 [](const Bytes&, std::size_t n) { return AllBut(n, {200}); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The imprecise torus with two spikes written after facet 90 (each a facet
 // with a vertex of its own pulled out from its third, its normal turned as
@@ -2587,6 +2618,10 @@ TEST_F(SalvageTest, WeakRecordsAfterJunkAreKeptButTheFirstWhereARecordThatProves
             ExactNormal(f);
             weak.facets.push_back(f);
         }
+        // (A splice took the facet whose last bytes it kept: the file does not
+        // have it elsewhere.)
+        if (c.spliced)
+            mesh.facets.erase(mesh.facets.begin() + static_cast<std::ptrdiff_t>(from + c.own));
         const Facet exact = weak.facets.back();
         weak = ImpreciseNormals(weak);  // (as the file's: no exact normal proves them)
         if (c.after == kExactLastThenJunk)

@@ -121,6 +121,11 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
         std::uint16_t cuts[2] = {};    // bit c: side 0 or 1 of cut c is found
         std::uint16_t asked = kInnerCuts;
         unsigned char record[48];  // the doubt's normal and vertices
+        // Where the first or last vertex is cut, the one-sided matches, by
+        // the matched vertex's hash, and the vertices that make, with the
+        // doubt's other two, a facet some record already has.
+        std::vector<std::pair<std::uint64_t, std::uint16_t>> oneSided;
+        std::vector<std::uint64_t> twinned;
     };
     std::vector<Vertex> vertices;
     window.Rewind();
@@ -242,12 +247,39 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
                             // and their edges with them.)
                             const std::uint64_t h = VertexHash(a);
                             const int from = side == 0 ? 0 : m.index + 1, to = side == 0 ? m.index : 3;
+                            // (A vertex of the doubt's own on that side would
+                            // have repeated it in the record the cut took: a
+                            // point, not a facet. A wall's corner straight
+                            // above or below another matches so.)
+                            bool repeats = false;
+                            for (int j = from; j < to; ++j)
+                                repeats = repeats || std::memcmp(a, m.record + 12 + 12 * j, 12) == 0;
+                            if (repeats)
+                                continue;
                             int tied = 0;
                             for (int j = from; j < to; ++j)
                                 tied += evidence.census.Count(EdgeKey(h, m.others[j])) >= 1;
-                            if ((tied == to - from || (m.asked != kInnerCuts && tied >= 1))
-                                && !(side == 0 && m.index == 2 && !CutRecordFits(m.record, a, fits)))
-                                m.cuts[side] |= static_cast<std::uint16_t>(1u << c);
+                            if (!(tied == to - from || (m.asked != kInnerCuts && tied >= 1))
+                                || (side == 0 && m.index == 2 && !CutRecordFits(m.record, a, fits)))
+                                continue;
+                            // (The record the cut took or kept, the matched vertex with
+                            // the doubt's two on its side, is a facet of the mesh: one
+                            // that a record found here already has is not that one.)
+                            if (to - from == 2) {
+                                bool twin = true;
+                                for (int j = from; j < to; ++j)
+                                    twin = twin
+                                        && (std::memcmp(bytes + 12 + 12 * ((v + 1) % 3), m.record + 12 + 12 * j, 12)
+                                                == 0
+                                            || std::memcmp(bytes + 12 + 12 * ((v + 2) % 3), m.record + 12 + 12 * j, 12)
+                                                == 0);
+                                if (twin && x.start + kRecord * k != m.at)
+                                    m.twinned.push_back(h);
+                                else
+                                    m.oneSided.emplace_back(h, static_cast<std::uint16_t>(side << 15 | c));
+                                continue;
+                            }
+                            m.cuts[side] |= static_cast<std::uint16_t>(1u << c);
                         }
                     }
                 }
@@ -263,7 +295,11 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
     // of their own, and such a chance match is no showing against a record
     // strict mode keeps.)
     const bool cutShown = evidence.runs.CutShown();
-    for (const Vertex& m : vertices) {
+    for (Vertex& m : vertices) {
+        std::sort(m.twinned.begin(), m.twinned.end());
+        for (const auto& [h, sideCut] : m.oneSided)
+            if (!std::binary_search(m.twinned.begin(), m.twinned.end(), h))
+                m.cuts[sideCut >> 15] |= static_cast<std::uint16_t>(1u << (sideCut & 0x7FFF));
         const bool oneSided = m.index != 1;
         if ((m.cuts[0] & m.cuts[1])
             && !(oneSided && cutShown && std::binary_search(strict.begin(), strict.end(), m.at)))
