@@ -938,6 +938,22 @@ Mesh TorusWithAnUprightCorner()
     return m;
 }
 
+// A plate on a grid of 5 with a facet written after facet 90 whose second
+// vertex's x is 2.5: the low bytes of 10 (two zero bytes, then 0x20) and the
+// high byte of 5. Its vertex of its own reads as the first three bytes of a
+// real vertex at x = 10 joined to its first vertex and the rest of its own
+// second vertex's (x = 5) joined to its third, as a cut makes it; but the bytes
+// before such a cut are a round number's, everybody's.
+Mesh PlateWithARoundVertexOfItsOwn()
+{
+    Mesh m = Plate(8, false, 5.0f);
+    Facet f = m.facets[4 * 9 + 1];  // cell (1, 1), x from 5 to 10: (5, 5), (5, 10), (10, 10)
+    f.v2[0] = 2.5f;
+    ExactNormal(f);
+    m.facets.insert(m.facets.begin() + 91, f);
+    return m;
+}
+
 // A vertex of its own that a cut would make of two real ones is no showing
 // where the record the cut took could not have been one of the file's.
 INSTANTIATE_TEST_SUITE_P(
@@ -946,6 +962,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const Bytes& f) { return Insert(f, kRec(200) + 30, Bytes(7, 0xFF)); },
                                  [](const Bytes&, std::size_t n) { return AllBut(n, {200}); }},
                       DamageCase{"UprightCornerKeepsItsWeakTriangle", [] { return TorusWithAnUprightCorner(); },
+                                 [](const Bytes& f) { return Insert(f, kRec(200) + 30, Bytes(7, 0xFF)); },
+                                 [](const Bytes&, std::size_t n) { return AllBut(n, {200}); }},
+                      DamageCase{"RoundCoordinateKeepsAStrictRecord", [] { return PlateWithARoundVertexOfItsOwn(); },
                                  [](const Bytes& f) { return Insert(f, kRec(200) + 30, Bytes(7, 0xFF)); },
                                  [](const Bytes&, std::size_t n) { return AllBut(n, {200}); }}),
     [](const auto& info) { return std::string(info.param.name); });

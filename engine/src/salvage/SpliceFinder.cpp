@@ -172,11 +172,12 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
         for (std::uint8_t c = 0; c < std::size(kCuts); ++c) {
             const unsigned cut = kCuts[c];
             // (Round numbers end in zero bytes: there the first bytes are
-            // everybody's. Where every cut is asked about, a match there
-            // only drops what 11 f dropped anyway.)
+            // everybody's, and so are zeros and one byte after them, such as
+            // the 00 00 C0 of 6 and -6. Where every cut is asked about, a
+            // match there only drops what 11 f dropped anyway.)
             if (!(vertices[i].asked & (1u << c))
                 || (vertices[i].asked == kInnerCuts
-                    && std::memcmp(vertices[i].bytes + 4 * (cut / 4), kZeros, cut % 4) == 0))
+                    && std::memcmp(vertices[i].bytes + 4 * (cut / 4), kZeros, cut % 4 > 1 ? cut % 4 - 1 : 1) == 0))
                 continue;
             for (std::uint8_t side = 0; side < 2; ++side)
                 queries.push_back({CutKey(w, cut, side), i, c, side});
