@@ -4939,6 +4939,54 @@ TEST_F(SalvageTest, FirstRecordAfterADeletionIsProvedByTheNormalItSharesWithTheN
     }
 }
 
+// The same deletion before a strip's record, which shares one edge only (the
+// one it shared with the record before went with that record) and whose normal
+// no way computes: the record before ended in a vertex of this one, so the
+// damage ended before its first bytes, and the firm record after it proves its
+// grid. Not where only the attribute is left or a byte of that vertex changed.
+TEST_F(SalvageTest, WeakFirstRecordAfterADeletionIsProvedByTheVertexItSharesWithTheRecordBefore)
+{
+    struct Case {
+        const char* name;
+        std::size_t left;  // bytes of the record before left after 37 deleted
+        bool zChanged;     // a byte of that vertex's z changed
+        double off;        // how far the record's own normal is turned off its vertices'
+        bool kept;
+    };
+    const Case cases[] = {
+        {"y and z of the last vertex left", 10, false, 3e-7, true},
+        {"its z alone left", 6, false, 3e-7, true},
+        {"the attribute alone left", 2, false, 3e-7, false},
+        {"a byte of z changed", 10, true, 3e-7, false},
+        {"its normal off the strict test's precision", 10, false, 3e-4, false},
+    };
+    const std::size_t record = 61;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // (Off the exact normal by less than the default precision, as in the
+        // nudged torus: the strict test keeps them, and no way computes them.)
+        Mesh mesh = Strip(120);
+        for (std::size_t i = 0; i < mesh.facets.size(); ++i) {
+            Facet& f = mesh.facets[i];
+            const double off = i == record ? c.off : 3e-7;
+            const double d[3] = {f.n[0] + off, f.n[1] - 2 * off / 3, f.n[2] + off / 3};
+            const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            for (int k = 0; k < 3; ++k)
+                f.n[k] = static_cast<float>(d[k] / l);
+        }
+        const Bytes file = mesh.File();
+        const std::vector<Bytes> originals = Records(mesh);
+        const std::size_t at = kRec(record);
+        Bytes source = Erase(file, at - c.left - 37, at - c.left);
+        if (c.zChanged)
+            source[at - 37 - 5] ^= 0x01;
+        std::set<std::size_t> lost = {record - 1};
+        if (!c.kept)
+            lost.insert(record);
+        ExpectSalvaged(source, originals, AllButIndices(originals.size(), lost));
+    }
+}
+
 // The same deletion before a quad's second half, whose next record is another
 // quad's, in a file whose records all carry one attribute word: where no byte
 // of it is zero, 0xFF or 0x80 (what floats' bytes, and so junk, mostly are),

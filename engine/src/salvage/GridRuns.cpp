@@ -438,6 +438,15 @@ bool CGridRuns::GridBefore(const SalvageCandidate& c) const
     return !NormalNearby(around + 8, sizeof around - 8);
 }
 
+// Rule 5 j, weak: the record before c on its grid ended in a vertex c
+// carries, so the damage ended before c's first bytes; the strict test keeps
+// it, and the firm record after it proves the grid (rule 4).
+bool CGridRuns::StripBefore(SalvageCandidate& c) const
+{
+    return DoubtsLive() && c.haveBefore && c.sharedEdges != 0 && LastVertexBefore(c) && StrictPasses(c)
+        && !ProvedNear(c, true);
+}
+
 // Rule 5 j: the last bytes of the record before c on its grid (its last
 // vertex's y and z, or z alone) are those of a vertex c carries: exporters
 // that write strips and fans give consecutive facets shared vertices, and the
@@ -1126,7 +1135,8 @@ void CGridRuns::Decide(std::uint64_t p)
         phase.anchored = p == kFirstRecord
             || (cur.zerosBefore && (ZeroBorder(cur) || (!cur.prefixZeroed && ExactWhole(cur)))) || gridBefore
             || (!cur.prefixZeroed && Firm(next) && (ExactWhole(cur) || (!Firm(&cur) && TightStrict(cur))))
-            || (cur.zerosBefore && !cur.prefixZeroed && Firm(next) && WeakAfterZeros(cur));
+            || (cur.zerosBefore && !cur.prefixZeroed && Firm(next) && WeakAfterZeros(cur))
+            || (!Firm(&cur) && Firm(next) && StripBefore(cur));
     }
     if (p == kFirstRecord) {
         // The header ends here, whatever its bytes looked like on this grid.

@@ -117,6 +117,7 @@ private:
     bool WeakByVertices(const SalvageCandidate& c) const;
     bool SharingTwelveOff(const SalvageCandidate& c) const;
     bool LastVertexBefore(const SalvageCandidate& c) const;
+    bool StripBefore(SalvageCandidate& c) const;
     bool SliverBeforeStrict(const SalvageCandidate& c) const;
     std::uint32_t EveryEdgeShared(std::uint32_t what, const SalvageCandidate& c) const;
     bool GridBefore(const SalvageCandidate& c) const;
