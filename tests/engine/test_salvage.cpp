@@ -1907,6 +1907,55 @@ TEST_F(SalvageTest, ZerosIntoAnAxisNormalKeepItWhereTheFilesFacetsOfItsDirection
     }
 }
 
+// A file that writes an axis normal's two zeros with one sign, +0 or -0,
+// whatever signs its vertices give: half the plate's downward facets carry
+// (+0, +0, -1), half (-0, -0, -1). Zeroing of whole sectors that ended 4 bytes
+// into a (+0, +0, -1) record took its x alone and left its y, +0: every
+// downward facet with +0 there carries +0 on x too, so did the original, and
+// the record is kept. Not where the other half carry (-0, +0, -1): x's sign
+// does not follow y's then.
+TEST_F(SalvageTest, SectorZerosIntoAnAxisNormalKeepItWhereTheFilesFacetsWithItsLastZeroCarryItsFirst)
+{
+    struct Case {
+        const char* name;
+        bool yFollowsX;  // the -0 half carries (-0, -0, -1), else (-0, +0, -1)
+        bool kept;
+    };
+    const Case cases[] = {
+        {"both zeros of one sign", true, true},
+        {"some -0 on x alone", false, false},
+    };
+    const std::size_t k = 2400 + 148;  // a downward plate facet, its record 4 bytes before a sector boundary
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh = TorusWithExactFlatFacets();
+        for (Facet& f : mesh.facets)
+            if (f.n[2] == -1.0f)
+                f.n[0] = f.n[1] = 0.0f;
+        Mesh plate = Plate(12, false);
+        for (std::size_t i = 0; i < plate.facets.size(); ++i) {
+            Facet& f = plate.facets[i];
+            if (i % 4 == 0)
+                f.n[0] = f.n[1] = 0.0f;
+            else if (i % 4 == 1) {
+                f.n[0] = -0.0f;
+                f.n[1] = c.yFollowsX ? -0.0f : 0.0f;
+            }
+        }
+        mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
+        const std::vector<Bytes> originals = Records(mesh);
+        const std::uint32_t normal[3] = {0, 0, 0xBF800000u};
+        ASSERT_EQ(std::memcmp(originals[k].data(), normal, 12), 0) << "(+0, +0, -1)";
+        const std::size_t to = kRec(k) + 4, from = to - 1024;
+        ASSERT_EQ(to % 512, 0u);
+        const Bytes file = mesh.File();
+        std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
+        if (!c.kept)
+            expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k)));
+        ExpectSalvaged(Zero(file, from, to), originals, expected);
+    }
+}
+
 // The same plate alone, a small file: 72 upward facets, all carrying +0 on
 // the other axes, show it as well as hundreds would, even for a record whose
 // vertices compute -0; one of them tilted shows the file does not write them

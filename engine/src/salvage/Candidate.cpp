@@ -5,6 +5,8 @@
 
 #include "FacetTest.h"
 
+#include <algorithm>
+
 namespace kalvo {
 using namespace salvage;
 
@@ -486,6 +488,7 @@ void salvage::EvaluateGridRecord(const unsigned char* bytes, const unsigned char
     out.needsZeroStyle = out.needsFileWay = out.needsLastVertex = out.needsFirstVertex = out.shortZeroEnd = false;
     out.lastZOnly = out.lastOnAxis = false;
     out.prefixZeroed = out.attributeZeroed = false;
+    out.zeroedHead = 0;
     out.zerosBefore = out.zerosAfter = false;
     DescribeBytes(bytes, after, afterSize, out);
     const unsigned char* va = bytes + 12;
@@ -565,6 +568,7 @@ void EvaluateCandidate(const unsigned char* bytes, std::size_t behind, const uns
     std::memcpy(&first, bytes, 4);
     out.prefixZeroed = zeroedHead != 0 && !(zeroedHead <= 3 && (first & 0x7FFFFFFFu) == 0)
         && !(zeroedHead <= 2 && AxisOneFirst(bytes));
+    out.zeroedHead = out.prefixZeroed ? static_cast<std::uint8_t>(std::min<std::size_t>(zeroedHead, kRecord)) : 0;
     if (out.prefixZeroed) {
         // Zeros into the first vertex leave its bytes unknown, but where an
         // edge of it is shared (a vertex that another record carries with its

@@ -22,7 +22,9 @@ constexpr int kUnitMargin = 4;   // bins: 16 times as far off as the file's norm
 // of some way vouches for it; so does a file that writes every zero as +0,
 // where such records all come out of some way but for their zeros' signs and
 // this record's zeros are +0; so does a file whose such records with the 1 of
-// this record's normal all carry +0 on the other axes, where this record does.
+// this record's normal all carry +0 on the other axes, where this record does;
+// so does one whose such records with a +0 where zeroing left this record's
+// last zero all carry +0 on its first axis too.
 inline std::uint32_t ZeroedPrefixDoubt(const SalvageCandidate& c)
 {
     if (c.lastOnAxis)
@@ -34,7 +36,11 @@ inline std::uint32_t ZeroedPrefixDoubt(const SalvageCandidate& c)
     return kZeroedPrefix | (c.axisFacet && c.zeroedComputed ? kAxisExact : 0)
         | (c.axisFacet && c.zeroedComputedButSigns && ZerosPlus(c.bytes) ? kAxisSignless : 0)
         | (c.axisFacet && c.zeroedComputedFromOthers ? kAxisFromOthers : 0)
-        | (c.axisFacet && c.zeroedComputedButSigns && PlusZeroAxis(c.bytes) < 6 ? kAxisPlusZeros : 0);
+        | (c.axisFacet && c.zeroedComputedButSigns && PlusZeroAxis(c.bytes) < 6 ? kAxisPlusZeros : 0)
+        | (c.axisFacet && c.zeroedComputedButSigns && PlusZeroAxis(c.bytes) < 6 && LastZeroPlus(c.bytes) < 6
+                   && c.zeroedHead <= 7
+               ? kAxisLastPlus
+               : 0);
 }
 
 class CFileProfile {

@@ -1080,6 +1080,8 @@ void CGridRuns::Learn(Phase& phase, SalvageCandidate& cur, bool headExposed, boo
                     ++phase.weight.tally.axisUnitBySign[2 * a + (unit >> 31)];
                     if (const std::uint8_t d = PlusZeroAxis(cur.bytes); d < 6)
                         ++phase.weight.tally.axisPlusZeros[d];
+                    if (const std::uint8_t d = LastZeroPlus(cur.bytes); d < 6)
+                        ++phase.weight.tally.axisLastPlus[d];
                 }
             }
             CountZeros(cur.bytes, phase.weight.tally.zeroComponents, phase.weight.tally.minusZeros);

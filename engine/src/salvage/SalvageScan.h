@@ -61,6 +61,7 @@ struct SalvageCandidate {
     bool lastZOnly = false;          // (with needsLastVertex) of its last vertex, those zeros hold z alone
     bool lastOnAxis = false;         // (with lastZOnly) kept: its exact axis normal fixes that z (rule 1)
     bool prefixZeroed = false;       // its first bytes continue a long zero run
+    std::uint8_t zeroedHead = 0;     // (with prefixZeroed) how many of its first bytes zeroing may have written
     bool attributeZeroed = false;    // its last byte or two (its attribute's) continue into a long zero run
     bool direction = false;          // unit normal along (or against) the vertices' normal
     bool strayComponent = false;     // (with direction) not zero where the vertices' normal is exactly zero

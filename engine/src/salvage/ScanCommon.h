@@ -111,6 +111,20 @@ inline std::uint8_t PlusZeroAxis(const unsigned char* bytes)
     return 6;
 }
 
+// The axis and sign (as PlusZeroAxis gives them) of a normal exactly 1 or -1
+// on y or z whose last other component (z, or y) is +0, whatever its first;
+// 6 where there is none.
+inline std::uint8_t LastZeroPlus(const unsigned char* bytes)
+{
+    std::uint32_t n[3];
+    std::memcpy(n, bytes, sizeof n);
+    if ((n[1] & 0x7FFFFFFFu) == 0x3F800000u && n[2] == 0)
+        return static_cast<std::uint8_t>(2 + (n[1] >> 31));
+    if ((n[2] & 0x7FFFFFFFu) == 0x3F800000u && n[1] == 0)
+        return static_cast<std::uint8_t>(4 + (n[2] >> 31));
+    return 6;
+}
+
 inline bool Rare(std::uint64_t count, std::uint64_t total, std::uint64_t perMille)
 {
     return count <= 1 || count * 1000 <= total * perMille;
@@ -234,6 +248,8 @@ constexpr std::uint32_t kUnanchored = 131072;
 constexpr std::uint32_t kAxisPlusZeros = 262144;
 // (with kDegenerate) a line of three different vertices two of whose edges others carry at least
 constexpr std::uint32_t kLineCarried = 524288;
+// (with kAxisPlusZeros) zeroing took its first component alone and left the sign of its other zero, +0
+constexpr std::uint32_t kAxisLastPlus = 1048576;
 struct Doubt {
     std::uint64_t at;
     std::uint32_t what;
@@ -292,6 +308,9 @@ struct Tally {  // of a run's accepted records
     // Of them, by axis and sign (2 a, or 2 a + 1 for -1), and of those, the ones
     // whose other two components are +0 (see PlusZeroAxis).
     std::uint64_t axisUnitBySign[6] = {}, axisPlusZeros[6] = {};
+    // Of them, by axis and sign, those whose last zero component (the one after
+    // the other, see LastZeroPlus) is +0.
+    std::uint64_t axisLastPlus[6] = {};
     // The zero components of the firm records' normals, and of them those that are -0.
     std::uint64_t zeroComponents = 0, minusZeros = 0;
     // The firm records whose normal has a zero component and is exact but for

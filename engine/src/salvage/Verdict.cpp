@@ -63,6 +63,7 @@ void AddTally(Tally& file, const Tally& t)
     for (int d = 0; d < 6; ++d) {
         file.axisUnitBySign[d] += t.axisUnitBySign[d];
         file.axisPlusZeros[d] += t.axisPlusZeros[d];
+        file.axisLastPlus[d] += t.axisLastPlus[d];
     }
     file.zeroComponents += t.zeroComponents;
     file.minusZeros += t.minusZeros;
@@ -151,6 +152,15 @@ void DropDoubts(const Tally& file, bool shown, bool closedFile, const ScanEviden
         const std::uint64_t n = d < 6 ? file.axisUnitBySign[d] : 0;
         return AxisFacetsShow(n, n - (d < 6 ? file.axisPlusZeros[d] : 0), computedToo);
     };
+    // (Where zeroing took only the first of the two zeros, and left the
+    // other's sign, +0: some files write an axis normal's two zeros with one
+    // sign, whatever signs the ways give. Where the axis facets of its
+    // direction whose last zero is +0 all carry +0 on the first axis too, so
+    // did the original.)
+    const auto lastPlusFile = [&](std::uint8_t d, bool computedToo) {
+        const std::uint64_t n = d < 6 ? file.axisLastPlus[d] : 0;
+        return AxisFacetsShow(n, n - (d < 6 ? file.axisPlusZeros[d] : 0), computedToo);
+    };
     const auto unitAxisFile = [&](std::uint8_t a, Carried how) {
         return unitAxisCarry(a, how) && (how != kButSigns || zerosPlus)
             && (how != kFromOthers || !unitAxisCarry(a, kExactly));
@@ -202,7 +212,8 @@ void DropDoubts(const Tally& file, bool shown, bool closedFile, const ScanEviden
              && !((d.what & kAxisExact) && (axisFile || unitAxisFile(d.unitAxis, kExactly)))
              && !((d.what & kAxisSignless) && (axisFileZerosPlus || unitAxisFile(d.unitAxis, kButSigns)))
              && !((d.what & kAxisFromOthers) && (axisFileFromOthers || unitAxisFile(d.unitAxis, kFromOthers)))
-             && !((d.what & kAxisPlusZeros) && plusZerosFile(d.plusZeroAxis, (d.what & kAxisExact) != 0)))
+             && !((d.what & kAxisPlusZeros) && plusZerosFile(d.plusZeroAxis, (d.what & kAxisExact) != 0))
+             && !((d.what & kAxisLastPlus) && lastPlusFile(d.plusZeroAxis, (d.what & kAxisExact) != 0)))
             || ((d.what & kSignsFromOthers) && !signsFromOthers && !plusZerosFile(d.plusZeroAxis, false)
                 && (shown || !d.strictPasses))
             || (!evidence.intactLayout && (d.strictPasses ? isSpliced(d) : unvouched(d))))
