@@ -4679,8 +4679,9 @@ TEST_F(SalvageTest, RecordAfterJunkInsertedIntoTheOneBeforeIsProvedByJoiningThat
 // Junk right before a facet of its own (before a firm record) whose normal no
 // way computes, with a first component of zero where its vertices' normal has
 // one: -0 is kept (junk in its low bytes makes no ordinary number, and four
-// bytes of junk are 00 00 00 80 next to never), +0 is not (a coordinate of 0
-// and a zero attribute word before it read so).
+// bytes of junk are 00 00 00 80 next to never but where they are -1 a byte
+// early, below), +0 is not (a coordinate of 0 and a zero attribute word
+// before it read so).
 TEST_F(SalvageTest, StrictFirstRecordAfterJunkWithAFirstComponentOfMinusZeroIsKept)
 {
     for (const bool minus : {true, false}) {
@@ -4709,6 +4710,34 @@ TEST_F(SalvageTest, StrictFirstRecordAfterJunkWithAFirstComponentOfMinusZeroIsKe
             expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k)));
         ExpectSalvaged(Insert(mesh.File(), kRec(k), Garbage(13, 7)), originals, expected);
     }
+}
+
+// -1 a byte early, after a zero byte, reads as -0, and its last byte and the
+// low bytes of a coordinate after it as a tiny float: bytes that a deletion
+// left before a flat facet's last normal component read as (-0, tiny, -1),
+// which the strict test keeps and which fits the facet far more closely than
+// the file's normals do. A component its vertices' normal does not have shows
+// them foreign.
+TEST_F(SalvageTest, MinusZeroOfAnAxisOneAByteEarlyProvesNoFirstRecord)
+{
+    Mesh mesh = Torus(40, 30, Style::Exact);
+    const std::size_t k = mesh.facets.size() + 4 * 40;  // a plate facet (0, 0, -1)
+    const Mesh plate = Plate(9, false);
+    mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
+    const std::vector<Bytes> originals = Records(mesh);
+    ASSERT_EQ(Bytes(originals[k].begin(), originals[k].begin() + 12),
+              (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xBF}));
+    Bytes junk = Garbage(13, 7);
+    for (unsigned char b : {0x00, 0x00, 0x00, 0x80, 0xBF, 0x8E, 0x5F, 0x10})
+        junk.push_back(b);
+    const Bytes source = Insert(Erase(mesh.File(), kRec(k), kRec(k) + 8), kRec(k), junk);
+    const std::size_t at = kRec(k) + junk.size() - 8;
+    kalvo::SalvageCandidate d;
+    kalvo::EvaluateCandidate(source.data() + at, 0, source.data() + at + 50, 0, true, d);
+    ASSERT_TRUE(d.plausible && d.strictPasses && !d.exactButZeroSigns) << "(-0, 4.4e-29, -1), the strict test keeps it";
+    std::vector<long> expected = UnchangedIndices(mesh.File(), originals.size(), 0, 0);
+    expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k)));
+    ExpectSalvaged(source, originals, expected);
 }
 
 // A deletion that ran from the normal of the next record: the record before it

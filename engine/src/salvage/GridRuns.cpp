@@ -954,6 +954,11 @@ bool CGridRuns::TightStrict(SalvageCandidate& c) const
     // units in the last place: within four of them a few in a hundred pass.)
     const float unit = std::fabs(x) >= 1.0f / 64 ? std::nextafter(std::fabs(x), 2.0f) - std::fabs(x) : 0.0f;
     const float tight = bits == 0x80000000u ? 1.0f / (1 << 23) : std::min(1.0f / (1 << 23), 4 * unit);
+    // (-1 a byte early, after a zero byte, reads as -0 and then a tiny float
+    // of its own last byte and a coordinate's low bytes: a component the
+    // vertices' normal does not have.)
+    if (bits == 0x80000000u && c.strayComponent)
+        return false;
     // (No way of computing normals puts more than 1 on an axis: a foreign low
     // byte does.)
     std::uint32_t rest[2];
