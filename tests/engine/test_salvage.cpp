@@ -4926,6 +4926,33 @@ TEST_F(SalvageTest, WeakFirstRecordAfterADeletionIsProvedByItsExactNormal)
     }
 }
 
+// Three bytes of junk stand where the facet before a plate's first facet k
+// was. Facet k, weak (the junk took the facet across its diagonal, and its
+// left edge is the plate's border), is proved by its exact normal before the
+// firm facet after it. The reading two floats after it, (-1, 0, 0) from k's
+// last normal component and first vertex at x = y = 0, is exact too (its
+// vertices share k's z), but nothing carries its edges: it is no ghost grid.
+TEST_F(SalvageTest, WeakFirstRecordBeforeAFirmOneIsProvedByItsExactNormalBesideAReadingWhoseEdgesNothingCarries)
+{
+    Mesh mesh = Torus(40, 30, Style::Exact);
+    const std::size_t k = mesh.facets.size() + 1;  // (0, 0, 5), (0, 1, 5), (1, 1, 5): (0, 0, -1)
+    Mesh plate = Plate(9, false);
+    for (Facet& f : plate.facets)
+        for (float* v : {f.v1, f.v2, f.v3})
+            v[2] += 5.0f;
+    mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
+    ASSERT_TRUE(mesh.facets[k].v1[0] == 0.0f && mesh.facets[k].v1[1] == 0.0f && mesh.facets[k].n[2] == -1.0f);
+    const std::vector<Bytes> originals = Records(mesh);
+    const Bytes source = Insert(Erase(mesh.File(), kRec(k - 1), kRec(k)), kRec(k - 1), Bytes{0x12, 0x34, 0x56});
+    const std::size_t at = kRec(k - 1) + 3;  // k
+    kalvo::SalvageCandidate c;
+    kalvo::EvaluateCandidate(source.data() + at + 8, 0, source.data() + at + 58, 0, true, c);
+    ASSERT_TRUE(c.plausible && c.exact) << "the reading two floats after k";
+    std::vector<long> expected = UnchangedIndices(mesh.File(), originals.size(), 0, 0);
+    expected.erase(std::find(expected.begin(), expected.end(), static_cast<long>(k - 1)));
+    ExpectSalvaged(source, originals, expected);
+}
+
 // A deletion that ended inside the last vertex of the record before a run's
 // first one, in a file whose normals no way computes and whose lengths stray
 // as much as a foreign low byte moves them (four decimals): the torus writes

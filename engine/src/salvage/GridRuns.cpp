@@ -484,13 +484,16 @@ bool CGridRuns::LastVertexBefore(const SalvageCandidate& c) const
 
 // The normal of c is exact and the strict test keeps it, and no record 4 or
 // 8 bytes either side has an exact normal too (a plane's ghost grid, rule 14):
-// rules 5 f and 8.
-bool CGridRuns::ExactWhole(SalvageCandidate& c) const
+// rules 5 f and 8. (Before a firm record of c's grid, rule 15 c, such a record
+// counts only where it shares an edge: on a flat plate the reading a float
+// after a facet whose first vertex has x = 0 is an axis facet of its own, its
+// vertices made of the facet's coordinates, whose edges nothing carries.)
+bool CGridRuns::ExactWhole(SalvageCandidate& c, bool gridAfter) const
 {
     if (!c.haveBefore)
         return false;
     DescribeNormal(c);
-    return c.exact && c.strictPasses && !ProvedNear(c, false);
+    return c.exact && c.strictPasses && !ProvedNear(c, false, false, gridAfter ? 1 : 0);
 }
 
 // Rule 8: shared vertices, and a normal that is zero (as some exporters write
@@ -599,8 +602,9 @@ bool CGridRuns::SharingTwelveOff(const SalvageCandidate& c) const
     return false;
 }
 
-// Whether a record 4 or 8 bytes either side of c has an exact normal (or, with
-// any, is plausible, carries sharing edges (one at least) that another
+// Whether a record 4 or 8 bytes either side of c has an exact normal (and,
+// where sharing is not 0, carries that many edges another candidate carries
+// too; or, with any, is plausible, carries sharing edges (one at least) that another
 // candidate carries too and, unless strayToo, has a normal zero wherever its
 // vertices' is, rule 15 a): c is then on a plane's
 // ghost grid, or that record is on c's. (A reading a float off whose edges
@@ -654,7 +658,7 @@ bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any, bool strayToo, u
             continue;
         }
         DescribeNormal(near);
-        if (near.exact)
+        if (near.exact && (sharing == 0 || SharedEdges(m_edgeCensus, near) >= sharing))
             return true;
     }
     return false;
@@ -1141,7 +1145,7 @@ void CGridRuns::Decide(std::uint64_t p)
         // ones leave it on the grid too; the file judges those bytes.)
         phase.anchored = p == kFirstRecord
             || (cur.zerosBefore && (ZeroBorder(cur) || (!cur.prefixZeroed && ExactWhole(cur)))) || gridBefore
-            || (!cur.prefixZeroed && Firm(next) && (ExactWhole(cur) || (!Firm(&cur) && TightStrict(cur))))
+            || (!cur.prefixZeroed && Firm(next) && (ExactWhole(cur, true) || (!Firm(&cur) && TightStrict(cur))))
             || (cur.zerosBefore && !cur.prefixZeroed && Firm(next) && WeakAfterZeros(cur))
             || (!Firm(&cur) && Firm(next) && StripBefore(cur));
     }

@@ -111,7 +111,7 @@ private:
     bool LastZOnAxis(SalvageCandidate& c) const;
     bool ZeroBorder(SalvageCandidate& cur) const;
     bool WeakAfterZeros(const SalvageCandidate& c) const;
-    bool ExactWhole(SalvageCandidate& c) const;
+    bool ExactWhole(SalvageCandidate& c, bool gridAfter = false) const;
     bool ProvedNear(const SalvageCandidate& c, bool any, bool strayToo = false, unsigned sharing = 1) const;
     bool ByVertices(const SalvageCandidate& c) const;
     bool WeakByVertices(const SalvageCandidate& c) const;
