@@ -586,6 +586,28 @@ Mesh ZeroNormals(Mesh m)
     return m;
 }
 
+// A strip of zero normals between the heights 0 and -3, as a bed's top and
+// bottom edges: every other record ends in a vertex at z = 0 and a zero
+// attribute, so its grid a float early reads zero normals and vertices
+// (z, x, y) that the records after repeat. Its x and y are not round numbers.
+Mesh ZeroNormalLedge(int facets)
+{
+    auto at = [](int i) {
+        const float x = 0.3f * static_cast<float>(i) + 0.01f;
+        return i % 2 == 0 ? std::array<float, 3>{x, 0.07f, 0.0f} : std::array<float, 3>{x, 1.7f, -3.0f};
+    };
+    Mesh m;
+    for (int i = 0; i < facets; ++i) {
+        Facet f{};
+        const auto a = at(i), b = at(i + 1), c = at(i + 2);
+        std::copy(a.begin(), a.end(), f.v1);
+        std::copy(b.begin(), b.end(), f.v2);
+        std::copy(c.begin(), c.end(), f.v3);
+        m.facets.push_back(f);
+    }
+    return m;
+}
+
 // A strip standing in the plane x = 5 on the ground: every other record ends
 // in a vertex at z = 0 and a zero attribute, and the next one's normal,
 // (1, 0, 0) or (-1, 0, 0), then reads a float early as (0, +-1, 0) too. Its
@@ -685,6 +707,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
         DamageCase{"DataEndsRightAfterTheNextZeroNormal", [] { return ZeroNormals(Strip(120)); },
                    [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 12); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        // (In a file of zero normals the next record's zero normal proves
+        // nothing alone; before a whole vertex the record carries it shows
+        // the grid going on.)
+        DamageCase{"DataEndsPastTheRepeatedVertexOfAZeroNormalStrip", [] { return ZeroNormals(Strip(120)); },
+                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 30); },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
         // A weak last record is judged as a record inside its run is: its
         // normal strays as far as the file's do.
@@ -1211,6 +1239,28 @@ TEST_F(SalvageTest, SpliceThatMakesALineWithAUnitNormalIsNotWritten)
         if (i < static_cast<long>(k) || i > static_cast<long>(k + 3))
             expected.push_back(i);
     EXPECT_EQ(got, expected) << Difference(got, expected);
+}
+
+// A deletion from the first vertex of a record of a zero-normal ledge into a
+// record whose first vertex is at z = 0 leaves the rest of that record, and
+// the records after, on the first one's grid a float early: zero normals
+// before the very vertices the record made of the two carries last. That
+// record is foreign, whatever its neighbours show; the records away from the
+// damage are all kept.
+TEST_F(SalvageTest, ZeroNormalLedgeAFloatEarlyPastADeletionIsNoRunsGrid)
+{
+    const Mesh mesh = ZeroNormalLedge(120);
+    const std::vector<Bytes> originals = Records(mesh);
+    const Bytes file = mesh.File();
+    Bytes source(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(kRec(60) + 20));
+    source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(kRec(70) + 16), file.end());
+    const std::vector<long> got = Which(Salvage(source), originals);
+    EXPECT_EQ(std::count(got.begin(), got.end(), -1), 0);
+    for (long i = 0; i < static_cast<long>(originals.size()); ++i) {
+        if (i < 59 || i > 71) {
+            EXPECT_NE(std::find(got.begin(), got.end(), i), got.end()) << "record " << i;
+        }
+    }
 }
 
 // An intact file whose stored count is wrong is no longer known to be intact,

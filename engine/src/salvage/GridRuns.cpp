@@ -857,6 +857,35 @@ bool CGridRuns::NormalAfter(const SalvageCandidate& c) const
         || (NormalOneFloatOn(around + 8) && !NormalNearby(around + 8, c.afterBytes, false) && WholeOwnVertexAfter(c));
 }
 
+// Rule 6 c: c's zero normal, bit for bit, then a whole vertex c carries: in a
+// file of zero normals the next record of a strip shows its grid so, where no
+// unit normal reads a float or two off and no candidate counts those zeros as
+// a vertex (a vertex at the origin reads as a zero normal), and its
+// coordinates are of the file's sizes (a zero-normal plate's grid a byte off
+// repeats its vertices too, with mantissa bytes for exponents). The record
+// before c on its grid must carry two of c's vertices, bit for bit: a plate's
+// grid a float off, past damage inside c, repeats c's last vertices after it
+// too, and only the record before vouches for c's first bytes.
+bool CGridRuns::ZeroNormalGridAfter(const SalvageCandidate& c, const SalvageCandidate* prev) const
+{
+    if (!c.zeroNormal || c.afterBytes < 24 || m_vertexCensus.Full() || std::memcmp(c.after, c.bytes, 12) != 0 || !prev)
+        return false;
+    int carried = 0;
+    for (int v = 0; v < 3; ++v)
+        for (int w = 0; w < 3; ++w)
+            if (std::memcmp(c.bytes + 12 + 12 * v, prev->bytes + 12 + 12 * w, 12) == 0) {
+                ++carried;
+                break;
+            }
+    if (carried < 2)
+        return false;
+    unsigned char around[8 + sizeof c.after];  // from 8 bytes before the end of c
+    std::memcpy(around, c.bytes + kRecord - 8, 8);
+    std::memcpy(around + 8, c.after, c.afterBytes);
+    return m_vertexCensus.Count(VertexKey(c.after)) == 0 && !NormalNearby(around + 8, c.afterBytes)
+        && WholeOwnVertexAfter(c) && m_profile.UsualSizes().Usual(c.bytes);
+}
+
 // Rule 6 c: the whole vertex after the next record's normal is one c carries,
 // bit for bit, with a float that is not round (a zero low half). Read a
 // float off, a record's bytes put mixed coordinates of two vertices there.
@@ -1192,7 +1221,7 @@ void CGridRuns::Decide(std::uint64_t p)
         = runEnds && !strong && (cur.zerosAfter || cur.attributeZeroed || cur.lastOnAxis) && ZeroBorder(cur);
     // Rule 6 c: the grid goes on after it; damage began in the next record.
     const bool normalAfter = runEnds && NormalAfter(cur);
-    const bool gridAfter = normalAfter && VertexAfter(cur);
+    const bool gridAfter = (normalAfter && VertexAfter(cur)) || (runEnds && ZeroNormalGridAfter(cur, prev));
     // Rule 6 g: zeros that start in the next record of its grid took what
     // would show it (c); what is left of its normal shows the grid going on,
     // and zeroing shifted nothing.
@@ -1280,7 +1309,7 @@ void CGridRuns::Decide(std::uint64_t p)
             // plausible bytes follow it on its grid: a splice that starts with
             // the next record's first bytes, or junk.)
             if (phase.anchored && cur.haveBefore) {
-                const bool grid = NormalAfter(cur) && VertexAfter(cur);
+                const bool grid = (NormalAfter(cur) && VertexAfter(cur)) || ZeroNormalGridAfter(cur, prev);
                 if (grid || (LastVertexOwn(cur) && StrictPasses(cur) && !ProvedNear(cur, true))) {
                     phase.endAt = p;
                     phase.endNeeds = grid ? 0 : kNeedsFileAttribute | kPassesStrict;

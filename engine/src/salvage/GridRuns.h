@@ -128,6 +128,7 @@ private:
     bool VertexAfter(const SalvageCandidate& c) const;
     static bool OwnVertexAfter(const SalvageCandidate& c);
     static bool WholeOwnVertexAfter(const SalvageCandidate& c);
+    bool ZeroNormalGridAfter(const SalvageCandidate& c, const SalvageCandidate* prev) const;
     bool NormalAfter(const SalvageCandidate& c) const;
     static bool NormalBegins(const SalvageCandidate& c);
     static bool ZerosCutNormal(const SalvageCandidate& c);
