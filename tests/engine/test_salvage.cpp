@@ -586,6 +586,19 @@ Mesh ZeroNormals(Mesh m)
     return m;
 }
 
+// A strip whose every other facet is written backwards, so that all wind the
+// same way: each record after one of even index starts with the strip's
+// newest vertex, then repeats that record's last.
+Mesh OddFacetsBackwards(Mesh m)
+{
+    for (std::size_t i = 1; i < m.facets.size(); i += 2) {
+        Facet& f = m.facets[i];
+        for (int k = 0; k < 3; ++k)
+            std::swap(f.v1[k], f.v3[k]);
+    }
+    return m;
+}
+
 // A strip of zero normals between the heights 0 and -3, as a bed's top and
 // bottom edges: every other record ends in a vertex at z = 0 and a zero
 // attribute, so its grid a float early reads zero normals and vertices
@@ -713,6 +726,12 @@ INSTANTIATE_TEST_SUITE_P(
         // the grid going on.)
         DamageCase{"DataEndsPastTheRepeatedVertexOfAZeroNormalStrip", [] { return ZeroNormals(Strip(120)); },
                    [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 30); },
+                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        // (So where the next record repeats the record's last vertex second,
+        // after one of its own.)
+        DamageCase{"DataEndsPastTheSecondVertexOfAZeroNormalStripWoundOneWay",
+                   [] { return OddFacetsBackwards(ZeroNormals(Strip(120))); },
+                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 40); },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
         // A weak last record is judged as a record inside its run is: its
         // normal strays as far as the file's do.

@@ -857,45 +857,50 @@ bool CGridRuns::NormalAfter(const SalvageCandidate& c) const
         || (NormalOneFloatOn(around + 8) && !NormalNearby(around + 8, c.afterBytes, false) && WholeOwnVertexAfter(c));
 }
 
-// Rule 6 c: c's zero normal, bit for bit, then a whole vertex c carries: in a
-// file of zero normals the next record of a strip shows its grid so, where no
-// unit normal reads a float or two off and no candidate counts those zeros as
-// a vertex (a vertex at the origin reads as a zero normal), and its
+// Rule 6 c: c's zero normal, bit for bit, then a whole vertex c carries (first
+// or second: a strip wound one way repeats it after a vertex of its own): in
+// a file of zero normals the next record of a strip shows its grid so, where
+// no unit normal reads a float or two off and no candidate counts those zeros
+// as a vertex (a vertex at the origin reads as a zero normal), and its
 // coordinates are of the file's sizes (a zero-normal plate's grid a byte off
 // repeats its vertices too, with mantissa bytes for exponents). The record
-// before c on its grid must carry two of c's vertices, bit for bit: a plate's
-// grid a float off, past damage inside c, repeats c's last vertices after it
-// too, and only the record before vouches for c's first bytes.
+// before c on its grid must carry two of c's vertices, bit for bit, or other
+// candidates each of them: a ledge's grid a float off, past damage inside c,
+// repeats c's last vertices after it too, and only those vouch for c's first
+// bytes.
 bool CGridRuns::ZeroNormalGridAfter(const SalvageCandidate& c, const SalvageCandidate* prev) const
 {
     if (!c.zeroNormal || c.afterBytes < 24 || m_vertexCensus.Full() || std::memcmp(c.after, c.bytes, 12) != 0 || !prev)
         return false;
-    int carried = 0;
-    for (int v = 0; v < 3; ++v)
+    int carried = 0, counted = 0;
+    for (int v = 0; v < 3; ++v) {
+        const unsigned char* own = c.bytes + 12 + 12 * v;
         for (int w = 0; w < 3; ++w)
-            if (std::memcmp(c.bytes + 12 + 12 * v, prev->bytes + 12 + 12 * w, 12) == 0) {
+            if (std::memcmp(own, prev->bytes + 12 + 12 * w, 12) == 0) {
                 ++carried;
                 break;
             }
-    if (carried < 2)
+        counted += m_vertexCensus.Count(VertexKey(own)) >= 2 ? 1 : 0;
+    }
+    if (carried < 2 && counted < 3)
         return false;
     unsigned char around[8 + sizeof c.after];  // from 8 bytes before the end of c
     std::memcpy(around, c.bytes + kRecord - 8, 8);
     std::memcpy(around + 8, c.after, c.afterBytes);
     return m_vertexCensus.Count(VertexKey(c.after)) == 0 && !NormalNearby(around + 8, c.afterBytes)
-        && WholeOwnVertexAfter(c) && m_profile.UsualSizes().Usual(c.bytes);
+        && (WholeOwnVertexAfter(c) || WholeOwnVertexAfter(c, 24)) && m_profile.UsualSizes().Usual(c.bytes);
 }
 
 // Rule 6 c: the whole vertex after the next record's normal is one c carries,
 // bit for bit, with a float that is not round (a zero low half). Read a
 // float off, a record's bytes put mixed coordinates of two vertices there.
-bool CGridRuns::WholeOwnVertexAfter(const SalvageCandidate& c)
+bool CGridRuns::WholeOwnVertexAfter(const SalvageCandidate& c, std::size_t at)
 {
-    if (c.afterBytes < 24)
+    if (c.afterBytes < at + 12)
         return false;
     for (int v = 0; v < 3; ++v) {
         const unsigned char* own = c.bytes + 12 + 12 * v;
-        if (std::memcmp(c.after + 12, own, 12) != 0)
+        if (std::memcmp(c.after + at, own, 12) != 0)
             continue;
         for (int k = 0; k < 3; ++k) {
             std::uint32_t f;

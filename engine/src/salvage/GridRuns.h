@@ -127,7 +127,7 @@ private:
     std::uint32_t BorrowedPrefix(const SalvageCandidate& c);
     bool VertexAfter(const SalvageCandidate& c) const;
     static bool OwnVertexAfter(const SalvageCandidate& c);
-    static bool WholeOwnVertexAfter(const SalvageCandidate& c);
+    static bool WholeOwnVertexAfter(const SalvageCandidate& c, std::size_t at = 12);
     bool ZeroNormalGridAfter(const SalvageCandidate& c, const SalvageCandidate* prev) const;
     bool NormalAfter(const SalvageCandidate& c) const;
     static bool NormalBegins(const SalvageCandidate& c);
