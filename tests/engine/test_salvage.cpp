@@ -644,6 +644,31 @@ Mesh WallOnTheGround(int facets)
     return m;
 }
 
+// A strip lying on a tilted plane, each record's normal (0, 0.6, 0.8) bit for
+// bit, as a plate's writer puts one plane's normal, and its first vertex one
+// the record before carries. Its coordinates are not round numbers.
+Mesh PlateStrip(int facets)
+{
+    auto at = [](int i) {
+        const float y = i % 2 == 0 ? 0.07f : 1.7f;
+        return std::array<float, 3>{0.3f * static_cast<float>(i) + 0.01f, y, -3.0f - 0.75f * y};
+    };
+    Mesh m;
+    for (int i = 0; i < facets; ++i) {
+        Facet f{};
+        auto a = at(i), b = at(i + 1), c = at(i + 2);
+        if (i % 2 == 0)
+            std::swap(b, c);
+        std::copy(a.begin(), a.end(), f.v1);
+        std::copy(b.begin(), b.end(), f.v2);
+        std::copy(c.begin(), c.end(), f.v3);
+        f.n[1] = 0.6f;
+        f.n[2] = 0.8f;
+        m.facets.push_back(f);
+    }
+    return m;
+}
+
 // The mesh with every normal off its vertices' by about 3.7e-4 radians, as
 // the imprecise torus writes them.
 Mesh ImpreciseNormals(Mesh m)
@@ -733,6 +758,32 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return OddFacetsBackwards(ZeroNormals(Strip(120))); },
                    [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 40); },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        // (Readings of the zero header count a plane's normal as a vertex;
+        // before a vertex the record carries, its own normal is the next
+        // record's all the same. Its last vertex, the strip's newest, no
+        // other whole record carries.)
+        DamageCase{"DataEndsPastTheRepeatedVertexOfAPlateAfterAZeroHeader", [] { return PlateStrip(120); },
+                   [](const Bytes& f) {
+                       Bytes b(f.begin(), f.begin() + kRec(118) + 24);
+                       std::fill(b.begin(), b.begin() + 84, 0);
+                       return b;
+                   },
+                   [](const Bytes&, std::size_t n) {
+                       return AllBut(n, {n - 2, n - 1});
+                   }},
+        // (Zeros to the end right after the next record's normal make it read,
+        // a float on, as a unit normal too; the record's own normal before
+        // them still shows its grid going on. The stored count is gone, so
+        // the layout proves nothing; the header is text, so no reading of
+        // its zeros counts that normal as a vertex.)
+        DamageCase{"ZerosStartPastTheNextNormalOfAPlate", [] { return PlateStrip(120); },
+                   [](const Bytes& f) {
+                       Bytes b = Zero(f, kRec(80) + 12, f.size());
+                       std::fill(b.begin(), b.begin() + 80, 'h');
+                       std::fill(b.begin() + 80, b.begin() + 84, 0);
+                       return b;
+                   },
+                   [](const Bytes& f, std::size_t n) { return Unchanged(f, n, kRec(80) + 12, f.size()); }},
         // A weak last record is judged as a record inside its run is: its
         // normal strays as far as the file's do.
         DamageCase{"DataEndsInsideTheNextRecordOfAnImpreciseStrip", [] { return ImpreciseNormals(Strip(120)); },

@@ -840,7 +840,7 @@ bool CGridRuns::OwnVertexAfter(const SalvageCandidate& c)
 // no unit normal reads a float or two off it, such as the ghost grid of a
 // plane (rules 6 c, d). (A zero normal proves nothing: a vertex at the origin
 // reads the same.)
-bool CGridRuns::NormalAfter(const SalvageCandidate& c) const
+bool CGridRuns::NormalAfter(const SalvageCandidate& c, const SalvageCandidate* prev) const
 {
     // (A full census does not know every vertex it never counted.)
     if (c.afterBytes < 12 || m_vertexCensus.Full())
@@ -848,13 +848,47 @@ bool CGridRuns::NormalAfter(const SalvageCandidate& c) const
     unsigned char around[8 + sizeof c.after];  // from 8 bytes before the end of c
     std::memcpy(around, c.bytes + kRecord - 8, 8);
     std::memcpy(around + 8, c.after, c.afterBytes);
-    if (!UnitNormalAt(around + 8) || m_vertexCensus.Count(VertexKey(c.after)) != 0)
+    if (!UnitNormalAt(around + 8))
         return false;
+    // (A plane's records all carry its normal, and readings off the grid
+    // count those bytes as a vertex: c's own normal, bit for bit, before a
+    // whole vertex c carries is the next record's all the same, where it
+    // points along c's vertices' normal and c's first bytes are vouched for.
+    // 12 bytes on, a unit sphere's strip reads each vertex as a normal that
+    // the next reading repeats, pointing nowhere near its vertices'.)
+    const bool ownNormal = std::memcmp(c.after, c.bytes, 12) == 0;
+    if (m_vertexCensus.Count(VertexKey(c.after)) != 0
+        && !(ownNormal && c.direction && WholeOwnVertexAfter(c) && prev && FirstBytesVouched(c, *prev)))
+        return false;
+    // (Zeros after c's own normal leave nothing of a reading a float or two
+    // on: an axis normal before zeros reads as one there whatever the grid.)
+    std::size_t readable = c.afterBytes;
+    if (c.zerosAfter && ownNormal)
+        while (readable > 12 && c.after[readable - 1] == 0)
+            --readable;
     // (A wall's normal after a last z and attribute of zero reads as a unit
     // normal a float early too; there the whole vertex after it must be one
     // c carries, as a strip's next record repeats it.)
-    return !NormalNearby(around + 8, c.afterBytes)
-        || (NormalOneFloatOn(around + 8) && !NormalNearby(around + 8, c.afterBytes, false) && WholeOwnVertexAfter(c));
+    return !NormalNearby(around + 8, readable)
+        || (NormalOneFloatOn(around + 8) && !NormalNearby(around + 8, readable, false) && WholeOwnVertexAfter(c));
+}
+
+// Rule 6 c: the record before c on its grid carries two of c's vertices, bit
+// for bit, or other candidates each of them (counted twice): damage inside c
+// would have left a vertex of its own there.
+bool CGridRuns::FirstBytesVouched(const SalvageCandidate& c, const SalvageCandidate& prev) const
+{
+    int carried = 0, counted = 0;
+    for (int v = 0; v < 3; ++v) {
+        const unsigned char* own = c.bytes + 12 + 12 * v;
+        for (int w = 0; w < 3; ++w)
+            if (std::memcmp(own, prev.bytes + 12 + 12 * w, 12) == 0) {
+                ++carried;
+                break;
+            }
+        counted += m_vertexCensus.Count(VertexKey(own)) >= 2 ? 1 : 0;
+    }
+    return carried >= 2 || counted == 3;
 }
 
 // Rule 6 c: c's zero normal, bit for bit, then a whole vertex c carries (first
@@ -872,17 +906,7 @@ bool CGridRuns::ZeroNormalGridAfter(const SalvageCandidate& c, const SalvageCand
 {
     if (!c.zeroNormal || c.afterBytes < 24 || m_vertexCensus.Full() || std::memcmp(c.after, c.bytes, 12) != 0 || !prev)
         return false;
-    int carried = 0, counted = 0;
-    for (int v = 0; v < 3; ++v) {
-        const unsigned char* own = c.bytes + 12 + 12 * v;
-        for (int w = 0; w < 3; ++w)
-            if (std::memcmp(own, prev->bytes + 12 + 12 * w, 12) == 0) {
-                ++carried;
-                break;
-            }
-        counted += m_vertexCensus.Count(VertexKey(own)) >= 2 ? 1 : 0;
-    }
-    if (carried < 2 && counted < 3)
+    if (!FirstBytesVouched(c, *prev))
         return false;
     unsigned char around[8 + sizeof c.after];  // from 8 bytes before the end of c
     std::memcpy(around, c.bytes + kRecord - 8, 8);
@@ -1225,7 +1249,7 @@ void CGridRuns::Decide(std::uint64_t p)
     const bool zerosEndRun
         = runEnds && !strong && (cur.zerosAfter || cur.attributeZeroed || cur.lastOnAxis) && ZeroBorder(cur);
     // Rule 6 c: the grid goes on after it; damage began in the next record.
-    const bool normalAfter = runEnds && NormalAfter(cur);
+    const bool normalAfter = runEnds && NormalAfter(cur, prev);
     const bool gridAfter = (normalAfter && VertexAfter(cur)) || (runEnds && ZeroNormalGridAfter(cur, prev));
     // Rule 6 g: zeros that start in the next record of its grid took what
     // would show it (c); what is left of its normal shows the grid going on,
@@ -1314,7 +1338,7 @@ void CGridRuns::Decide(std::uint64_t p)
             // plausible bytes follow it on its grid: a splice that starts with
             // the next record's first bytes, or junk.)
             if (phase.anchored && cur.haveBefore) {
-                const bool grid = (NormalAfter(cur) && VertexAfter(cur)) || ZeroNormalGridAfter(cur, prev);
+                const bool grid = (NormalAfter(cur, prev) && VertexAfter(cur)) || ZeroNormalGridAfter(cur, prev);
                 if (grid || (LastVertexOwn(cur) && StrictPasses(cur) && !ProvedNear(cur, true))) {
                     phase.endAt = p;
                     phase.endNeeds = grid ? 0 : kNeedsFileAttribute | kPassesStrict;

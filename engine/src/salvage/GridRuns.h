@@ -129,7 +129,8 @@ private:
     static bool OwnVertexAfter(const SalvageCandidate& c);
     static bool WholeOwnVertexAfter(const SalvageCandidate& c, std::size_t at = 12);
     bool ZeroNormalGridAfter(const SalvageCandidate& c, const SalvageCandidate* prev) const;
-    bool NormalAfter(const SalvageCandidate& c) const;
+    bool NormalAfter(const SalvageCandidate& c, const SalvageCandidate* prev) const;
+    bool FirstBytesVouched(const SalvageCandidate& c, const SalvageCandidate& prev) const;
     static bool NormalBegins(const SalvageCandidate& c);
     static bool ZerosCutNormal(const SalvageCandidate& c);
     bool LastVertexCarried(const SalvageCandidate& c) const;
