@@ -1333,6 +1333,41 @@ TEST_F(SalvageTest, ZeroNormalLedgeAFloatEarlyPastADeletionIsNoRunsGrid)
     }
 }
 
+// A strip of zero normals on a band of the unit sphere: 12 bytes on, every
+// record's vertices read as unit normals, each the one the record after
+// carries too. A deletion from a record's last vertex into a record's normal
+// leaves the rest on that grid; the record made of the two, whose zero normal
+// fits anything, is foreign, and the records away from the damage are kept.
+TEST_F(SalvageTest, UnitSphereStripTwelveBytesOnPastADeletionIsNoRunsGrid)
+{
+    const auto at = [](int i) {
+        const double lon = 0.05 * i, lat = i % 2 == 0 ? 0.1 : 0.2;
+        return std::array<float, 3>{static_cast<float>(std::cos(lon) * std::cos(lat)),
+                                    static_cast<float>(std::sin(lon) * std::cos(lat)),
+                                    static_cast<float>(std::sin(lat))};
+    };
+    Mesh mesh;
+    for (int i = 0; i < 120; ++i) {
+        Facet f{};
+        const auto a = at(i), b = at(i + 1), c = at(i + 2);
+        std::copy(a.begin(), a.end(), f.v1);
+        std::copy(b.begin(), b.end(), f.v2);
+        std::copy(c.begin(), c.end(), f.v3);
+        mesh.facets.push_back(f);
+    }
+    const std::vector<Bytes> originals = Records(mesh);
+    const Bytes file = mesh.File();
+    Bytes source(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(kRec(60) + 40));
+    source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(kRec(71) + 2), file.end());
+    const std::vector<long> got = Which(Salvage(source), originals);
+    EXPECT_EQ(std::count(got.begin(), got.end(), -1), 0);
+    for (long i = 0; i < static_cast<long>(originals.size()); ++i) {
+        if (i < 59 || i > 72) {
+            EXPECT_NE(std::find(got.begin(), got.end(), i), got.end()) << "record " << i;
+        }
+    }
+}
+
 // An intact file whose stored count is wrong is no longer known to be intact,
 // so a record with an odd normal is in doubt there. Strict mode keeps every
 // record whose normal is within the default precision; salvage must not keep

@@ -850,6 +850,11 @@ bool CGridRuns::NormalAfter(const SalvageCandidate& c, const SalvageCandidate* p
     std::memcpy(around + 8, c.after, c.afterBytes);
     if (!UnitNormalAt(around + 8))
         return false;
+    // (After two zero normals a unit one is no strip's next record's: 12
+    // bytes on, a unit sphere's vertices read as normals, and where the
+    // damage took the records that carry the one there, no count shows it.)
+    if (c.zeroNormal && prev && prev->zeroNormal)
+        return false;
     // (A plane's records all carry its normal, and readings off the grid
     // count those bytes as a vertex: c's own normal, bit for bit, before a
     // whole vertex c carries is the next record's all the same, where it
