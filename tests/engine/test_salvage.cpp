@@ -551,6 +551,24 @@ Mesh Coloured(Mesh mesh)
     return mesh;
 }
 
+// A strip through the points at(0), at(1), ...: facet i is at(i), at(i + 1),
+// at(i + 2), with the exact normal or a zero one.
+template <class At> Mesh StripThrough(int facets, At at, bool exactNormals)
+{
+    Mesh m;
+    for (int i = 0; i < facets; ++i) {
+        Facet f{};
+        const auto a = at(i), b = at(i + 1), c = at(i + 2);
+        std::copy(a.begin(), a.end(), f.v1);
+        std::copy(b.begin(), b.end(), f.v2);
+        std::copy(c.begin(), c.end(), f.v3);
+        if (exactNormals)
+            ExactNormal(f);
+        m.facets.push_back(f);
+    }
+    return m;
+}
+
 // A strip of facets, each sharing one edge with the one before it and one with
 // the one after it: the last record before a cut keeps one shared edge. Wavy,
 // or flat in the plane x = 5 (where a vertex's last coordinates can change
@@ -565,17 +583,7 @@ Mesh Strip(int facets, bool wall = false)
         return i % 2 == 0 ? std::array<float, 3>{float(k), 0.0f, static_cast<float>(std::sin(0.7 * k))}
                           : std::array<float, 3>{float(k) + 0.5f, 1.0f, static_cast<float>(std::cos(0.9 * k))};
     };
-    Mesh m;
-    for (int i = 0; i < facets; ++i) {
-        Facet f{};
-        const auto a = at(i), b = at(i + 1), c = at(i + 2);
-        std::copy(a.begin(), a.end(), f.v1);
-        std::copy(b.begin(), b.end(), f.v2);
-        std::copy(c.begin(), c.end(), f.v3);
-        ExactNormal(f);
-        m.facets.push_back(f);
-    }
-    return m;
+    return StripThrough(facets, at, true);
 }
 
 // The mesh with every normal zero, as some exporters write them.
@@ -605,20 +613,13 @@ Mesh OddFacetsBackwards(Mesh m)
 // (z, x, y) that the records after repeat. Its x and y are not round numbers.
 Mesh ZeroNormalLedge(int facets)
 {
-    auto at = [](int i) {
-        const float x = 0.3f * static_cast<float>(i) + 0.01f;
-        return i % 2 == 0 ? std::array<float, 3>{x, 0.07f, 0.0f} : std::array<float, 3>{x, 1.7f, -3.0f};
-    };
-    Mesh m;
-    for (int i = 0; i < facets; ++i) {
-        Facet f{};
-        const auto a = at(i), b = at(i + 1), c = at(i + 2);
-        std::copy(a.begin(), a.end(), f.v1);
-        std::copy(b.begin(), b.end(), f.v2);
-        std::copy(c.begin(), c.end(), f.v3);
-        m.facets.push_back(f);
-    }
-    return m;
+    return StripThrough(
+        facets,
+        [](int i) {
+            const float x = 0.3f * static_cast<float>(i) + 0.01f;
+            return i % 2 == 0 ? std::array<float, 3>{x, 0.07f, 0.0f} : std::array<float, 3>{x, 1.7f, -3.0f};
+        },
+        false);
 }
 
 // A strip standing in the plane x = 5 on the ground: every other record ends
@@ -631,17 +632,7 @@ Mesh WallOnTheGround(int facets)
         const float y = 0.3f * static_cast<float>(i) + 0.01f;
         return i % 2 == 0 ? std::array<float, 3>{5.0f, y, 0.0f} : std::array<float, 3>{5.0f, y, 1.5f};
     };
-    Mesh m;
-    for (int i = 0; i < facets; ++i) {
-        Facet f{};
-        const auto a = at(i), b = at(i + 1), c = at(i + 2);
-        std::copy(a.begin(), a.end(), f.v1);
-        std::copy(b.begin(), b.end(), f.v2);
-        std::copy(c.begin(), c.end(), f.v3);
-        ExactNormal(f);
-        m.facets.push_back(f);
-    }
-    return m;
+    return StripThrough(facets, at, true);
 }
 
 // A strip lying on a tilted plane, each record's normal (0, 0.6, 0.8) bit for
@@ -967,14 +958,26 @@ Mesh TorusWithASpike()
     return m;
 }
 
+// Junk inserted inside record 200, far from the record under test: the layout
+// is no longer intact, so weak records are in doubt, and only record 200 is
+// lost.
+Bytes JunkInRecord200(const Bytes& f)
+{
+    return Insert(f, kRec(200) + 30, Bytes(7, 0xFF));
+}
+
+std::vector<std::size_t> AllButRecord200(const Bytes&, std::size_t n)
+{
+    return AllBut(n, {200});
+}
+
 // Damage of any kind but a deletion of 50 x n bytes splices nothing: a weak
 // record with a vertex of its own that no cut makes of two real ones is the
 // mesh's, closed or not. (Where a cut makes it, see the splice cases below.)
 INSTANTIATE_TEST_SUITE_P(
     ClosedMesh, SalvageDamageTest,
     ::testing::Values(DamageCase{"JunkElsewhereKeepsAWeakRecordNoCutMakes", [] { return TorusWithASpike(); },
-                                 [](const Bytes& f) { return Insert(f, kRec(200) + 30, Bytes(7, 0xFF)); },
-                                 [](const Bytes&, std::size_t n) { return AllBut(n, {200}); }},
+                                 JunkInRecord200, AllButRecord200},
                       DamageCase{"BytesLostElsewhereKeepAWeakRecordNoCutMakes", [] { return TorusWithASpike(); },
                                  [](const Bytes& f) {
                                      Bytes d = f;
@@ -982,7 +985,7 @@ INSTANTIATE_TEST_SUITE_P(
                                              d.begin() + static_cast<std::ptrdiff_t>(kRec(200) + 33));
                                      return d;
                                  },
-                                 [](const Bytes&, std::size_t n) { return AllBut(n, {200}); }}),
+                                 AllButRecord200}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The exact torus with a wall's two triangles written after facet 90, as
@@ -1057,14 +1060,11 @@ Mesh PlateWithARoundVertexOfItsOwn()
 INSTANTIATE_TEST_SUITE_P(
     SpliceSuspect, SalvageDamageTest,
     ::testing::Values(DamageCase{"MirroredWallKeepsItsWeakTriangle", [] { return TorusWithAMirroredWall(); },
-                                 [](const Bytes& f) { return Insert(f, kRec(200) + 30, Bytes(7, 0xFF)); },
-                                 [](const Bytes&, std::size_t n) { return AllBut(n, {200}); }},
+                                 JunkInRecord200, AllButRecord200},
                       DamageCase{"UprightCornerKeepsItsWeakTriangle", [] { return TorusWithAnUprightCorner(); },
-                                 [](const Bytes& f) { return Insert(f, kRec(200) + 30, Bytes(7, 0xFF)); },
-                                 [](const Bytes&, std::size_t n) { return AllBut(n, {200}); }},
+                                 JunkInRecord200, AllButRecord200},
                       DamageCase{"RoundCoordinateKeepsAStrictRecord", [] { return PlateWithARoundVertexOfItsOwn(); },
-                                 [](const Bytes& f) { return Insert(f, kRec(200) + 30, Bytes(7, 0xFF)); },
-                                 [](const Bytes&, std::size_t n) { return AllBut(n, {200}); }}),
+                                 JunkInRecord200, AllButRecord200}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The imprecise torus with two spikes written after facet 90 (each a facet
@@ -1311,59 +1311,56 @@ TEST_F(SalvageTest, SpliceThatMakesALineWithAUnitNormalIsNotWritten)
     EXPECT_EQ(got, expected) << Difference(got, expected);
 }
 
-// A deletion from the first vertex of a record of a zero-normal ledge into a
-// record whose first vertex is at z = 0 leaves the rest of that record, and
-// the records after, on the first one's grid a float early: zero normals
-// before the very vertices the record made of the two carries last. That
-// record is foreign, whatever its neighbours show; the records away from the
-// damage are all kept.
-TEST_F(SalvageTest, ZeroNormalLedgeAFloatEarlyPastADeletionIsNoRunsGrid)
-{
-    const Mesh mesh = ZeroNormalLedge(120);
-    const std::vector<Bytes> originals = Records(mesh);
-    const Bytes file = mesh.File();
-    Bytes source(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(kRec(60) + 20));
-    source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(kRec(70) + 16), file.end());
-    const std::vector<long> got = Which(Salvage(source), originals);
-    EXPECT_EQ(std::count(got.begin(), got.end(), -1), 0);
-    for (long i = 0; i < static_cast<long>(originals.size()); ++i) {
-        if (i < 59 || i > 71) {
-            EXPECT_NE(std::find(got.begin(), got.end(), i), got.end()) << "record " << i;
-        }
-    }
-}
-
 // A strip of zero normals on a band of the unit sphere: 12 bytes on, every
 // record's vertices read as unit normals, each the one the record after
-// carries too. A deletion from a record's last vertex into a record's normal
-// leaves the rest on that grid; the record made of the two, whose zero normal
-// fits anything, is foreign, and the records away from the damage are kept.
-TEST_F(SalvageTest, UnitSphereStripTwelveBytesOnPastADeletionIsNoRunsGrid)
+// carries too.
+Mesh UnitSphereZeroNormalStrip(int facets)
 {
-    const auto at = [](int i) {
-        const double lon = 0.05 * i, lat = i % 2 == 0 ? 0.1 : 0.2;
-        return std::array<float, 3>{static_cast<float>(std::cos(lon) * std::cos(lat)),
-                                    static_cast<float>(std::sin(lon) * std::cos(lat)),
-                                    static_cast<float>(std::sin(lat))};
+    return StripThrough(
+        facets,
+        [](int i) {
+            const double lon = 0.05 * i, lat = i % 2 == 0 ? 0.1 : 0.2;
+            return std::array<float, 3>{static_cast<float>(std::cos(lon) * std::cos(lat)),
+                                        static_cast<float>(std::sin(lon) * std::cos(lat)),
+                                        static_cast<float>(std::sin(lat))};
+        },
+        false);
+}
+
+// A deletion leaves the rest of a record, and the records after, on the grid
+// of the record before read off its own: zero normals before the very vertices
+// the record made of the two carries last (a zero-normal ledge read a float
+// early: a deletion from the first vertex of a record into a record whose
+// first vertex is at z = 0), or, 12 bytes on, a unit sphere strip's vertices
+// as normals (a deletion from a record's last vertex into a record's normal).
+// The record made of the two, whose zero normal fits anything, is foreign,
+// whatever its neighbours show; the records away from the damage are all kept.
+TEST_F(SalvageTest, DeletionOntoAGhostGridOfZeroNormalsWritesNoRecordMadeOfTwo)
+{
+    struct Case {
+        const char* name;
+        Mesh (*mesh)();
+        std::size_t cutFrom, cutFromByte, cutTo, cutToByte;  // erased: [kRec(from) + byte, kRec(to) + byte)
+        long keptBelow, keptAbove;                           // the records away from the damage
     };
-    Mesh mesh;
-    for (int i = 0; i < 120; ++i) {
-        Facet f{};
-        const auto a = at(i), b = at(i + 1), c = at(i + 2);
-        std::copy(a.begin(), a.end(), f.v1);
-        std::copy(b.begin(), b.end(), f.v2);
-        std::copy(c.begin(), c.end(), f.v3);
-        mesh.facets.push_back(f);
-    }
-    const std::vector<Bytes> originals = Records(mesh);
-    const Bytes file = mesh.File();
-    Bytes source(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(kRec(60) + 40));
-    source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(kRec(71) + 2), file.end());
-    const std::vector<long> got = Which(Salvage(source), originals);
-    EXPECT_EQ(std::count(got.begin(), got.end(), -1), 0);
-    for (long i = 0; i < static_cast<long>(originals.size()); ++i) {
-        if (i < 59 || i > 72) {
-            EXPECT_NE(std::find(got.begin(), got.end(), i), got.end()) << "record " << i;
+    const Case cases[] = {
+        {"zero-normal ledge a float early", [] { return ZeroNormalLedge(120); }, 60, 20, 70, 16, 59, 71},
+        {"unit sphere strip 12 bytes on", [] { return UnitSphereZeroNormalStrip(120); }, 60, 40, 71, 2, 59, 72},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh mesh = c.mesh();
+        const std::vector<Bytes> originals = Records(mesh);
+        const Bytes file = mesh.File();
+        Bytes source(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(kRec(c.cutFrom) + c.cutFromByte));
+        source.insert(source.end(), file.begin() + static_cast<std::ptrdiff_t>(kRec(c.cutTo) + c.cutToByte),
+                      file.end());
+        const std::vector<long> got = Which(Salvage(source), originals);
+        EXPECT_EQ(std::count(got.begin(), got.end(), -1), 0);
+        for (long i = 0; i < static_cast<long>(originals.size()); ++i) {
+            if (i < c.keptBelow || i > c.keptAbove) {
+                EXPECT_NE(std::find(got.begin(), got.end(), i), got.end()) << "record " << i;
+            }
         }
     }
 }
