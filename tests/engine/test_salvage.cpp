@@ -775,6 +775,18 @@ INSTANTIATE_TEST_SUITE_P(
                        return b;
                    },
                    [](const Bytes& f, std::size_t n) { return Unchanged(f, n, kRec(80) + 12, f.size()); }},
+        // (So after the next record's axis normal where it is not the
+        // record's own: a plate's corner top facet, weak (only its diagonal is
+        // shared), before the next row's bottom one, whose (0, 0, -1) reads a
+        // float on as (0, -1, 0) before the zeros.)
+        DamageCase{"ZerosStartPastTheNextAxisNormalOfAPlate", [] { return Plate(8, false, 1.37f); },
+                   [](const Bytes& f) {
+                       Bytes b = Zero(f, kRec(32) + 12, kRec(48) + 7);
+                       std::fill(b.begin(), b.begin() + 80, 'h');
+                       std::fill(b.begin() + 80, b.begin() + 84, 0);
+                       return b;
+                   },
+                   [](const Bytes& f, std::size_t n) { return Unchanged(f, n, kRec(32) + 12, kRec(48) + 7); }},
         // A weak last record is judged as a record inside its run is: its
         // normal strays as far as the file's do.
         DamageCase{"DataEndsInsideTheNextRecordOfAnImpreciseStrip", [] { return ImpreciseNormals(Strip(120)); },

@@ -865,10 +865,23 @@ bool CGridRuns::NormalAfter(const SalvageCandidate& c, const SalvageCandidate* p
     if (m_vertexCensus.Count(VertexKey(c.after)) != 0
         && !(ownNormal && c.direction && WholeOwnVertexAfter(c) && prev && FirstBytesVouched(c, *prev)))
         return false;
-    // (Zeros after c's own normal leave nothing of a reading a float or two
-    // on: an axis normal before zeros reads as one there whatever the grid.)
+    // (Zeros after c's own normal, or after any axis normal, leave nothing
+    // of a reading a float or two on: an axis normal before zeros reads as
+    // one there whatever the grid.)
+    const auto axisNormal = [](const unsigned char* b) {
+        int ones = 0;
+        for (int k = 0; k < 3; ++k) {
+            std::uint32_t f;
+            std::memcpy(&f, b + 4 * k, 4);
+            f &= 0x7FFFFFFFu;
+            if (f != 0 && f != 0x3F800000u)
+                return false;
+            ones += f != 0;
+        }
+        return ones == 1;
+    };
     std::size_t readable = c.afterBytes;
-    if (c.zerosAfter && ownNormal)
+    if (c.zerosAfter && (ownNormal || axisNormal(c.after)))
         while (readable > 12 && c.after[readable - 1] == 0)
             --readable;
     // (A wall's normal after a last z and attribute of zero reads as a unit
