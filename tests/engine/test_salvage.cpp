@@ -635,15 +635,11 @@ Mesh WallOnTheGround(int facets)
     return StripThrough(facets, at, true);
 }
 
-// A strip lying on a tilted plane, each record's normal (0, 0.6, 0.8) bit for
-// bit, as a plate's writer puts one plane's normal, and its first vertex one
-// the record before carries. Its coordinates are not round numbers.
-Mesh PlateStrip(int facets)
+// A strip through the points at(0), at(1), ... of one plane, every facet
+// wound the same way and carrying the plane's normal bit for bit, as a plate's
+// writer puts one plane's normal.
+template <class At> Mesh PlaneStrip(int facets, At at, std::array<float, 3> normal)
 {
-    auto at = [](int i) {
-        const float y = i % 2 == 0 ? 0.07f : 1.7f;
-        return std::array<float, 3>{0.3f * static_cast<float>(i) + 0.01f, y, -3.0f - 0.75f * y};
-    };
     Mesh m;
     for (int i = 0; i < facets; ++i) {
         Facet f{};
@@ -653,11 +649,32 @@ Mesh PlateStrip(int facets)
         std::copy(a.begin(), a.end(), f.v1);
         std::copy(b.begin(), b.end(), f.v2);
         std::copy(c.begin(), c.end(), f.v3);
-        f.n[1] = 0.6f;
-        f.n[2] = 0.8f;
+        std::copy(normal.begin(), normal.end(), f.n);
         m.facets.push_back(f);
     }
     return m;
+}
+
+// A strip lying on a tilted plane, each record's normal (0, 0.6, 0.8) bit for
+// bit, and its first vertex one the record before carries. Its coordinates
+// are not round numbers.
+Mesh PlateStrip(int facets)
+{
+    auto at = [](int i) {
+        const float y = i % 2 == 0 ? 0.07f : 1.7f;
+        return std::array<float, 3>{0.3f * static_cast<float>(i) + 0.01f, y, -3.0f - 0.75f * y};
+    };
+    return PlaneStrip(facets, at, {0.0f, 0.6f, 0.8f});
+}
+
+// The same on a plane whose normal, (0.36, 0.48, 0.8), has no zero component.
+Mesh TiltedPlaneStrip(int facets)
+{
+    auto at = [](int i) {
+        const float a = 0.3f * static_cast<float>(i) + 0.01f, b = i % 2 == 0 ? 0.07f : 1.7f;
+        return std::array<float, 3>{0.8f * a, 0.8f * b, -0.36f * a - 0.48f * b};
+    };
+    return PlaneStrip(facets, at, {0.36f, 0.48f, 0.8f});
 }
 
 // The mesh with every normal off its vertices' by about 3.7e-4 radians, as
@@ -787,6 +804,23 @@ INSTANTIATE_TEST_SUITE_P(
                        return b;
                    },
                    [](const Bytes& f, std::size_t n) { return Unchanged(f, n, kRec(32) + 12, kRec(48) + 7); }},
+        // (A plane's normal with no zero component, the record's own bit for
+        // bit, right after it shows its grid going on, whatever junk follows:
+        // only a deletion of 50 x n bytes puts it there otherwise.)
+        DamageCase{"JunkPastTheNextRecordsOwnNormalOfATiltedPlane", [] { return TiltedPlaneStrip(120); },
+                   [](const Bytes& f) {
+                       // (The records after it gone too, its last vertex is its own.)
+                       Bytes d(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(kRec(80) + 12));
+                       const Bytes junk = Garbage(23, 5);
+                       d.insert(d.end(), junk.begin(), junk.end());
+                       d.insert(d.end(), f.begin() + static_cast<std::ptrdiff_t>(kRec(83)), f.end());
+                       return d;
+                   },
+                   // (Nor is the first record after the junk proved: its first vertex
+                   // too is its own now.)
+                   [](const Bytes&, std::size_t n) {
+                       return AllBut(n, {80, 81, 82, 83});
+                   }},
         // A weak last record is judged as a record inside its run is: its
         // normal strays as far as the file's do.
         DamageCase{"DataEndsInsideTheNextRecordOfAnImpreciseStrip", [] { return ImpreciseNormals(Strip(120)); },

@@ -377,6 +377,25 @@ bool NormalOneFloatOn(const unsigned char* b)
     return (before & 0x7FFFFFFFu) == 0 && (last & 0x7FFFFFFFu) == 0;
 }
 
+// Rule 6 i: the 12 bytes after c are its own normal, bit for bit, with no
+// zero component (a plane's normal, not an axis's), and no unit normal reads a
+// float or two off them.
+bool OwnNormalNext(const SalvageCandidate& c)
+{
+    if (c.afterBytes < 12 || std::memcmp(c.after, c.bytes, 12) != 0)
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        std::uint32_t f;
+        std::memcpy(&f, c.bytes + 4 * k, 4);
+        if ((f & 0x7FFFFFFFu) == 0)
+            return false;
+    }
+    unsigned char around[8 + sizeof c.after];
+    std::memcpy(around, c.bytes + kRecord - 8, 8);
+    std::memcpy(around + 8, c.after, c.afterBytes);
+    return !NormalNearby(around + 8, c.afterBytes);
+}
+
 }  // namespace
 
 // Whether a weak record next to a long zero run may end its run there as the
@@ -1274,6 +1293,10 @@ void CGridRuns::Decide(std::uint64_t p)
     // and zeroing shifted nothing.
     const bool zerosCutNext
         = runEnds && !strong && cur.zerosAfter && ((normalAfter && !gridAfter) || ZerosCutNormal(cur));
+    // Rule 6 i: the next record's normal is its own, a plane's, bit for bit;
+    // the damage began right after it.
+    const bool ownNormalNext
+        = runEnds && !strong && !gridAfter && cur.direction && OwnNormalNext(cur) && StrictPasses(cur);
     // Rule 6 d: the data ends inside the next record of its grid, past that
     // record's normal. (Weak, its normal is judged as inside a run, rule 11.)
     // Rule 6 e: too few bytes after it to show that normal, but what there is
@@ -1345,7 +1368,8 @@ void CGridRuns::Decide(std::uint64_t p)
     if (keepPending)
         DecideWeak(phase, p, cur, prev, next);
     if (!strong && !aloneExact && !aloneShared
-        && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown || exactInRun || zerosCutNext)
+        && !((atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown || exactInRun || zerosCutNext
+              || ownNormalNext)
              && phase.anchored)) {
         if (!last) {
             if (cur.needsFileWay || cur.lastOnAxis)
@@ -1416,7 +1440,8 @@ void CGridRuns::Decide(std::uint64_t p)
         tail = Tail::IfFileAttribute;  // (only the attribute may be zeroing's, or the cut's)
     // (Rule 6 g: where nothing else proves a weak record, its attribute needs
     // the file's.)
-    if (zerosCutNext && !(atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown || exactInRun))
+    if ((zerosCutNext || ownNormalNext)
+        && !(atDataEnd || zerosEndRun || gridAfter || cutOffEnd || lastVertexShown || exactInRun))
         tail = Tail::IfFileAttribute;
     if (phase.anchored && phase.pendingCount != 0)
         AcceptPending(phase);
