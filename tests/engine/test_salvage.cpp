@@ -420,6 +420,16 @@ std::vector<long> AllButIndices(std::size_t n, const std::set<std::size_t>& lost
     return out;
 }
 
+// The survivors of a deletion that took the end of the record before record
+// (or ran into record): all but that one, and record itself unless kept.
+std::vector<long> AllButTheRecordBefore(std::size_t n, std::size_t record, bool kept)
+{
+    std::set<std::size_t> lost = {record - 1};
+    if (!kept)
+        lost.insert(record);
+    return AllButIndices(n, lost);
+}
+
 class SalvageDamageTest : public SalvageTest, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(SalvageDamageTest, KeepsEverySurvivorAndNothingElse)
@@ -441,6 +451,30 @@ TEST_P(SalvageDamageTest, KeepsEverySurvivorAndNothingElse)
 std::size_t kRec(std::size_t i)
 {
     return 84 + 50 * i;
+}
+
+// The file with the 37 bytes deleted that end left bytes before record (the
+// end of the record before, and past a few bytes the one before that), and,
+// where flipBefore is not 0, a byte changed that many bytes before the record.
+Bytes DeletedBefore(const Bytes& file, std::size_t record, std::size_t left, std::size_t flipBefore = 0)
+{
+    const std::size_t at = kRec(record);
+    Bytes d = Erase(file, at - left - 37, at - left);
+    if (flipBefore != 0)
+        d[at - 37 - flipBefore] ^= 0x01;
+    return d;
+}
+
+// The damage of a file whose data ends at byte end (a cut-off tail).
+std::function<Bytes(const Bytes&)> DataEndsAt(std::size_t end)
+{
+    return [end](const Bytes& f) { return Bytes(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(end)); };
+}
+
+// Every record but the last survives.
+std::vector<std::size_t> AllButTheLast(const Bytes&, std::size_t n)
+{
+    return AllBut(n, {n - 1});
 }
 
 // The records whose bytes zeroing [from, to) leaves as they were (zero bytes stay zero).
@@ -527,8 +561,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    [](const Bytes& f, std::size_t n) { return Unchanged(f, n, 4096, 12288); }},
         DamageCase{"CutInsideTheLastRecord", [] { return Torus(12, 8, Style::Exact); },
-                   [](const Bytes& f) { return Bytes(f.begin(), f.end() - 20); },
-                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+                   [](const Bytes& f) { return Bytes(f.begin(), f.end() - 20); }, AllButTheLast},
         DamageCase{"GarbageHeaderAndCount", [] { return Torus(12, 8, Style::Smoothed, 0xFFFF); },
                    [](const Bytes& f) {
                        Bytes b = f;
@@ -734,38 +767,31 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         // (Its one shared edge does not make it strong: only the bytes after it
         // prove it, the first 15 bytes of the next record.)
-        DamageCase{"DataEndsInsideTheNextRecordOfAStrip", [] { return Strip(120); },
-                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 15); },
-                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        DamageCase{"DataEndsInsideTheNextRecordOfAStrip", [] { return Strip(120); }, DataEndsAt(kRec(119) + 15),
+                   AllButTheLast},
         // (Past the next record's normal, which reads a float early as a
         // normal too, the vertex it repeats proves the grid.)
         DamageCase{"DataEndsPastTheRepeatedVertexOfAWallOnTheGround", [] { return WallOnTheGround(120); },
-                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 24); },
-                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+                   DataEndsAt(kRec(119) + 24), AllButTheLast},
         DamageCase{"DataEndsInsideTheSecondVertexOfAWallOnTheGround", [] { return WallOnTheGround(120); },
-                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 33); },
-                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+                   DataEndsAt(kRec(119) + 33), AllButTheLast},
         // (In a file of zero normals, where the data ends inside the next
         // record's zero normal or right after it, those zeros are no less
         // than the first components of a normal fewer bytes show.)
         DamageCase{"DataEndsInsideTheNextZeroNormal", [] { return ZeroNormals(Strip(120)); },
-                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 11); },
-                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+                   DataEndsAt(kRec(119) + 11), AllButTheLast},
         DamageCase{"DataEndsRightAfterTheNextZeroNormal", [] { return ZeroNormals(Strip(120)); },
-                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 12); },
-                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+                   DataEndsAt(kRec(119) + 12), AllButTheLast},
         // (In a file of zero normals the next record's zero normal proves
         // nothing alone; before a whole vertex the record carries it shows
         // the grid going on.)
         DamageCase{"DataEndsPastTheRepeatedVertexOfAZeroNormalStrip", [] { return ZeroNormals(Strip(120)); },
-                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 30); },
-                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+                   DataEndsAt(kRec(119) + 30), AllButTheLast},
         // (So where the next record repeats the record's last vertex second,
         // after one of its own.)
         DamageCase{"DataEndsPastTheSecondVertexOfAZeroNormalStripWoundOneWay",
-                   [] { return OddFacetsBackwards(ZeroNormals(Strip(120))); },
-                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 40); },
-                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+                   [] { return OddFacetsBackwards(ZeroNormals(Strip(120))); }, DataEndsAt(kRec(119) + 40),
+                   AllButTheLast},
         // (Readings of the zero header count a plane's normal as a vertex;
         // before a vertex the record carries, its own normal is the next
         // record's all the same. Its last vertex, the strip's newest, no
@@ -824,26 +850,23 @@ INSTANTIATE_TEST_SUITE_P(
         // A weak last record is judged as a record inside its run is: its
         // normal strays as far as the file's do.
         DamageCase{"DataEndsInsideTheNextRecordOfAnImpreciseStrip", [] { return ImpreciseNormals(Strip(120)); },
-                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 15); },
-                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+                   DataEndsAt(kRec(119) + 15), AllButTheLast},
         // Too few bytes to show the next normal, but they may begin one, and
         // the strict test keeps the last record.
-        DamageCase{"DataEndsAFewBytesIntoTheNextRecordOfAStrip", [] { return Strip(120); },
-                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 8); },
-                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        DamageCase{"DataEndsAFewBytesIntoTheNextRecordOfAStrip", [] { return Strip(120); }, DataEndsAt(kRec(119) + 8),
+                   AllButTheLast},
         // The same where the strict test keeps none: its normal is judged as a
         // weak record's inside a run is, as where more of the next record is
         // left.
         DamageCase{"DataEndsAFewBytesIntoTheNextRecordOfAnImpreciseStrip", [] { return ImpreciseNormals(Strip(120)); },
-                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(119) + 8); },
-                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+                   DataEndsAt(kRec(119) + 8), AllButTheLast},
         // A flat record whose last coordinate and attribute are zero, cut 3
         // bytes into the next record's zero first component: fewer zeros to
         // the end than a record holds are what a cut leaves, and its last
         // vertex is one another record carries (only one of that vertex's
         // edges is shared: the other is the plate's border).
         DamageCase{"DataEndsInZerosShorterThanARecordAfterAFlatRecord", [] { return Plate(6, false); },
-                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(141) + 3); },
+                   DataEndsAt(kRec(141) + 3),
                    [](const Bytes&, std::size_t n) {
                        return AllBut(n, {141, 142, 143});
                    }},
@@ -891,9 +914,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The next record's normal (1, 0, 0) also reads as a unit normal a
         // float or two early, after a subnormal made of the zero attribute
         // and the high bytes of a coordinate: no exporter writes that.
-        DamageCase{"DataEndsInsideTheNextRecordOfAWall", [] { return Strip(30, true); },
-                   [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(29) + 15); },
-                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+        DamageCase{"DataEndsInsideTheNextRecordOfAWall", [] { return Strip(30, true); }, DataEndsAt(kRec(29) + 15),
+                   AllButTheLast},
         // The last record's last bytes are the next one's: in the plane of a
         // wall it still passes the strict test, but what follows it is no
         // record's start. (The next one lost its first two bytes, but the two
@@ -904,8 +926,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const Bytes&, std::size_t n) { return AllBut(n, {n - 2}); }},
         DamageCase{"DataEndsPastTheFirstVertexOfTheLastRecordColoured",
                    [] { return Coloured(Torus(12, 8, Style::Imprecise)); },
-                   [](const Bytes& f) { return Bytes(f.begin(), f.end() - 20); },
-                   [](const Bytes&, std::size_t n) { return AllBut(n, {n - 1}); }},
+                   [](const Bytes& f) { return Bytes(f.begin(), f.end() - 20); }, AllButTheLast},
         // (The record after the junk is proved by the last vertex before it,
         // after the junk; the record the junk went into by nothing.)
         DamageCase{"JunkPastTheFirstVertexOfARecordColoured", [] { return Coloured(Torus(12, 8, Style::Imprecise)); },
@@ -965,28 +986,23 @@ Mesh TorusWithANearTwinOfAVertex(bool twinWritten)
 INSTANTIATE_TEST_SUITE_P(
     CutOff, SalvageDamageTest,
     ::testing::Values(DamageCase{"InsideARecordKeepsAWeakRecordWhoseNeighboursWereInTheTail",
-                                 [] { return TorusWithAFacetOfItsTailEarly(); },
-                                 [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(241) + 20); },
+                                 [] { return TorusWithAFacetOfItsTailEarly(); }, DataEndsAt(kRec(241) + 20),
                                  [](const Bytes&, std::size_t) { return AllBut(241, {}); }},
                       DamageCase{"OnARecordBoundaryKeepsAWeakRecordNoCutMakes",
-                                 [] { return TorusWithAFacetOfItsTailEarly(); },
-                                 [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(241)); },
+                                 [] { return TorusWithAFacetOfItsTailEarly(); }, DataEndsAt(kRec(241)),
                                  [](const Bytes&, std::size_t) { return AllBut(241, {}); }},
                       // A chance match of a few bytes on one side of a first vertex is no
                       // showing against a record strict mode keeps, where the cut explains
                       // its vertex of its own; elsewhere it stays a splice suspect, unless
                       // the facet the cut would have kept is written.
                       DamageCase{"InsideARecordKeepsAStrictRecordWithAOneSidedSpliceMatch",
-                                 [] { return TorusWithANearTwinOfAVertex(false); },
-                                 [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(300) + 20); },
+                                 [] { return TorusWithANearTwinOfAVertex(false); }, DataEndsAt(kRec(300) + 20),
                                  [](const Bytes&, std::size_t) { return AllBut(300, {}); }},
                       DamageCase{"OnARecordBoundaryDropsAStrictRecordWithAOneSidedSpliceMatch",
-                                 [] { return TorusWithANearTwinOfAVertex(false); },
-                                 [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(300)); },
+                                 [] { return TorusWithANearTwinOfAVertex(false); }, DataEndsAt(kRec(300)),
                                  [](const Bytes&, std::size_t) { return AllBut(300, {90}); }},
                       DamageCase{"OnARecordBoundaryKeepsARecordWhoseSpliceWouldRepeatAFacet",
-                                 [] { return TorusWithANearTwinOfAVertex(true); },
-                                 [](const Bytes& f) { return Bytes(f.begin(), f.begin() + kRec(300)); },
+                                 [] { return TorusWithANearTwinOfAVertex(true); }, DataEndsAt(kRec(300)),
                                  [](const Bytes&, std::size_t) { return AllBut(300, {}); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -5188,18 +5204,13 @@ TEST_F(SalvageTest, FirstRecordAfterADeletionIsProvedByTheVertexItSharesWithTheR
         const std::size_t at = kRec(c.record);
         Bytes source;
         if (c.left != 0) {
-            source = Erase(file, at - c.left - 37, at - c.left);
-            if (c.zChanged)
-                source[at - 37 - 5] ^= 0x01;
+            source = DeletedBefore(file, c.record, c.left, c.zChanged ? 5 : 0);
         } else {
             const std::size_t deleted = c.record % 2 == 0 ? 12 : 24;
             source = Erase(file, at + 1 - deleted, at + 1);
             ASSERT_NE(file[at + 1 - deleted - 1], file[at]) << "the record's first byte is foreign";
         }
-        std::set<std::size_t> lost = {c.record - 1};
-        if (!c.kept)
-            lost.insert(c.record);
-        ExpectSalvaged(source, originals, AllButIndices(originals.size(), lost));
+        ExpectSalvaged(source, originals, AllButTheRecordBefore(originals.size(), c.record, c.kept));
     }
 }
 
@@ -5233,12 +5244,9 @@ TEST_F(SalvageTest, FirstRecordAfterADeletionIsProvedByTheNormalItSharesWithTheN
                   c.record % 2 == 0)
             << "a quad's halves carry one normal";
         const std::size_t at = kRec(c.record);
-        const Bytes source = c.intoIt ? Erase(file, at + 1 - 37, at + 1) : Erase(file, at - 2 - 37, at - 2);
+        const Bytes source = c.intoIt ? Erase(file, at + 1 - 37, at + 1) : DeletedBefore(file, c.record, 2);
         ASSERT_TRUE(!c.intoIt || file[at - 37] != file[at]) << "the record's first byte is foreign";
-        std::set<std::size_t> lost = {c.record - 1};
-        if (!c.kept)
-            lost.insert(c.record);
-        ExpectSalvaged(source, originals, AllButIndices(originals.size(), lost));
+        ExpectSalvaged(source, originals, AllButTheRecordBefore(originals.size(), c.record, c.kept));
     }
 }
 
@@ -5279,14 +5287,8 @@ TEST_F(SalvageTest, WeakFirstRecordAfterADeletionIsProvedByTheVertexItSharesWith
         }
         const Bytes file = mesh.File();
         const std::vector<Bytes> originals = Records(mesh);
-        const std::size_t at = kRec(record);
-        Bytes source = Erase(file, at - c.left - 37, at - c.left);
-        if (c.zChanged)
-            source[at - 37 - 5] ^= 0x01;
-        std::set<std::size_t> lost = {record - 1};
-        if (!c.kept)
-            lost.insert(record);
-        ExpectSalvaged(source, originals, AllButIndices(originals.size(), lost));
+        const Bytes source = DeletedBefore(file, record, c.left, c.zChanged ? 5 : 0);
+        ExpectSalvaged(source, originals, AllButTheRecordBefore(originals.size(), record, c.kept));
     }
 }
 
@@ -5317,14 +5319,8 @@ TEST_F(SalvageTest, FirstRecordAfterADeletionIsProvedByTheAttributeOfTheRecordBe
         ASSERT_NE(Bytes(originals[record].begin(), originals[record].begin() + 12),
                   Bytes(originals[record + 1].begin(), originals[record + 1].begin() + 12))
             << "the next record is another quad's";
-        const std::size_t at = kRec(record);
-        Bytes source = Erase(file, at - 2 - 37, at - 2);
-        if (c.changed)
-            source[at - 37 - 1] ^= 0x01;
-        std::set<std::size_t> lost = {record - 1};
-        if (!c.kept)
-            lost.insert(record);
-        ExpectSalvaged(source, originals, AllButIndices(originals.size(), lost));
+        const Bytes source = DeletedBefore(file, record, 2, c.changed ? 1 : 0);
+        ExpectSalvaged(source, originals, AllButTheRecordBefore(originals.size(), record, c.kept));
     }
 }
 

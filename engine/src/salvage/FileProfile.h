@@ -33,14 +33,11 @@ inline std::uint32_t ZeroedPrefixDoubt(const SalvageCandidate& c)
             | (c.exactFromOthers ? kAxisFromOthers : 0);
     if (!c.needsFileWay)
         return 0;
+    const bool plusZeros = c.axisFacet && c.zeroedComputedButSigns && PlusZeroAxis(c.bytes) < 6;
     return kZeroedPrefix | (c.axisFacet && c.zeroedComputed ? kAxisExact : 0)
         | (c.axisFacet && c.zeroedComputedButSigns && ZerosPlus(c.bytes) ? kAxisSignless : 0)
-        | (c.axisFacet && c.zeroedComputedFromOthers ? kAxisFromOthers : 0)
-        | (c.axisFacet && c.zeroedComputedButSigns && PlusZeroAxis(c.bytes) < 6 ? kAxisPlusZeros : 0)
-        | (c.axisFacet && c.zeroedComputedButSigns && PlusZeroAxis(c.bytes) < 6 && LastZeroPlus(c.bytes) < 6
-                   && c.zeroedHead <= 7
-               ? kAxisLastPlus
-               : 0);
+        | (c.axisFacet && c.zeroedComputedFromOthers ? kAxisFromOthers : 0) | (plusZeros ? kAxisPlusZeros : 0)
+        | (plusZeros && LastZeroPlus(c.bytes) < 6 && c.zeroedHead <= 7 ? kAxisLastPlus : 0);
 }
 
 class CFileProfile {

@@ -366,15 +366,25 @@ bool NormalNearby(const unsigned char* b, std::size_t readable, bool floatBefore
         || (readable >= 20 && normal(b + 8));
 }
 
-// Whether the reading a float before b is the normal at b one float on, a zero
-// before it: a zero float ends the bytes before b and the normal's last
-// component is zero, so that reading is a unit normal whatever grid b is on.
-bool NormalOneFloatOn(const unsigned char* b)
+// Whether the reading a float before the bytes after c is the normal there
+// one float on, a zero before it: a zero float ends c and that normal's last
+// component is zero, so that reading is a unit normal whatever grid c is on.
+bool NormalOneFloatOn(const SalvageCandidate& c)
 {
     std::uint32_t before, last;
-    std::memcpy(&before, b - 4, 4);
-    std::memcpy(&last, b + 8, 4);
+    std::memcpy(&before, c.bytes + kRecord - 4, 4);
+    std::memcpy(&last, c.after + 8, 4);
     return (before & 0x7FFFFFFFu) == 0 && (last & 0x7FFFFFFFu) == 0;
+}
+
+// Whether a unit normal reads a float or two off the first readable bytes after
+// c (NormalNearby, from the last 8 bytes of c on).
+bool NormalNearAfter(const SalvageCandidate& c, std::size_t readable, bool floatBefore = true)
+{
+    unsigned char around[8 + sizeof c.after];
+    std::memcpy(around, c.bytes + kRecord - 8, 8);
+    std::memcpy(around + 8, c.after, c.afterBytes);
+    return NormalNearby(around + 8, readable, floatBefore);
 }
 
 // Rule 6 i: the 12 bytes after c are its own normal, bit for bit, with no
@@ -382,18 +392,8 @@ bool NormalOneFloatOn(const unsigned char* b)
 // float or two off them.
 bool OwnNormalNext(const SalvageCandidate& c)
 {
-    if (c.afterBytes < 12 || std::memcmp(c.after, c.bytes, 12) != 0)
-        return false;
-    for (int k = 0; k < 3; ++k) {
-        std::uint32_t f;
-        std::memcpy(&f, c.bytes + 4 * k, 4);
-        if ((f & 0x7FFFFFFFu) == 0)
-            return false;
-    }
-    unsigned char around[8 + sizeof c.after];
-    std::memcpy(around, c.bytes + kRecord - 8, 8);
-    std::memcpy(around + 8, c.after, c.afterBytes);
-    return !NormalNearby(around + 8, c.afterBytes);
+    return c.afterBytes >= 12 && std::memcmp(c.after, c.bytes, 12) == 0 && !HasZeroComponent(c.bytes)
+        && !NormalNearAfter(c, c.afterBytes);
 }
 
 }  // namespace
@@ -864,10 +864,7 @@ bool CGridRuns::NormalAfter(const SalvageCandidate& c, const SalvageCandidate* p
     // (A full census does not know every vertex it never counted.)
     if (c.afterBytes < 12 || m_vertexCensus.Full())
         return false;
-    unsigned char around[8 + sizeof c.after];  // from 8 bytes before the end of c
-    std::memcpy(around, c.bytes + kRecord - 8, 8);
-    std::memcpy(around + 8, c.after, c.afterBytes);
-    if (!UnitNormalAt(around + 8))
+    if (!UnitNormalAt(c.after))
         return false;
     // (After two zero normals a unit one is no strip's next record's: 12
     // bytes on, a unit sphere's vertices read as normals, and where the
@@ -887,27 +884,18 @@ bool CGridRuns::NormalAfter(const SalvageCandidate& c, const SalvageCandidate* p
     // (Zeros after c's own normal, or after any axis normal, leave nothing
     // of a reading a float or two on: an axis normal before zeros reads as
     // one there whatever the grid.)
-    const auto axisNormal = [](const unsigned char* b) {
-        int ones = 0;
-        for (int k = 0; k < 3; ++k) {
-            std::uint32_t f;
-            std::memcpy(&f, b + 4 * k, 4);
-            f &= 0x7FFFFFFFu;
-            if (f != 0 && f != 0x3F800000u)
-                return false;
-            ones += f != 0;
-        }
-        return ones == 1;
-    };
+    std::uint64_t zeros = 0, minusZeros = 0;
+    CountZeros(c.after, zeros, minusZeros);
+    const bool axisNormal = UnitAxis(c.after) < 3 && zeros == 2;
     std::size_t readable = c.afterBytes;
-    if (c.zerosAfter && (ownNormal || axisNormal(c.after)))
+    if (c.zerosAfter && (ownNormal || axisNormal))
         while (readable > 12 && c.after[readable - 1] == 0)
             --readable;
     // (A wall's normal after a last z and attribute of zero reads as a unit
     // normal a float early too; there the whole vertex after it must be one
     // c carries, as a strip's next record repeats it.)
-    return !NormalNearby(around + 8, readable)
-        || (NormalOneFloatOn(around + 8) && !NormalNearby(around + 8, readable, false) && WholeOwnVertexAfter(c));
+    return !NormalNearAfter(c, readable)
+        || (NormalOneFloatOn(c) && !NormalNearAfter(c, readable, false) && WholeOwnVertexAfter(c));
 }
 
 // Rule 6 c: the record before c on its grid carries two of c's vertices, bit
@@ -945,10 +933,7 @@ bool CGridRuns::ZeroNormalGridAfter(const SalvageCandidate& c, const SalvageCand
         return false;
     if (!FirstBytesVouched(c, *prev))
         return false;
-    unsigned char around[8 + sizeof c.after];  // from 8 bytes before the end of c
-    std::memcpy(around, c.bytes + kRecord - 8, 8);
-    std::memcpy(around + 8, c.after, c.afterBytes);
-    return m_vertexCensus.Count(VertexKey(c.after)) == 0 && !NormalNearby(around + 8, c.afterBytes)
+    return m_vertexCensus.Count(VertexKey(c.after)) == 0 && !NormalNearAfter(c, c.afterBytes)
         && (WholeOwnVertexAfter(c) || WholeOwnVertexAfter(c, 24)) && m_profile.UsualSizes().Usual(c.bytes);
 }
 

@@ -56,8 +56,6 @@ inline int AngleBin(float angle)
     return std::clamp(std::ilogb(angle) + 31, 0, kAngleBins - 1);
 }
 
-// At most perMille of a thousand, or a single one (the splice itself, in a
-// small file).
 // Whether every zero component of the normal at bytes is +0.
 inline bool ZerosPlus(const unsigned char* bytes)
 {
@@ -125,6 +123,8 @@ inline std::uint8_t LastZeroPlus(const unsigned char* bytes)
     return 6;
 }
 
+// At most perMille of a thousand, or a single one (the splice itself, in a
+// small file).
 inline bool Rare(std::uint64_t count, std::uint64_t total, std::uint64_t perMille)
 {
     return count <= 1 || count * 1000 <= total * perMille;

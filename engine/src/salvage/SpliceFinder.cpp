@@ -170,14 +170,15 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
     for (std::uint32_t i = 0; i < vertices.size(); ++i) {
         const VertexWords w(vertices[i].bytes);
         for (std::uint8_t c = 0; c < std::size(kCuts); ++c) {
-            const unsigned cut = kCuts[c];
+            const unsigned cut = kCuts[c], inFloat = cut % 4;
             // (Round numbers end in zero bytes: there the first bytes are
             // everybody's, and so are zeros and one byte after them, such as
             // the 00 00 C0 of 6 and -6. Where every cut is asked about, a
             // match there only drops what 11 f dropped anyway.)
+            const unsigned roundBytes = inFloat > 1 ? inFloat - 1 : inFloat;
             if (!(vertices[i].asked & (1u << c))
                 || (vertices[i].asked == kInnerCuts
-                    && std::memcmp(vertices[i].bytes + 4 * (cut / 4), kZeros, cut % 4 > 1 ? cut % 4 - 1 : 1) == 0))
+                    && std::memcmp(vertices[i].bytes + 4 * (cut / 4), kZeros, roundBytes) == 0))
                 continue;
             for (std::uint8_t side = 0; side < 2; ++side)
                 queries.push_back({CutKey(w, cut, side), i, c, side});
@@ -274,7 +275,7 @@ bool FindSplicedVertices(CSourceWindow& window, const CStretchList& list, bool c
                                                 == 0
                                             || std::memcmp(bytes + 12 + 12 * ((v + 2) % 3), m.record + 12 + 12 * j, 12)
                                                 == 0);
-                                if (twin && x.start + kRecord * k != m.at)
+                                if (twin)
                                     m.twinned.push_back(h);
                                 else
                                     m.oneSided.emplace_back(h, static_cast<std::uint16_t>(side << 15 | c));
