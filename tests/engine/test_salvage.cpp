@@ -261,6 +261,54 @@ Mesh PillowWithNeedles(std::size_t k)
     return m;
 }
 
+// The torus (its normals a little off, as no way computes them) with two
+// needles on the same three vertices after facet k, one each way round, so
+// that every edge of both is shared. Their normals were computed before their
+// vertex near the edge's middle was rounded to floats, which turned the needles' own normals
+// far from those (turnedOver: the other way round).
+Mesh TorusWithRoundedNeedles(std::size_t k, bool turnedOver)
+{
+    Mesh m = Torus(40, 30, Style::Imprecise);
+    const Facet base = m.facets[k];
+    double up[3];
+    {
+        Facet b = base;
+        ExactNormal(b);
+        std::copy(b.n, b.n + 3, up);
+    }
+    // (Off the middle of the edge, so that rounding moves the vertex.)
+    for (int step = 1; step < 40000; ++step) {
+        const double t = 0.3 + 0.01 * (step / 400);
+        double middle[3];
+        Facet one = base, other = base;
+        for (int i = 0; i < 3; ++i) {
+            middle[i] = (1.0 - t) * base.v1[i] + t * base.v3[i] + 1e-8 * (step % 400) * up[i];
+            one.v2[i] = other.v2[i] = static_cast<float>(middle[i]);
+        }
+        std::copy(base.v3, base.v3 + 3, other.v1);
+        std::copy(base.v1, base.v1 + 3, other.v3);
+        // The needle's normal from the unrounded middle vertex.
+        const double e1[3] = {middle[0] - base.v1[0], middle[1] - base.v1[1], middle[2] - base.v1[2]};
+        const double e2[3]
+            = {double(base.v3[0]) - base.v1[0], double(base.v3[1]) - base.v1[1], double(base.v3[2]) - base.v1[2]};
+        double c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const double l = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+        for (int i = 0; i < 3; ++i) {
+            one.n[i] = static_cast<float>(c[i] / l);
+            other.n[i] = -one.n[i];
+        }
+        const Bytes r = RecordBytes(one);
+        kalvo::SalvageCandidate d;
+        kalvo::EvaluateCandidate(r.data(), 0, r.data() + 50, 0, true, d);
+        if (turnedOver ? d.against : !d.against && d.angle > 0.05f && d.angle < 0.5f) {
+            m.facets.insert(m.facets.begin() + static_cast<std::ptrdiff_t>(k + 1), {one, other});
+            return m;
+        }
+    }
+    ADD_FAILURE() << "no needle that rounding turned so";
+    return m;
+}
+
 std::vector<Bytes> Records(const Bytes& fixed)
 {
     std::vector<Bytes> out;
@@ -538,6 +586,19 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"NeedlesWhoseNormalsTheFilesWayGivesWithGarbageInserted", [] { return PillowWithNeedles(500); },
                    [](const Bytes& f) { return Insert(f, kRec(900) + 17, Garbage(300, 4)); },
                    [](const Bytes&, std::size_t n) { return AllBut(n, {900}); }},
+        // Rounding its vertices turned a needle's normal far, or over, but no
+        // further than a vertex rounded across its height turns it: its vertices
+        // are the mesh's, as a splice's new vertex is not.
+        DamageCase{"NeedlesTurnedByRoundingWithBytesDeleted", [] { return TorusWithRoundedNeedles(500, false); },
+                   [](const Bytes& f) { return Erase(f, kRec(1300) + 7, kRec(1300) + 7 + 150); },
+                   [](const Bytes&, std::size_t n) {
+                       return AllBut(n, {1300, 1301, 1302, 1303});
+                   }},
+        DamageCase{"NeedlesTurnedOverByRoundingWithBytesDeleted", [] { return TorusWithRoundedNeedles(500, true); },
+                   [](const Bytes& f) { return Erase(f, kRec(1300) + 7, kRec(1300) + 7 + 150); },
+                   [](const Bytes&, std::size_t n) {
+                       return AllBut(n, {1300, 1301, 1302, 1303});
+                   }},
         DamageCase{"ReversedNormalsWithBytesDeleted", [] { return Torus(12, 8, Style::Reversed); },
                    [](const Bytes& f) { return Erase(f, kRec(30) + 20, kRec(31) + 5); },
                    [](const Bytes&, std::size_t n) {

@@ -6,6 +6,7 @@
 #include "FacetTest.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kalvo {
 using namespace salvage;
@@ -476,6 +477,35 @@ void salvage::DescribeNormal(SalvageCandidate& out)
     }
     out.proper = proper && !ab && !bc && !ca;
     out.strictPasses = AllOrdinary(bytes) && NormalTest(n, v1, v2, v3, COptions::kDefaultEpsilon);
+}
+
+bool salvage::TurnedByRounding(const SalvageCandidate& c)
+{
+    float f[12];
+    std::memcpy(f, c.bytes, 48);
+    const Vec3 n{f[0], f[1], f[2]}, v1{f[3], f[4], f[5]}, v2{f[6], f[7], f[8]}, v3{f[9], f[10], f[11]};
+    double cross[3];
+    const double cl = DoubleCross(v1, v2, v3, cross);
+    const double nl = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
+    if (!(cl > 0.0) || !std::isfinite(cl) || !(nl > 0.0))
+        return false;
+    const auto length = [](const Vec3& a, const Vec3& b) {
+        const double d[3] = {double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
+        return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    };
+    const double longest = std::max({length(v1, v2), length(v2, v3), length(v3, v1)});
+    float largest = 0.0f;
+    for (int i = 3; i < 12; ++i)
+        largest = std::max(largest, std::fabs(f[i]));
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    // A unit in the last place of the largest coordinate over the facet's
+    // lowest altitude: rounding a vertex tilts the facet about as far. Where
+    // it moves a vertex further than the facet is high, it can turn the facet
+    // any way, over too.
+    const double turn = std::ldexp(1.0, exponent - 24) * longest / cl;
+    const double cosine = (cross[0] * n.x + cross[1] * n.y + cross[2] * n.z) / (cl * nl);
+    return turn >= 1.0 || std::acos(std::clamp(cosine, -1.0, 1.0)) <= std::asin(turn);
 }
 
 void salvage::EvaluateGridRecord(const unsigned char* bytes, const unsigned char* after, std::size_t afterSize,

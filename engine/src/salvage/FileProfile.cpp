@@ -131,6 +131,8 @@ std::uint32_t CFileProfile::Doubts(const SalvageCandidate& cur, const SalvageCan
         else if (!cur.against && (early || m_along * 20 < m_against))
             what |= kAlong;
     }
+    if ((what & (kStrays | kAgainst | kAlong)) && TurnedByRounding(cur))
+        what |= kRoundingTurn;
     return what;
 }
 

@@ -210,6 +210,10 @@ void EvaluateGridRecord(const unsigned char* bytes, const unsigned char* after, 
 // strictPasses), from its bytes, once.
 void DescribeNormal(SalvageCandidate& out);
 
+// Whether the stored normal is within what rounding the vertices to floats can
+// turn the normal of a facet that thin (rule 11 a, e).
+bool TurnedByRounding(const SalvageCandidate& c);
+
 // What is odd about a record the grid accepted, that is written only if the
 // whole file vouches for it (rule 11): a bit each.
 constexpr std::uint32_t kStrays = 1;         // (a) its normal strays from its vertices' normal
@@ -250,6 +254,8 @@ constexpr std::uint32_t kAxisPlusZeros = 262144;
 constexpr std::uint32_t kLineCarried = 524288;
 // (with kAxisPlusZeros) zeroing took its first component alone and left the sign of its other zero, +0
 constexpr std::uint32_t kAxisLastPlus = 1048576;
+// (a, e) its normal is within what rounding its vertices to floats turns a facet that thin by
+constexpr std::uint32_t kRoundingTurn = 2097152;
 struct Doubt {
     std::uint64_t at;
     std::uint32_t what;

@@ -183,15 +183,20 @@ void DropDoubts(const Tally& file, bool shown, bool closedFile, const ScanEviden
         // no record on them: what its few sure runs hold is chance, and a record
         // whose exact normal proved it is computed some other way than they were.)
         const bool judged = shown;
+        // (A thin facet's normal computed before its vertices were rounded to
+        // floats strays as far as the rounding turns it: a splice's does not,
+        // but for a vertex of its own.)
+        const bool rounded = (d.what & kRoundingTurn) && !(d.what & kLonelyVertex);
         // (A weak record between firm ones with a vertex of its own that is
         // made of two real ones at no cut is no splice: rule 11 f; one made so
         // is dropped as g drops it.)
         return ((d.what & kAmidFirm) && closedFile && !(d.what & kLonelyVertex) && !evidence.runs.AmidClustered(d.at))
-            ||                                     // f
-            isSpliced(d) ||                        // g
-            ((d.what & kAgainst) && alongOnly) ||  // e
-            ((d.what & kAlong) && againstOnly) ||  // e
-            ((d.what & kStrays) && !computed && judged && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit))
+            ||                                                 // f
+            isSpliced(d) ||                                    // g
+            ((d.what & kAgainst) && alongOnly && !rounded) ||  // e
+            ((d.what & kAlong) && againstOnly && !rounded) ||  // e
+            ((d.what & kStrays) && !computed && !rounded && judged
+             && d.angle > ((d.what & kStraysAlone) ? aloneLimit : strayLimit))
             ||                                                                           // a
             ((d.what & kUnitStrays) && !computed && judged && d.unitOff > unitLimit) ||  // b
             ((d.what & kDegenerate) && !(d.what & (judged ? kLineCarried : kEveryEdgeShared)) && file.degenerate <= 1)
