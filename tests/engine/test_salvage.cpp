@@ -2717,6 +2717,59 @@ TEST_F(SalvageTest, ZerosBeyondTheSectorBoundaryNextToARecordAreItsOwn)
     EXPECT_EQ(std::count(kept.begin(), kept.end(), bigOriginals[last]), 1);
 }
 
+// Weak records after a firm one, where the layout is not intact, run into
+// zeros that start inside the last of them: in its zero attribute, or at the
+// last z of a flat facet whose axis normal fixes that z. Zeroing shifts
+// nothing, so the run ends on it as where the zeros start right after it;
+// its attribute needs the file's, and zeros that took its last y leave it
+// unproved.
+TEST_F(SalvageTest, WeakRecordsBeforeZerosThatStartInTheirZeroTailEndTheirRun)
+{
+    struct Case {
+        const char* name;
+        bool plate;               // weak copies of a flat facet on z = 0, (0, 0, -1)
+        std::uint16_t attribute;  // the file's, on every record
+        std::size_t zerosFrom;    // into the last weak record
+        std::size_t kept;         // of the three weak records
+    };
+    const Case cases[] = {
+        {"zeros in a zero attribute", false, 0, 48, 3},
+        {"zeros from a flat facet's last z", true, 0, 44, 3},
+        {"zeros from a flat facet's last y", true, 0, 40, 2},
+        {"the zeros took an attribute the file does not write", false, 0x0101, 48, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh = Torus(40, 30, Style::Exact, c.attribute);
+        std::size_t firm = 500;
+        if (c.plate) {
+            mesh = TorusWithExactFlatFacets();
+            const Mesh plate = Plate(9, false);
+            mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
+            firm = 2400 + 160;  // (a plate facet on z = 0)
+        }
+        for (std::size_t i = 0; i < 3; ++i) {  // each a copy of a facet with its last vertex moved
+            Facet f = mesh.facets[firm + i];
+            f.v3[0] += 0.37f;
+            ExactNormal(f);
+            if (!c.plate)
+                f.n[0] = std::nextafter(f.n[0], 2.0f);  // (no exact normal proves it)
+            mesh.facets.insert(mesh.facets.begin() + static_cast<std::ptrdiff_t>(firm + 1 + i), f);
+        }
+        if (c.plate) {
+            ASSERT_EQ(mesh.facets[firm + 3].v3[2], 0.0f);
+            ASSERT_EQ(mesh.facets[firm + 3].n[2], -1.0f);
+        }
+        const std::vector<Bytes> originals = Records(mesh);
+        Bytes file = mesh.File();
+        file[80] += 1;  // (the stored count: the layout is not intact)
+        const std::size_t from = kRec(firm + 3) + c.zerosFrom, to = from + 4096;
+        std::vector<long> expected = UnchangedIndices(file, originals.size(), from, to);
+        std::erase_if(expected, [&](long i) { return i > static_cast<long>(firm + c.kept) && i <= long(firm + 3); });
+        ExpectSalvaged(Zero(file, from, to), originals, expected);
+    }
+}
+
 // Weak records (one edge shared) after a firm one wait for a strong record
 // after them; where zeroing reached the next record's last vertex, that record
 // is none, so their run ends on the zeros as at any zeroed stretch, and they

@@ -1276,8 +1276,12 @@ void CGridRuns::Decide(std::uint64_t p)
     // Rule 6 g: zeros that start in the next record of its grid took what
     // would show it (c); what is left of its normal shows the grid going on,
     // and zeroing shifted nothing.
-    const bool zerosCutNext
-        = runEnds && !strong && cur.zerosAfter && ((normalAfter && !gridAfter) || ZerosCutNormal(cur));
+    // (So where the zeros start in its attribute, or hold its last z alone,
+    // which its axis normal fixes, rule 1: they start no later than right
+    // after it would.)
+    const bool zerosCutNext = runEnds && !strong
+        && ((cur.zerosAfter && ((normalAfter && !gridAfter) || ZerosCutNormal(cur)))
+            || (DoubtsLive() && (cur.attributeZeroed || cur.lastOnAxis)));
     // Rule 6 i: the next record's normal is its own, a plane's, bit for bit;
     // the damage began right after it.
     const bool ownNormalNext
