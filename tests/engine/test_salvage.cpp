@@ -3424,6 +3424,8 @@ struct JoinedCase {
     std::uint32_t secondCount;  // as stored, 0: the true one
     bool secondFirstKept;
     bool firstInTwoColours = false;  // the first file's first half one attribute, the rest another
+    bool firstEndsWeak = false;      // the first file's last record shares one edge, its normal of no way
+    int firstCountOff = 0;           // added to the first file's stored count
 };
 class SalvageJoinedTest : public SalvageTest, public ::testing::WithParamInterface<JoinedCase> {};
 
@@ -3436,7 +3438,16 @@ TEST_P(SalvageJoinedTest, TwoFilesJoinedGiveTheRecordsOfBoth)
     if (GetParam().firstInTwoColours)
         for (std::size_t i = 0; i < a.facets.size(); ++i)
             a.facets[i].attribute = i < a.facets.size() / 2 ? 0x1F3C : 0x4E73;
-    const Bytes first = a.File();
+    if (GetParam().firstEndsWeak) {  // (a copy of a facet with its last vertex moved)
+        Facet f = a.facets.back();
+        f.v3[0] += 0.37f;
+        ExactNormal(f);
+        f.n[0] = std::nextafter(f.n[0], 2.0f);
+        a.facets.push_back(f);
+    }
+    Bytes first = a.File();
+    const std::uint32_t firstCount = static_cast<std::uint32_t>(a.facets.size()) + GetParam().firstCountOff;
+    std::memcpy(first.data() + 80, &firstCount, 4);
     Bytes second = b.File("second");
     if (GetParam().secondCount != 0)
         std::memcpy(second.data() + 80, &GetParam().secondCount, 4);
@@ -3449,12 +3460,17 @@ TEST_P(SalvageJoinedTest, TwoFilesJoinedGiveTheRecordsOfBoth)
     // first record only where the count before it ends its records at the end
     // of the data: otherwise foreign zero bytes could have made its zero
     // normal, and the file as a whole does not write zero normals (or, of
-    // normals no way gives, shifted its normal's first bytes).
+    // normals no way gives, shifted its normal's first bytes). A weak last
+    // record of the first file only where the second file's header proves
+    // itself right where the first file's count ends its records: nothing
+    // else shows that no damage reached its last vertex.
     std::vector<Bytes> expected = Records(a);
     for (const Bytes& r : Records(b))
         expected.push_back(r);
     if (!GetParam().secondFirstKept)
         expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(a.facets.size()));
+    if (GetParam().firstEndsWeak && (GetParam().secondCount != 0 || GetParam().firstCountOff != 0))
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(a.facets.size() - 1));
     const Bytes fixed = Salvage(joined);
     std::vector<Bytes> all = Records(a);
     for (const Bytes& r : Records(b))
@@ -3464,14 +3480,18 @@ TEST_P(SalvageJoinedTest, TwoFilesJoinedGiveTheRecordsOfBoth)
     EXPECT_TRUE(std::equal(first.begin(), first.begin() + 80, fixed.begin()));  // the first file's header
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, SalvageJoinedTest,
-                         ::testing::Values(JoinedCase{"CountAsWritten", Style::Zero, 0, true},
-                                           JoinedCase{"CountOneShort", Style::Zero, 9 * 7 * 2 - 1, false},
-                                           JoinedCase{"CountOneOver", Style::Zero, 9 * 7 * 2 + 1, false},
-                                           JoinedCase{"ImpreciseCountAsWritten", Style::Imprecise, 0, true},
-                                           JoinedCase{"ImpreciseCountOneShort", Style::Imprecise, 9 * 7 * 2 - 1, false},
-                                           JoinedCase{"FirstInTwoColours", Style::Zero, 0, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Counts, SalvageJoinedTest,
+    ::testing::Values(JoinedCase{"CountAsWritten", Style::Zero, 0, true},
+                      JoinedCase{"CountOneShort", Style::Zero, 9 * 7 * 2 - 1, false},
+                      JoinedCase{"CountOneOver", Style::Zero, 9 * 7 * 2 + 1, false},
+                      JoinedCase{"ImpreciseCountAsWritten", Style::Imprecise, 0, true},
+                      JoinedCase{"ImpreciseCountOneShort", Style::Imprecise, 9 * 7 * 2 - 1, false},
+                      JoinedCase{"FirstInTwoColours", Style::Zero, 0, true, true},
+                      JoinedCase{"FirstEndsWeak", Style::Zero, 0, true, false, true},
+                      JoinedCase{"FirstEndsWeakSecondCountOneShort", Style::Zero, 9 * 7 * 2 - 1, false, false, true},
+                      JoinedCase{"FirstEndsWeakFirstCountOneOver", Style::Zero, 0, true, false, true, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Fins across the mesh (facets that share one edge with it and whose third
 // vertex is another of its vertices, as walls between T-junctions are) are

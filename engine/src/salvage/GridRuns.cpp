@@ -169,6 +169,15 @@ void CGridRuns::CloseRun(Phase& phase)
         && phase.weight.length >= 2 && !phase.stretches.empty() && phase.stretches.front().start == phase.start;
     if (counted && phase.stretches.front().count == 1)
         phase.stretches.front().needs = 0;  // (not the run's last: all it needed was its first bytes')
+    // Rule 6 j: a second file's header right after the first file's counted
+    // records proves where they ended.
+    CountedTail& tail = m_countedTail;
+    if (counted && tail.closed && phase.start == tail.at + kRecord + kFirstRecord) {
+        m_stretches.Add({tail.at, 1, tail.runLength, tail.run, tail.needs, tail.attribute});
+        if (tail.haveDoubt)
+            m_doubts.Add(tail.doubt);
+        tail = CountedTail{};
+    }
     if (phase.signsDoubt && !counted)
         m_doubts.Add(phase.firstSigns);
     // A run's weight is all that the later stages read of it; only a run that
@@ -186,6 +195,11 @@ void CGridRuns::CloseRun(Phase& phase)
         s.runLength = !phase.ghostSecond ? phase.weight.length : s.start == phase.start ? 1 : phase.weight.length - 1;
         s.run = weight;
         m_stretches.Add(s);
+    }
+    if (tail.at != 0 && !tail.closed && tail.at + kRecord == phase.storedEnd) {
+        tail.run = weight;
+        tail.runLength = phase.weight.length;
+        tail.closed = true;
     }
     std::vector<Stretch> stretches = std::move(phase.stretches);
     std::vector<Doubt> doubts = std::move(phase.doubts);
@@ -1233,6 +1247,7 @@ void CGridRuns::Decide(std::uint64_t p)
         // The header ends here, whatever its bytes looked like on this grid.
         phase.anchored = true;
         phase.pendingCount = 0;
+        phase.storedEnd = CountedEnd(cur);
     }
     ++phase.weight.length;
     const bool atDataEnd = m_facts.atEnd && p + kRecord == m_facts.dataEnd;
@@ -1376,8 +1391,26 @@ void CGridRuns::Decide(std::uint64_t p)
                     phase.endAttribute = cur.Attribute();
                 }
             }
-        } else
+        } else {
+            // Rule 6 j: the run from the first record slot ends where the
+            // stored count says the file's records end, and the data goes
+            // on: the first of two files joined, if a second file's header
+            // proves itself right after it (its count ends its run, rule 5 g).
+            if (runEnds && phase.anchored && phase.pendingCount == 0 && phase.storedEnd == p + kRecord
+                && !cur.zerosAfter && !cur.attributeZeroed && !cur.needsLastVertex) {
+                CountedTail& tail = m_countedTail;
+                tail = CountedTail{};
+                tail.at = p;
+                tail.attribute = cur.Attribute();
+                tail.needs = kNeedsFileAttribute | (StrictPasses(cur) ? kPassesStrict : 0);
+                if (DoubtsLive())
+                    if (const std::uint32_t what = m_profile.Doubts(cur, prev, next)) {
+                        tail.haveDoubt = true;
+                        tail.doubt = DoubtOf(p, EveryEdgeShared(what, cur), cur);
+                    }
+            }
             CloseRun(phase);
+        }
         return;
     }
     if (strong)

@@ -61,6 +61,9 @@ private:
         // Where the 4 bytes before its first record, read as a file's record
         // count, say its records end (rule 5 g); 0: no such count.
         std::uint64_t start = 0, countedEnd = 0;
+        // Where the stored count of a run from the first record slot says the
+        // file's records end (rule 6 j); 0: not such a run.
+        std::uint64_t storedEnd = 0;
         bool startAfterZeros = false;  // a long zero run ends right before its first record (rule 5 b)
         bool pendingAlong = false;     // every pending record's normal points along its vertices' or is zero
         // Its second record is the ghost of a run a float or two ahead (rule
@@ -173,6 +176,19 @@ private:
     };
     RunEnd m_runEnds[4];
     unsigned m_runEndNext = 0;
+    // The weak last record of the run from the first record slot that ends
+    // where the stored count says, kept once a second file's header proves
+    // itself right after it (rule 6 j).
+    struct CountedTail {
+        std::uint64_t at = 0;  // 0: none
+        std::uint64_t runLength = 0;
+        std::uint32_t run = kNoWeight;
+        std::uint8_t needs = 0;
+        std::uint16_t attribute = 0;
+        bool closed = false;  // its run has closed (run and runLength are known)
+        bool haveDoubt = false;
+        Doubt doubt{};
+    } m_countedTail;
     std::uint64_t m_waysLooked = 0;  // firm records whose ways might have been counted, where the layout is intact
 };
 
