@@ -4274,6 +4274,94 @@ INSTANTIATE_TEST_SUITE_P(Ghosts, SalvageFloatEarlyRivalTest,
                                            FloatEarlyRivalCase{"MirroredAfterAWeakRecordOnItsGrid", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A run's first record right after damage, on a wall of two rows of quads
+// standing on the ground, each quad's first record with its first two
+// vertices one above the other, the normals turned 0.01 degrees off their
+// vertices' (strict mode keeps none): the record before it on its grid ends
+// in a vertex at z = 0 and a zero attribute, so read a float early its own
+// normal, whose last component is zero, is a unit normal too, on its
+// coordinates turned. The record's first bytes are proved
+// - where junk inserted into the normal of the record before left its three
+//   vertices, by its grid showing before it;
+// - where zeros were inserted right before it, each quad's two records
+//   carrying one normal, by the next record's normal, the record's bit for
+//   bit. The zero normal read 12 bytes before the reading a float early
+//   reads two of that reading's vertices, so that it carries an edge, where
+//   the record carries three.
+// That reading is no other grid's beside either proof: the record is kept,
+// and nothing is written but the survivors.
+struct OwnNormalEarlyCase {
+    const char* name;
+    bool quadNormals;  // each quad's second record carries its first's normal
+    std::function<Bytes(const Bytes&, std::size_t first)> damage;
+    bool beforeLost = true;  // the damage took the record before
+};
+class SalvageOwnNormalEarlyTest : public SalvageTest, public ::testing::WithParamInterface<OwnNormalEarlyCase> {};
+
+TEST_P(SalvageOwnNormalEarlyTest, FirstRecordAfterDamageKeepsItsBytesBesideItsOwnNormalAFloatEarly)
+{
+    const OwnNormalEarlyCase& c = GetParam();
+    constexpr int kSides = 60;
+    constexpr std::size_t kFirst = 20;  // the run's first record: a quad's first
+    const auto at = [](int i, float z) {
+        const double a = 2 * M_PI * i / kSides;
+        return std::array<float, 3>{static_cast<float>(4.1 + 70.0 * std::cos(a)),
+                                    static_cast<float>(139.9 + 70.0 * std::sin(a)), z};
+    };
+    // (A quad's two records turned alike carry one normal: its second is
+    // turned further where they must not.)
+    const auto facet
+        = [](const std::array<float, 3>& a, const std::array<float, 3>& b, const std::array<float, 3>& d, double turn) {
+              Facet f{};
+              std::copy(a.begin(), a.end(), f.v1);
+              std::copy(b.begin(), b.end(), f.v2);
+              std::copy(d.begin(), d.end(), f.v3);
+              ExactNormal(f);
+              const double nx = f.n[0] * std::cos(turn) - f.n[1] * std::sin(turn),
+                           ny = f.n[0] * std::sin(turn) + f.n[1] * std::cos(turn);
+              f.n[0] = static_cast<float>(nx);
+              f.n[1] = static_cast<float>(ny);
+              f.n[2] = 0.0f;
+              return f;
+          };
+    Mesh mesh;
+    const double second = c.quadNormals ? 2e-4 : 3e-4;
+    for (int i = 0; i < kSides; ++i) {
+        mesh.facets.push_back(facet(at(i, 3.0f), at(i, 0.0f), at(i + 1, 3.0f), 2e-4));
+        mesh.facets.push_back(facet(at(i + 1, 3.0f), at(i, 0.0f), at(i + 1, 0.0f), second));
+    }
+    for (int i = 0; i < kSides; ++i) {
+        mesh.facets.push_back(facet(at(i + 1, 3.0f), at(i + 1, 6.0f), at(i, 3.0f), 2e-4));
+        mesh.facets.push_back(facet(at(i + 1, 6.0f), at(i, 6.0f), at(i, 3.0f), second));
+    }
+    const Bytes file = mesh.File();
+    const auto first = file.begin() + static_cast<std::ptrdiff_t>(kRec(kFirst));
+    ASSERT_EQ(std::count(first - 4, first, 0), 4);
+    ASSERT_EQ(c.quadNormals, std::equal(first, first + 12, first + 50));
+    const std::vector<Bytes> all = Records(mesh);
+    WriteFile(src, file);
+    const std::string strictTarget = dir.File("strict.stl");
+    RunEx(src, strictTarget, KALVO_MODE_STRICT, nullptr);
+    ASSERT_EQ(StoredCount(ReadFile(strictTarget)), 0u) << "strict mode keeps none";
+    const std::vector<long> kept = Which(Salvage(c.damage(file, kFirst)), all);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), static_cast<long>(kFirst)), 1) << "the run's first record lost";
+    const std::vector<long> survivors
+        = AllButIndices(all.size(), c.beforeLost ? std::set<std::size_t>{kFirst - 1} : std::set<std::size_t>{});
+    EXPECT_EQ(kept, survivors) << Difference(kept, survivors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ghosts, SalvageOwnNormalEarlyTest,
+                         ::testing::Values(OwnNormalEarlyCase{"GridBefore", false,
+                                                              [](const Bytes& f, std::size_t first) {
+                                                                  return Insert(f, kRec(first - 1) + 5, Garbage(7, 3));
+                                                              }},
+                                           OwnNormalEarlyCase{"SameNormalAfterZeros", true,
+                                                              [](const Bytes& f, std::size_t first) {
+                                                                  return Insert(f, kRec(first), Bytes(12, 0));
+                                                              },
+                                                              false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The same wall where the vertex under the first vertex of one quad stands a
 // hair above the ground, as an exporter's rounding leaves it: a vertex of its
 // own, so that record shares one edge, as its ghost does. Right after a strong

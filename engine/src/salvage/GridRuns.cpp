@@ -306,13 +306,13 @@ CGridRuns::Head CGridRuns::HeadCheck(SalvageCandidate& cur, SalvageCandidate* ne
     if (cur.exact || cur.zerosBefore
         || (Firm(&cur) && cur.exactButZeroSigns && ZerosPlus(cur.bytes) && m_profile.ZerosWrittenPlus()))
         return Head::Sound;  // rule 5 a, b
-    if (Firm(&cur) && Glued(cur) && !ProvedNear(cur, true))
+    if (Firm(&cur) && Glued(cur) && !ProvedNear(cur, true, false, 1, true))
         return Head::Sound;  // rule 5 i
-    if (Firm(&cur) && LastVertexBefore(cur) && !ProvedNear(cur, true))
+    if (Firm(&cur) && LastVertexBefore(cur) && !ProvedNear(cur, true, false, 1, true))
         return Head::Sound;  // rule 5 j
-    if (Firm(&cur) && Firm(next) && SameNormal(cur, *next) && !ProvedNear(cur, true))
+    if (Firm(&cur) && Firm(next) && SameNormal(cur, *next) && !ProvedNear(cur, true, false, 1, true))
         return Head::Sound;  // rule 5 k
-    if (Firm(&cur) && next && AttributeBefore(cur, *next) && !ProvedNear(cur, true))
+    if (Firm(&cur) && next && AttributeBefore(cur, *next) && !ProvedNear(cur, true, false, 1, true))
         return Head::Sound;  // rule 5 l
     if (cur.zeroNormal && Firm(&cur) && next && next->zeroNormal && next->proper)
         return Head::IfZeroNormalFile;  // rule 5 c
@@ -365,6 +365,19 @@ bool ZeroNormalAt(const unsigned char* b)
     std::uint32_t n[3];
     std::memcpy(n, b, sizeof n);
     return ((n[0] | n[1] | n[2]) & 0x7FFFFFFFu) == 0;
+}
+
+// Rule 15 g: the reading a float before c is c's own normal read on: the
+// float before c is zero (a wall's last z on the ground and a zero attribute)
+// and c's normal's last component is zero, so that reading's normal is c's
+// with a zero first, unit and square to its vertices (c's coordinates turned)
+// whatever grid c is on.
+bool OwnNormalFloatEarly(const SalvageCandidate& c)
+{
+    std::uint32_t before, last;
+    std::memcpy(&before, c.before + sizeof c.before - 4, 4);
+    std::memcpy(&last, c.bytes + 8, 4);
+    return c.haveBefore && !c.zeroNormal && (before & 0x7FFFFFFFu) == 0 && (last & 0x7FFFFFFFu) == 0;
 }
 
 // Whether a unit normal reads 4 or 8 bytes either side of the 12 bytes at b
@@ -437,7 +450,7 @@ bool CGridRuns::ZeroBorder(SalvageCandidate& cur) const
 // zero border knows the file's grid.)
 bool CGridRuns::WeakAfterZeros(const SalvageCandidate& c) const
 {
-    return DoubtsLive() && !Firm(&c) && c.shared >= 1 && c.haveBefore && !ProvedNear(c, true);
+    return DoubtsLive() && !Firm(&c) && c.shared >= 1 && c.haveBefore && !ProvedNear(c, true, false, 1, true);
 }
 
 // Rule 5 e: the 36 bytes that end 2 bytes before c are three vertices other
@@ -468,7 +481,24 @@ bool CGridRuns::GridBefore(const SalvageCandidate& c) const
     unsigned char around[28];  // from 8 bytes before c
     std::memcpy(around, c.before + sizeof c.before - 8, 8);
     std::memcpy(around + 8, c.bytes, 20);
-    return !NormalNearby(around + 8, sizeof around - 8);
+    // (Rule 15 g: c's own normal read a float early is no other grid's.)
+    return !NormalNearby(around + 8, sizeof around - 8, !OwnNormalEarlyFewer(c));
+}
+
+// Rule 15 g: c's own normal reads a float before it (OwnNormalFloatEarly), and
+// that reading carries fewer edges another candidate carries than c does: its
+// vertices are c's coordinates turned, which only the readings of c's
+// neighbours a float early carry, so it says nothing of c's grid.
+bool CGridRuns::OwnNormalEarlyFewer(const SalvageCandidate& c) const
+{
+    if (!OwnNormalFloatEarly(c))
+        return false;
+    unsigned char around[4 + kRecord];
+    std::memcpy(around, c.before + sizeof c.before - 4, 4);
+    std::memcpy(around + 4, c.bytes, kRecord);
+    SalvageCandidate early;
+    EvaluateCandidate(around, 0, around + kRecord, 4, false, early);
+    return !early.plausible || SharedEdges(m_edgeCensus, early) < SharedEdges(m_edgeCensus, c);
 }
 
 // Rule 5 j, weak: the record before c on its grid ended in a vertex c
@@ -477,7 +507,7 @@ bool CGridRuns::GridBefore(const SalvageCandidate& c) const
 bool CGridRuns::StripBefore(SalvageCandidate& c) const
 {
     return DoubtsLive() && c.haveBefore && c.sharedEdges != 0 && LastVertexBefore(c) && StrictPasses(c)
-        && !ProvedNear(c, true);
+        && !ProvedNear(c, true, false, 1, true);
 }
 
 // Rule 5 j: the last bytes of the record before c on its grid (its last
@@ -642,7 +672,7 @@ bool CGridRuns::SharingTwelveOff(const SalvageCandidate& c) const
 // vertices' is, rule 15 a): c is then on a plane's
 // ghost grid, or that record is on c's. (A reading a float off whose edges
 // nothing else carries is no grid at all, nor a real record of a mesh.)
-bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any, bool strayToo, unsigned sharing) const
+bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any, bool strayToo, unsigned sharing, bool head) const
 {
     unsigned char around[8 + kRecord + 8];
     std::memcpy(around, c.before + sizeof c.before - 8, 8);
@@ -676,6 +706,10 @@ bool CGridRuns::ProvedNear(const SalvageCandidate& c, bool any, bool strayToo, u
             // file's do, one that points the other way is no such grid, rule
             // 15 f.)
             const unsigned shared = SharedEdges(m_edgeCensus, near);
+            // (Rule 15 g: beside a run's first record, its own normal read a
+            // float early is no rival where it carries fewer edges.)
+            if (head && at == 4 && OwnNormalFloatEarly(c) && shared < SharedEdges(m_edgeCensus, c))
+                continue;
             const bool planeTurned = near.zeroNormal || c.zeroNormal || near.against == c.against
                 || c.against != m_profile.PointsAgainst();
             if ((strayToo || !near.strayComponent) && shared != 0
@@ -1064,7 +1098,8 @@ bool CGridRuns::TightStrict(SalvageCandidate& c) const
     if (((rest[0] | rest[1]) & 0x7FFFFFFFu) == 0 && std::fabs(x) > 1.0f)
         return false;
     return tight > 0.0f && c.angle >= 0.0f && c.angle <= std::min(tight, m_profile.StrayLimit(0, 999))
-        && c.unitOff >= 0.0f && c.unitOff <= std::min(tight, m_profile.UnitLimit(0)) && !ProvedNear(c, true);
+        && c.unitOff >= 0.0f && c.unitOff <= std::min(tight, m_profile.UnitLimit(0))
+        && !ProvedNear(c, true, false, 1, true);
 }
 
 // The last bytes of a run's last record (rule 6).

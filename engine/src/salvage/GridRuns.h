@@ -115,7 +115,9 @@ private:
     bool ZeroBorder(SalvageCandidate& cur) const;
     bool WeakAfterZeros(const SalvageCandidate& c) const;
     bool ExactWhole(SalvageCandidate& c, bool gridAfter = false) const;
-    bool ProvedNear(const SalvageCandidate& c, bool any, bool strayToo = false, unsigned sharing = 1) const;
+    bool ProvedNear(const SalvageCandidate& c, bool any, bool strayToo = false, unsigned sharing = 1,
+                    bool head = false) const;
+    bool OwnNormalEarlyFewer(const SalvageCandidate& c) const;
     bool ByVertices(const SalvageCandidate& c) const;
     bool WeakByVertices(const SalvageCandidate& c) const;
     bool SharingTwelveOff(const SalvageCandidate& c) const;
