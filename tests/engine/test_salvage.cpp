@@ -2489,6 +2489,10 @@ TEST_F(SalvageTest, AxisNormalMadeOfTheRecordBeforeABreakIsWrittenOnlyWhereTheFi
         bool zerosPlus;
         Join join;
         float tilt = 6.6e-7f;  // the tilted facets' x
+        std::size_t tiltedEvery = 64;
+        // k - 2 weak: the run before the break ends on a firm record after a
+        // weak one
+        bool weakBefore = false;
     };
     const Case cases[] = {
         {"one flat facet in 64 tilted, the joined one too", true, false, Join::AttributeInsideNormal},
@@ -2499,6 +2503,12 @@ TEST_F(SalvageTest, AxisNormalMadeOfTheRecordBeforeABreakIsWrittenOnlyWhereTheFi
         // (A double's rounding residue: tiny, but a whole float the file wrote.)
         {"zeros inserted, one flat facet in 64 tilted by a residue", true, false, Join::ZerosInserted, -7.6e-15f},
         {"zeros inserted, every flat facet an axis", false, false, Join::ZerosInserted},
+        // (As the file's normals are: the strict test keeps neither the original
+        // nor its neighbours.)
+        {"zeros inserted, one flat facet in 16 tilted further than the strict test keeps", true, false,
+         Join::ZerosInserted, 4.7e-6f, 16},
+        {"zeros inserted after a weak facet and a firm one, one flat facet in 64 tilted", true, false,
+         Join::ZerosInserted, 6.6e-7f, 64, true},
         {"zeros inserted between two records, one flat facet in 64 tilted", true, false, Join::ZerosBetween},
         {"a tilted facet's first component left before the next, one flat facet in 64 tilted", true, false,
          Join::DeletedUpToTheNext},
@@ -2510,8 +2520,15 @@ TEST_F(SalvageTest, AxisNormalMadeOfTheRecordBeforeABreakIsWrittenOnlyWhereTheFi
         Mesh plate = Plate(9, false);
         if (c.zerosPlus)
             StartFromTheLastCorner(plate);
-        for (std::size_t i = 33; c.fewTilted && i < plate.facets.size(); i += 64)
+        for (std::size_t i = 33; c.fewTilted && i < plate.facets.size(); i += c.tiltedEvery)
             plate.facets[i].n[0] = c.tilt;
+        if (c.weakBefore) {
+            // (Its corner off the diagonal moved within the plate's top: only
+            // the diagonal is still shared.)
+            Facet& f = plate.facets[159];
+            f.v3[0] += 0.3f;
+            f.v3[1] -= 0.1f;
+        }
         mesh.facets.insert(mesh.facets.end(), plate.facets.begin(), plate.facets.end());
         if (c.zerosPlus) {
             Facet joined = mesh.facets[k];

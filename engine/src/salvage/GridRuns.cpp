@@ -773,7 +773,9 @@ std::uint32_t CGridRuns::BorrowedPrefix(const SalvageCandidate& c)
         return 0;
     const auto before = [&c, p](std::uint64_t at) { return c.before[sizeof c.before - (p - at)]; };
     for (const RunEnd& end : m_runEnds) {
-        if (!end.firm || end.at >= p || end.at + sizeof c.before < p)
+        // (Its last record alone need be firm: the bytes rejoined are judged
+        // with c's vertices, not that run's.)
+        if (!end.lastFirm || end.at >= p || end.at + sizeof c.before < p)
             continue;
         // (The zeros before c, back from p to where they begin.)
         std::uint64_t zeros = p;
@@ -802,7 +804,11 @@ std::uint32_t CGridRuns::BorrowedPrefix(const SalvageCandidate& c)
         // (A component the bytes from before make whole is one the file wrote:
         // a double's rounding residue is tiny too.)
         const bool tiny = t % 4 != 0 && n[t / 4] != 0.0f && std::fabs(n[t / 4]) < 0x1p-40f;
-        if (!tiny && x.plausible && StrictPasses(x))
+        // (Or, where the file's normals stray further from their vertices'
+        // than the strict test lets through, one as close as theirs.)
+        const bool fileLike = m_strongRecords >= kTightShown && x.angle >= 0.0f
+            && x.angle <= m_profile.StrayLimit(0, 999) && x.unitOff >= 0.0f && x.unitOff <= m_profile.UnitLimit(0);
+        if (!tiny && x.plausible && (StrictPasses(x) || fileLike))
             return kBorrowedPrefix | kInsertedZeros;
     }
     return 0;
@@ -1295,13 +1301,14 @@ void CGridRuns::Decide(std::uint64_t p)
         RunEnd& after = m_runEnds[m_runEndNext++ % std::size(m_runEnds)];
         after.at = p + kRecord;
         after.bytes = cur.afterBytes;
-        after.firm = Firm(&cur) && Firm(prev);
+        after.lastFirm = Firm(&cur);
+        after.firm = after.lastFirm && Firm(prev);
         std::memcpy(after.head, cur.after, cur.afterBytes);
         if (!Firm(&cur)) {
             RunEnd& own = m_runEnds[m_runEndNext++ % std::size(m_runEnds)];
             own.at = p;
             own.bytes = sizeof own.head;
-            own.firm = false;
+            own.firm = own.lastFirm = false;
             std::memcpy(own.head, cur.bytes, sizeof own.head);
         }
     }

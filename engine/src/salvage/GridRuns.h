@@ -173,7 +173,8 @@ private:
     struct RunEnd {
         std::uint64_t at = 0;
         std::uint8_t bytes = 0;
-        bool firm = false;  // (where the next record would start) its last two records are firm (rule 11 h)
+        bool firm = false;      // (where the next record would start) its last two records are firm (rule 11 h)
+        bool lastFirm = false;  // (there) its last record is firm
         unsigned char head[sizeof SalvageCandidate::after] = {};
     };
     RunEnd m_runEnds[4];
