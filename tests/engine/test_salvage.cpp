@@ -3979,6 +3979,22 @@ TEST_F(SalvageTest, RecordsAloneBetweenJunkAreNotJudgedOnAWayTheFileDoesNotShow)
     ExpectOnlySalvageKeepsThem(LoneRecords(mesh, 1), mesh);
 }
 
+// Twelve zero bytes inserted at the second vertex of a zero-normal plate's
+// facet make it the origin and shift the original second vertex into the last
+// place: the run ends there on a record whose last vertex the mesh carries, on
+// the edge it shares with the first. Nothing proves the vertex at the origin,
+// and the record is not written.
+TEST_F(SalvageTest, ZeroNormalRunEndWithItsSecondVertexAtTheOriginIsNotWritten)
+{
+    const Mesh mesh = Plate(8, true);
+    const std::size_t k = 4 * 27;  // a bottom facet of an inner cell
+    const std::vector<Bytes> originals = Records(mesh);
+    const Bytes source = Insert(mesh.File(), kRec(k) + 24, Bytes(12, 0));
+    const std::vector<long> got = Which(Salvage(source), originals);
+    EXPECT_EQ(std::count(got.begin(), got.end(), -1L), 0) << "foreign records written";
+    EXPECT_GE(got.size(), originals.size() - 2);
+}
+
 // Every record of mesh after junk (1 to 13 bytes by turns) that ends in a
 // tiny float: a float before each record, a ghost reads that float and the
 // first two components of the normal as a normal.

@@ -350,6 +350,16 @@ bool Subnormal(const unsigned char* b)
     return false;
 }
 
+// Rule 6 h: the second vertex of c is at the origin. Twelve zero bytes
+// inserted there (or two bytes into it, before a round coordinate) read so,
+// and shift the original second vertex whole into the last place, on the
+// edge the mesh carries with the first.
+bool MiddleAtOrigin(const SalvageCandidate& c)
+{
+    static const unsigned char zeros[12] = {};
+    return std::memcmp(c.bytes + 24, zeros, sizeof zeros) == 0;
+}
+
 // Whether the normal of c has no zero (of either sign) in its last two
 // components.
 bool NoZeroAfterFirst(const SalvageCandidate& c)
@@ -1359,10 +1369,12 @@ void CGridRuns::Decide(std::uint64_t p)
     // Rule 6 h: so with a zero normal, where an edge of that vertex is
     // carried too and no reading 12 bytes either side shares an edge (zeros
     // inserted before a record read as such a record's normal and first
-    // vertex).
+    // vertex). An edge to the first vertex alone proves nothing of a second
+    // vertex at the origin.
     const bool lastVertexShown = runEnds && !strong && LastVertexOwn(cur)
         && (StrictPasses(cur)
-            || (cur.zeroNormal && (cur.sharedEdges & 6) != 0 && cur.haveBefore && !SharingTwelveOff(cur)))
+            || (cur.zeroNormal && ((cur.sharedEdges & 2) != 0 || ((cur.sharedEdges & 4) != 0 && !MiddleAtOrigin(cur)))
+                && cur.haveBefore && !SharingTwelveOff(cur)))
         && cur.haveBefore && !ProvedNear(cur, true);
     // (A run that reaches the end of the data shows where the file was cut off,
     // past the last whole record.)
