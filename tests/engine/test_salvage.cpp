@@ -1257,6 +1257,36 @@ Mesh TorusWithLongFacets(std::size_t count)
     return m;
 }
 
+// The imprecise torus with a long thin facet written at 501, from a vertex
+// of ring 8 to one of ring 9 far round it and one of ring 18, and at 801 the
+// facet across its edge from ring 9 to ring 18, closed by that vertex's
+// neighbour in ring 10. The first carries one edge of another record: weak,
+// between firm records with an edge far longer than theirs, alone; but that
+// long edge is carried, and no splice's is.
+Mesh TorusWithLongFacetsAcrossAnEdge()
+{
+    Mesh m = Torus(40, 30, Style::Imprecise);
+    const float* a = m.facets[500].v1;     // ring 8, side 10
+    const float* b = m.facets[540].v1;     // ring 9, side 0
+    const float* c = m.facets[600].v1;     // ring 10, side 0: b's neighbour
+    const float* far = m.facets[1100].v1;  // ring 18, side 10
+    Facet g{}, h{};
+    std::copy(a, a + 3, g.v1);
+    std::copy(b, b + 3, g.v2);
+    std::copy(far, far + 3, g.v3);
+    std::copy(far, far + 3, h.v1);
+    std::copy(b, b + 3, h.v2);
+    std::copy(c, c + 3, h.v3);
+    ExactNormal(g);
+    ExactNormal(h);
+    Mesh thin;
+    thin.facets = {g, h};
+    thin = ImpreciseNormals(thin);
+    m.facets.insert(m.facets.begin() + 800, thin.facets[1]);
+    m.facets.insert(m.facets.begin() + 501, thin.facets[0]);
+    return m;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     LongFacets, SalvageDamageTest,
     ::testing::Values(DamageCase{"TwoAFirmRecordApartAreKept", [] { return TorusWithLongFacets(2); },
@@ -1266,7 +1296,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const Bytes& f) { return Insert(f, kRec(1500) + 30, Bytes(7, 0xFF)); },
                                  [](const Bytes&, std::size_t n) {
                                      return AllBut(n, {501, 1500});
-                                 }}),
+                                 }},
+                      DamageCase{"OneAloneWhoseLongEdgeAnotherRecordCarriesIsKept",
+                                 [] { return TorusWithLongFacetsAcrossAnEdge(); },
+                                 [](const Bytes& f) { return Insert(f, kRec(1500) + 30, Bytes(7, 0xFF)); },
+                                 [](const Bytes&, std::size_t n) { return AllBut(n, {1500}); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Bytes lost next to a record boundary inside a run of records with shared

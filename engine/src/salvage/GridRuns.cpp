@@ -101,6 +101,29 @@ double LongestEdge(const SalvageCandidate& c)
     return longest;
 }
 
+// Whether c has an edge whose square is longer than limit, and none such
+// that another candidate carries too (carried: SharedEdgeBits). A splice's
+// long edges join vertices of records apart in the mesh, which no facet
+// joins; a real record's long edge that lost its partner facet to damage
+// elsewhere leaves it weak all the same (rule 11 f).
+bool LongEdgeAlone(const SalvageCandidate& c, double limit, std::uint8_t carried)
+{
+    float f[9];
+    std::memcpy(f, c.bytes + 12, 36);
+    bool longEdge = false, longCarried = false;
+    for (int a = 0; a < 3; ++a) {
+        const int b = (a + 1) % 3;
+        const double dx = double(f[3 * a]) - f[3 * b], dy = double(f[3 * a + 1]) - f[3 * b + 1],
+                     dz = double(f[3 * a + 2]) - f[3 * b + 2];
+        if (dx * dx + dy * dy + dz * dz > limit) {
+            longEdge = true;
+            // (Edges a, b of three distinct vertices are c's edge a.)
+            longCarried = longCarried || (c.edges == 3 && (carried >> a & 1));
+        }
+    }
+    return longEdge && !longCarried;
+}
+
 }  // namespace
 
 CGridRuns::CGridRuns(const CEdgeCensus& edgeCensus, const CEdgeCensus& vertexCensus, CFileProfile& profile,
@@ -1164,8 +1187,9 @@ void CGridRuns::DecideWeak(Phase& phase, std::uint64_t p, const SalvageCandidate
         || (m_strongRecords >= kAngleSample && m_amidFirmAll * 1000 >= m_strongRecords * 2 * kAmidFirmPerMille);
     const bool lonely = !m_manyWeakDoubts && Lonely(cur);  // rule 11 f, g
     const bool betweenFirm = !m_openFile && !m_manyWeakDoubts && Firm(prev) && Firm(next);
-    const bool longEdge
-        = betweenFirm && LongestEdge(cur) > kSpliceEdge * std::max(LongestEdge(*prev), LongestEdge(*next));
+    const bool longEdge = betweenFirm
+        && LongEdgeAlone(cur, kSpliceEdge * std::max(LongestEdge(*prev), LongestEdge(*next)),
+                         SharedEdgeBits(m_edgeCensus, cur));
     // (A deletion splices one record; the mesh's own long thin facets come
     // in clusters: two a firm record apart vouch for each other.)
     const bool clustered
