@@ -701,6 +701,32 @@ Mesh OddFacetsBackwards(Mesh m)
     return m;
 }
 
+// The zero-normal torus, then a wall's first quad of zero normals, and the
+// first record of the next quad: each quad is two records that share a diagonal, the second
+// ending on the corner that no record before carries (the wall's edge), and
+// the next quad's first record starts at the corner only the first half
+// carries. Its x and y are not round numbers. With otherDiagonal, a record
+// on the quad's other diagonal comes between.
+Mesh TorusThenZeroNormalWallQuads(bool otherDiagonal = false)
+{
+    Mesh m = Torus(12, 8, Style::Zero);
+    using V = std::array<float, 3>;
+    const auto corner = [](int k, float z) { return V{20.37f + 0.71f * float(k), -31.19f - 0.61f * float(k), z}; };
+    const auto facet = [&](const V& a, const V& b, const V& c) {
+        Facet f{};
+        std::copy(a.begin(), a.end(), f.v1);
+        std::copy(b.begin(), b.end(), f.v2);
+        std::copy(c.begin(), c.end(), f.v3);
+        m.facets.push_back(f);
+    };
+    facet(corner(0, -4.5f), corner(1, 1.5f), corner(1, -4.5f));
+    facet(corner(1, 1.5f), corner(0, -4.5f), corner(0, 1.5f));
+    if (otherDiagonal)
+        facet(corner(1, 1.5f), corner(2, 1.5f), corner(1, -4.5f));
+    facet(corner(1, -4.5f), corner(2, 1.5f), corner(2, -4.5f));
+    return m;
+}
+
 // A strip of zero normals between the heights 0 and -3, as a bed's top and
 // bottom edges: every other record ends in a vertex at z = 0 and a zero
 // attribute, so its grid a float early reads zero normals and vertices
@@ -853,6 +879,25 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"DataEndsPastTheSecondVertexOfAZeroNormalStripWoundOneWay",
                    [] { return OddFacetsBackwards(ZeroNormals(Strip(120))); }, DataEndsAt(kRec(119) + 40),
                    AllButTheLast},
+        // (So where the next record, a wall's next quad, starts at the corner
+        // that only the record before carries, the two sharing a diagonal.
+        // Both records of the last whole quad are weak: the cut took the
+        // records that carry their upright edges.)
+        DamageCase{"DataEndsPastTheFirstCornerOfTheNextQuadOfAZeroNormalWall",
+                   [] { return TorusThenZeroNormalWallQuads(); }, DataEndsAt(kRec(194) + 27), AllButTheLast},
+        // (Not where a deletion of a record's length inside the last vertex
+        // made the record end in a vertex of two, before a record that starts
+        // at that corner: no quad has that vertex. The quad's first record,
+        // weak too, then ends its run with nothing after it to prove it.)
+        DamageCase{"DeletionInTheLastVertexBeforeTheNextQuadOfAZeroNormalWall",
+                   [] { return TorusThenZeroNormalWallQuads(true); },
+                   [](const Bytes& f) {
+                       const Bytes d = Erase(f, kRec(193) + 40, kRec(194) + 40);
+                       return Bytes(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(kRec(194) + 27));
+                   },
+                   [](const Bytes&, std::size_t n) {
+                       return AllBut(n, {192, 193, 194, 195});
+                   }},
         // (Readings of the zero header count a plane's normal as a vertex;
         // before a vertex the record carries, its own normal is the next
         // record's all the same. Its last vertex, the strip's newest, no

@@ -1020,8 +1020,69 @@ bool CGridRuns::ZeroNormalGridAfter(const SalvageCandidate& c, const SalvageCand
         return false;
     if (!FirstBytesVouched(c, *prev))
         return false;
+    // (A wall's quad is two records that share a diagonal; the next quad's
+    // first record may start at the corner only the first half carries.)
+    const unsigned char* corner = QuadCorner(c, *prev);
+    const bool quadCornerAfter
+        = prev->zeroNormal && corner && std::memcmp(c.after + 12, corner, 12) == 0 && !AllRound(corner);
     return m_vertexCensus.Count(VertexKey(c.after)) == 0 && !NormalNearAfter(c, c.afterBytes)
-        && (WholeOwnVertexAfter(c) || WholeOwnVertexAfter(c, 24)) && m_profile.UsualSizes().Usual(c.bytes);
+        && (WholeOwnVertexAfter(c) || WholeOwnVertexAfter(c, 24) || quadCornerAfter)
+        && m_profile.UsualSizes().Usual(c.bytes);
+}
+
+// Rule 6 c: where prev and c carry two vertices each other carries, bit for
+// bit, and their other two make a parallelogram with them (c's own corner is
+// where the other three put it, to a few units in the last place), the
+// corner only prev carries; null otherwise. Damage inside c's last vertex
+// leaves a vertex made of two that no such quad has.
+const unsigned char* CGridRuns::QuadCorner(const SalvageCandidate& c, const SalvageCandidate& prev)
+{
+    const auto vertex = [](const SalvageCandidate& r, int v) { return r.bytes + 12 + 12 * v; };
+    int ownOfC = -1, ownOfPrev = -1, shared = 0;
+    for (int v = 0; v < 3; ++v) {
+        bool inPrev = false;
+        for (int w = 0; w < 3; ++w)
+            inPrev = inPrev || std::memcmp(vertex(c, v), vertex(prev, w), 12) == 0;
+        if (inPrev)
+            ++shared;
+        else
+            ownOfC = v;
+    }
+    for (int w = 0; w < 3; ++w) {
+        bool inC = false;
+        for (int v = 0; v < 3; ++v)
+            inC = inC || std::memcmp(vertex(prev, w), vertex(c, v), 12) == 0;
+        if (!inC)
+            ownOfPrev = w;
+    }
+    if (shared != 2 || ownOfC < 0 || ownOfPrev < 0)
+        return nullptr;
+    float a[3], b[3], corner[3], own[3];
+    const int first = ownOfC == 0 ? 1 : 0, second = ownOfC == 2 ? 1 : 2;
+    std::memcpy(a, vertex(c, first), 12);
+    std::memcpy(b, vertex(c, second), 12);
+    std::memcpy(corner, vertex(prev, ownOfPrev), 12);
+    std::memcpy(own, vertex(c, ownOfC), 12);
+    for (int k = 0; k < 3; ++k) {
+        const double expected = double(a[k]) + double(b[k]) - double(corner[k]);
+        const double size = std::max({std::fabs(double(a[k])), std::fabs(double(b[k])), std::fabs(double(corner[k])),
+                                      std::fabs(double(own[k]))});
+        if (std::fabs(expected - double(own[k])) > 4 * size * 0x1p-23)
+            return nullptr;
+    }
+    return vertex(prev, ownOfPrev);
+}
+
+// Whether every coordinate of the vertex at v is round (a zero low half).
+bool CGridRuns::AllRound(const unsigned char* v)
+{
+    for (int k = 0; k < 3; ++k) {
+        std::uint32_t f;
+        std::memcpy(&f, v + 4 * k, 4);
+        if ((f & 0xFFFFu) != 0)
+            return false;
+    }
+    return true;
 }
 
 // Rule 6 c: the whole vertex after the next record's normal is one c carries,
@@ -1033,14 +1094,8 @@ bool CGridRuns::WholeOwnVertexAfter(const SalvageCandidate& c, std::size_t at)
         return false;
     for (int v = 0; v < 3; ++v) {
         const unsigned char* own = c.bytes + 12 + 12 * v;
-        if (std::memcmp(c.after + at, own, 12) != 0)
-            continue;
-        for (int k = 0; k < 3; ++k) {
-            std::uint32_t f;
-            std::memcpy(&f, own + 4 * k, 4);
-            if ((f & 0xFFFFu) != 0)
-                return true;
-        }
+        if (std::memcmp(c.after + at, own, 12) == 0 && !AllRound(own))
+            return true;
     }
     return false;
 }

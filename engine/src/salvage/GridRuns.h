@@ -133,6 +133,8 @@ private:
     bool VertexAfter(const SalvageCandidate& c) const;
     static bool OwnVertexAfter(const SalvageCandidate& c);
     static bool WholeOwnVertexAfter(const SalvageCandidate& c, std::size_t at = 12);
+    static const unsigned char* QuadCorner(const SalvageCandidate& c, const SalvageCandidate& prev);
+    static bool AllRound(const unsigned char* v);
     bool ZeroNormalGridAfter(const SalvageCandidate& c, const SalvageCandidate* prev) const;
     bool NormalAfter(const SalvageCandidate& c, const SalvageCandidate* prev) const;
     bool FirstBytesVouched(const SalvageCandidate& c, const SalvageCandidate& prev) const;
