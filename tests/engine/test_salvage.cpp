@@ -5658,6 +5658,58 @@ TEST_F(SalvageTest, FirstRecordAfterADeletionIsProvedByTheAttributeOfTheRecordBe
     }
 }
 
+// The same deletion before a strip's record, which shares one edge only and
+// whose normal is turned off its vertices' beyond the strict test's
+// precision, in a file whose records all carry one attribute word: that word
+// right before it, no byte of it zero, 0xFF or 0x80, shows the record before
+// ended there, and the firm record after it proves its grid. Not for an
+// attribute of all ones, nor where a byte of the word left is foreign, nor
+// where the record after it carries another word.
+TEST_F(SalvageTest, WeakFirstRecordAfterADeletionIsProvedByTheAttributeOfTheRecordBefore)
+{
+    struct Case {
+        const char* name;
+        std::uint16_t attribute;
+        bool changed;    // a byte of the word left changed
+        bool nextOther;  // the record after carries another word
+        bool kept;
+    };
+    const Case cases[] = {
+        {"an attribute of no common byte", 0x4E73, false, false, true},
+        {"an attribute of all ones", 0xFFFF, false, false, false},
+        {"a byte of the word changed", 0x4E73, true, false, false},
+        {"the record after of another word", 0x4E73, false, true, false},
+    };
+    const std::size_t record = 61;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh = Strip(120);
+        for (std::size_t i = 0; i < mesh.facets.size(); ++i) {
+            Facet& f = mesh.facets[i];
+            const double off = 3e-4;
+            const double d[3] = {f.n[0] + off, f.n[1] - 2 * off / 3, f.n[2] + off / 3};
+            const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            for (int k = 0; k < 3; ++k)
+                f.n[k] = static_cast<float>(d[k] / l);
+            f.attribute = c.nextOther && i == record + 1 ? 0x5A3C : c.attribute;
+        }
+        const Bytes file = mesh.File();
+        const std::vector<Bytes> originals = Records(mesh);
+        const Bytes source = DeletedBefore(file, record, 2, c.changed ? 1 : 0);
+        const std::vector<long> kept = Which(Salvage(source), originals);
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), -1), 0) << "foreign records written";
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), static_cast<long>(record)), c.kept ? 1 : 0);
+        // (The last record before the deletion ends its run on bytes its
+        // strayed normal does not vouch for: only the runs' inner records and
+        // those after the record count here.)
+        for (std::size_t i = 0; i < originals.size(); ++i) {
+            if (i < record - 2 || i > record) {
+                EXPECT_EQ(std::count(kept.begin(), kept.end(), static_cast<long>(i)), 1) << "record " << i;
+            }
+        }
+    }
+}
+
 // A deletion that began inside the first vertex of the record after a run's
 // last one, and took the records after it that share its edges but the one
 // before: the record is weak, and the census no longer counts what is left of

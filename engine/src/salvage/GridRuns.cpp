@@ -543,6 +543,14 @@ bool CGridRuns::StripBefore(SalvageCandidate& c) const
         && !ProvedNear(c, true, false, 1, true);
 }
 
+// Rule 5 l, weak: the record before c on its grid ended in c's attribute
+// word, which the firm record after it carries too, so the damage ended
+// before c's first bytes; that firm record proves the grid (rule 4).
+bool CGridRuns::AttributeBeforeWeak(const SalvageCandidate& c, const SalvageCandidate& next) const
+{
+    return DoubtsLive() && c.sharedEdges != 0 && AttributeBefore(c, next) && !ProvedNear(c, true, false, 1, true);
+}
+
 // Rule 5 j: the last bytes of the record before c on its grid (its last
 // vertex's y and z, or z alone) are those of a vertex c carries: exporters
 // that write strips and fans give consecutive facets shared vertices, and the
@@ -1371,7 +1379,7 @@ void CGridRuns::Decide(std::uint64_t p)
             || (cur.zerosBefore && (ZeroBorder(cur) || (!cur.prefixZeroed && ExactWhole(cur)))) || gridBefore
             || (!cur.prefixZeroed && Firm(next) && (ExactWhole(cur, true) || (!Firm(&cur) && TightStrict(cur))))
             || (cur.zerosBefore && !cur.prefixZeroed && Firm(next) && WeakAfterZeros(cur))
-            || (!Firm(&cur) && Firm(next) && StripBefore(cur));
+            || (!Firm(&cur) && Firm(next) && (StripBefore(cur) || AttributeBeforeWeak(cur, *next)));
     }
     if (p == kFirstRecord) {
         // The header ends here, whatever its bytes looked like on this grid.

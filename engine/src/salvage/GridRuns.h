@@ -122,6 +122,7 @@ private:
     bool WeakByVertices(const SalvageCandidate& c) const;
     bool SharingTwelveOff(const SalvageCandidate& c) const;
     bool LastVertexBefore(const SalvageCandidate& c) const;
+    bool AttributeBeforeWeak(const SalvageCandidate& c, const SalvageCandidate& next) const;
     bool StripBefore(SalvageCandidate& c) const;
     bool SliverBeforeStrict(const SalvageCandidate& c) const;
     std::uint32_t EveryEdgeShared(std::uint32_t what, const SalvageCandidate& c) const;
