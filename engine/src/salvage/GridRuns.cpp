@@ -329,13 +329,13 @@ CGridRuns::Head CGridRuns::HeadCheck(SalvageCandidate& cur, SalvageCandidate* ne
     if (cur.exact || cur.zerosBefore
         || (Firm(&cur) && cur.exactButZeroSigns && ZerosPlus(cur.bytes) && m_profile.ZerosWrittenPlus()))
         return Head::Sound;  // rule 5 a, b
-    if (Firm(&cur) && Glued(cur) && !ProvedNear(cur, true, false, 1, true))
+    if (Firm(&cur) && Glued(cur) && !ProvedNearHead(cur))
         return Head::Sound;  // rule 5 i
-    if (Firm(&cur) && LastVertexBefore(cur) && !ProvedNear(cur, true, false, 1, true))
+    if (Firm(&cur) && LastVertexBefore(cur) && !ProvedNearHead(cur))
         return Head::Sound;  // rule 5 j
-    if (Firm(&cur) && Firm(next) && SameNormal(cur, *next) && !ProvedNear(cur, true, false, 1, true))
+    if (Firm(&cur) && Firm(next) && SameNormal(cur, *next) && !ProvedNearHead(cur))
         return Head::Sound;  // rule 5 k
-    if (Firm(&cur) && next && AttributeBefore(cur, *next) && !ProvedNear(cur, true, false, 1, true))
+    if (Firm(&cur) && next && AttributeBefore(cur, *next) && !ProvedNearHead(cur))
         return Head::Sound;  // rule 5 l
     if (cur.zeroNormal && Firm(&cur) && next && next->zeroNormal && next->proper)
         return Head::IfZeroNormalFile;  // rule 5 c
@@ -483,7 +483,7 @@ bool CGridRuns::ZeroBorder(SalvageCandidate& cur) const
 // zero border knows the file's grid.)
 bool CGridRuns::WeakAfterZeros(const SalvageCandidate& c) const
 {
-    return DoubtsLive() && !Firm(&c) && c.shared >= 1 && c.haveBefore && !ProvedNear(c, true, false, 1, true);
+    return DoubtsLive() && !Firm(&c) && c.shared >= 1 && c.haveBefore && !ProvedNearHead(c);
 }
 
 // Rule 5 e: the 36 bytes that end 2 bytes before c are three vertices other
@@ -540,7 +540,7 @@ bool CGridRuns::OwnNormalEarlyFewer(const SalvageCandidate& c) const
 bool CGridRuns::StripBefore(SalvageCandidate& c) const
 {
     return DoubtsLive() && c.haveBefore && c.sharedEdges != 0 && LastVertexBefore(c) && StrictPasses(c)
-        && !ProvedNear(c, true, false, 1, true);
+        && !ProvedNearHead(c);
 }
 
 // Rule 5 l, weak: the record before c on its grid ended in c's attribute
@@ -548,7 +548,7 @@ bool CGridRuns::StripBefore(SalvageCandidate& c) const
 // before c's first bytes; that firm record proves the grid (rule 4).
 bool CGridRuns::AttributeBeforeWeak(const SalvageCandidate& c, const SalvageCandidate& next) const
 {
-    return DoubtsLive() && c.sharedEdges != 0 && AttributeBefore(c, next) && !ProvedNear(c, true, false, 1, true);
+    return DoubtsLive() && c.sharedEdges != 0 && AttributeBefore(c, next) && !ProvedNearHead(c);
 }
 
 // Rule 5 j: the last bytes of the record before c on its grid (its last
@@ -1200,8 +1200,7 @@ bool CGridRuns::TightStrict(SalvageCandidate& c) const
     if (((rest[0] | rest[1]) & 0x7FFFFFFFu) == 0 && std::fabs(x) > 1.0f)
         return false;
     return tight > 0.0f && c.angle >= 0.0f && c.angle <= std::min(tight, m_profile.StrayLimit(0, 999))
-        && c.unitOff >= 0.0f && c.unitOff <= std::min(tight, m_profile.UnitLimit(0))
-        && !ProvedNear(c, true, false, 1, true);
+        && c.unitOff >= 0.0f && c.unitOff <= std::min(tight, m_profile.UnitLimit(0)) && !ProvedNearHead(c);
 }
 
 // The last bytes of a run's last record (rule 6).

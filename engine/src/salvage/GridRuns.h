@@ -117,6 +117,9 @@ private:
     bool ExactWhole(SalvageCandidate& c, bool gridAfter = false) const;
     bool ProvedNear(const SalvageCandidate& c, bool any, bool strayToo = false, unsigned sharing = 1,
                     bool head = false) const;
+    // Beside a run's first record: any rival a float or two off, but its own
+    // normal read a float early where that carries fewer edges (rule 15 g).
+    bool ProvedNearHead(const SalvageCandidate& c) const { return ProvedNear(c, true, false, 1, true); }
     bool OwnNormalEarlyFewer(const SalvageCandidate& c) const;
     bool ByVertices(const SalvageCandidate& c) const;
     bool WeakByVertices(const SalvageCandidate& c) const;
