@@ -22,5 +22,10 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0}
 # The package's own checks install files, which says nothing new under sanitizers.
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE packaging
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE packaging -E '^tarq_mainwindow[.]'
+# (On some kernels LeakSanitizer reads a garbage range for the thread-local storage of the image plugins the
+# main window's tests load, and its tracer dies at exit: those tests run without scanning thread-local storage,
+# which can only report a leak that is not one, never hide one.)
+LSAN_OPTIONS="$LSAN_OPTIONS:use_tls=0" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE packaging \
+  -R '^tarq_mainwindow[.]'
 scripts/fuzz.sh "${1:-20}" "$build"
