@@ -479,6 +479,21 @@ void salvage::DescribeNormal(SalvageCandidate& out)
     out.strictPasses = AllOrdinary(bytes) && NormalTest(n, v1, v2, v3, COptions::kDefaultEpsilon);
 }
 
+// The square of the longest edge of c.
+double salvage::LongestEdge(const SalvageCandidate& c)
+{
+    float f[9];
+    std::memcpy(f, c.bytes + 12, 36);
+    double longest = 0;
+    for (int a = 0; a < 3; ++a) {
+        const int b = (a + 1) % 3;
+        const double dx = double(f[3 * a]) - f[3 * b], dy = double(f[3 * a + 1]) - f[3 * b + 1],
+                     dz = double(f[3 * a + 2]) - f[3 * b + 2];
+        longest = std::max(longest, dx * dx + dy * dy + dz * dz);
+    }
+    return longest;
+}
+
 bool salvage::TurnedByRounding(const SalvageCandidate& c)
 {
     float f[12];
@@ -489,11 +504,7 @@ bool salvage::TurnedByRounding(const SalvageCandidate& c)
     const double nl = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
     if (!(cl > 0.0) || !std::isfinite(cl) || !(nl > 0.0))
         return false;
-    const auto length = [](const Vec3& a, const Vec3& b) {
-        const double d[3] = {double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
-        return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    };
-    const double longest = std::max({length(v1, v2), length(v2, v3), length(v3, v1)});
+    const double longest = std::sqrt(LongestEdge(c));
     float largest = 0.0f;
     for (int i = 3; i < 12; ++i)
         largest = std::max(largest, std::fabs(f[i]));

@@ -86,21 +86,6 @@ Doubt DoubtOf(std::uint64_t p, std::uint32_t what, const SalvageCandidate& c)
     return {p, what, c.angle, c.unitOff, c.exactWays, c.strictPasses, UnitAxis(c.bytes), PlusZeroAxis(c.bytes)};
 }
 
-// The square of the longest edge of c.
-double LongestEdge(const SalvageCandidate& c)
-{
-    float f[9];
-    std::memcpy(f, c.bytes + 12, 36);
-    double longest = 0;
-    for (int a = 0; a < 3; ++a) {
-        const int b = (a + 1) % 3;
-        const double dx = double(f[3 * a]) - f[3 * b], dy = double(f[3 * a + 1]) - f[3 * b + 1],
-                     dz = double(f[3 * a + 2]) - f[3 * b + 2];
-        longest = std::max(longest, dx * dx + dy * dy + dz * dz);
-    }
-    return longest;
-}
-
 // Whether c has an edge whose square is longer than limit, and none such
 // that another candidate carries too (carried: SharedEdgeBits). A splice's
 // long edges join vertices of records apart in the mesh, which no facet

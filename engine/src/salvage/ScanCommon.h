@@ -210,6 +210,9 @@ void EvaluateGridRecord(const unsigned char* bytes, const unsigned char* after, 
 // strictPasses), from its bytes, once.
 void DescribeNormal(SalvageCandidate& out);
 
+// The square of the longest edge of c.
+double LongestEdge(const SalvageCandidate& c);
+
 // Whether the stored normal is within what rounding the vertices to floats can
 // turn the normal of a facet that thin (rule 11 a, e).
 bool TurnedByRounding(const SalvageCandidate& c);
